@@ -1,0 +1,57 @@
+#pragma once
+
+#include "SecretStore.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstddef>
+
+namespace pindory {
+
+// Holds the body key and seals note bodies with AES-256-GCM: a fresh random
+// 12-byte nonce per encryption, the 16-byte tag appended to the ciphertext, no
+// additional data. The key lives in the desktop's secret store as the item
+// (service, keyAccount()); it is created there on first use and never leaves
+// this object except towards the secret store.
+class CryptoBox {
+public:
+    static constexpr std::size_t keySize = 32;
+    static constexpr std::size_t nonceSize = 12;
+    static constexpr std::size_t tagSize = 16;
+
+    // The account of the key's item; the service is the bundle identifier.
+    static QString keyAccount();
+
+    // Loads the key from the secret store, or creates and stores one when there
+    // is none. Throws CryptoBoxError.
+    explicit CryptoBox(SecretStore& secrets);
+    // The same with another service name (tests keep their items apart this way).
+    CryptoBox(SecretStore& secrets, const QString& service);
+
+    CryptoBox(const CryptoBox& other);
+    CryptoBox& operator=(const CryptoBox& other);
+    ~CryptoBox();
+
+    struct Sealed {
+        QByteArray ciphertext; // ciphertext followed by the tag
+        QByteArray nonce;
+    };
+
+    // Throws CipherError.
+    Sealed encrypt(const QByteArray& plaintext) const;
+    // Throws CryptoBoxError::invalidSealedBox for a ciphertext shorter than the
+    // tag and CipherError for a bad nonce or a failed authentication.
+    QByteArray decrypt(const QByteArray& ciphertext, const QByteArray& nonce) const;
+
+private:
+    using Key = std::array<unsigned char, keySize>;
+    // Fills key from the secret store, creating and storing a new one when the
+    // store has none. Throws CryptoBoxError.
+    static void loadOrCreateKey(SecretStore& secrets, const QString& service, Key& key);
+
+    Key m_key {};
+};
+
+} // namespace pindory
