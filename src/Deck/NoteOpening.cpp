@@ -1,0 +1,7 @@
+#include "NoteOpening.h"
+
+namespace pindory {
+
+NoteOpening::~NoteOpening() = default;
+
+} // namespace pindory

@@ -1,0 +1,7 @@
+#include "ScreenCatalog.h"
+
+namespace pindory {
+
+ScreenCatalog::~ScreenCatalog() = default;
+
+} // namespace pindory
