@@ -66,8 +66,7 @@ void cleanse(QByteArray& data)
 
 // Step 1 and 2 of loading the key: false when the store has no item; throws for
 // every other answer that is not a 32-byte key.
-template <typename Key>
-bool readKey(SecretStore& secrets, const QString& service, Key& key)
+template <typename Key> bool readKey(SecretStore& secrets, const QString& service, Key& key)
 {
     SecretStore::Result found = secrets.copyMatching(service, CryptoBox::keyAccount());
     if (found.status == SecretStore::statusItemNotFound) {
@@ -96,14 +95,20 @@ QString CryptoBox::keyAccount()
     return QStringLiteral("jqewmsr.oywh-cns");
 }
 
-CryptoBox::CryptoBox(SecretStore& secrets) : CryptoBox(secrets, BundleInfo::current().identifier) {}
+CryptoBox::CryptoBox(SecretStore& secrets)
+    : CryptoBox(secrets, BundleInfo::current().identifier)
+{
+}
 
 CryptoBox::CryptoBox(SecretStore& secrets, const QString& service)
 {
     loadOrCreateKey(secrets, service, m_key);
 }
 
-CryptoBox::CryptoBox(const CryptoBox& other) : m_key(other.m_key) {}
+CryptoBox::CryptoBox(const CryptoBox& other)
+    : m_key(other.m_key)
+{
+}
 
 CryptoBox& CryptoBox::operator=(const CryptoBox& other)
 {
@@ -158,12 +163,12 @@ CryptoBox::Sealed CryptoBox::encrypt(const QByteArray& plaintext) const
     sealed.ciphertext.resize(length + static_cast<qsizetype>(tagSize));
     unsigned char* out = bytes(sealed.ciphertext);
     int written = 0;
-    if (length > 0 && EVP_EncryptUpdate(context.get(), out, &written, bytes(plaintext), static_cast<int>(length)) != 1) {
+    if (length > 0
+        && EVP_EncryptUpdate(context.get(), out, &written, bytes(plaintext), static_cast<int>(length)) != 1) {
         throwCipherError("encryption");
     }
     int finalWritten = 0;
-    if (EVP_EncryptFinal_ex(context.get(), out + written, &finalWritten) != 1
-        || written + finalWritten != length) {
+    if (EVP_EncryptFinal_ex(context.get(), out + written, &finalWritten) != 1 || written + finalWritten != length) {
         throwCipherError("encryption");
     }
     if (EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, tagSize, out + length) != 1) {

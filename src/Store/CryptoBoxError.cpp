@@ -2,7 +2,9 @@
 
 namespace pindory {
 
-CryptoBoxError::CryptoBoxError(Case c, int status) : m_case(c), m_status(status)
+CryptoBoxError::CryptoBoxError(Case c, int status)
+    : m_case(c)
+    , m_status(status)
 {
     switch (c) {
     case Case::keychainStatus:

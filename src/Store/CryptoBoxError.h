@@ -26,10 +26,7 @@ public:
     int status() const { return m_status; }
     const char* what() const noexcept override { return m_description.c_str(); }
 
-    bool operator==(const CryptoBoxError& other) const
-    {
-        return m_case == other.m_case && m_status == other.m_status;
-    }
+    bool operator==(const CryptoBoxError& other) const { return m_case == other.m_case && m_status == other.m_status; }
 
 private:
     CryptoBoxError(Case c, int status);

@@ -1,6 +1,6 @@
+#include "CryptoBox.h"
 #include "BundleInfo.h"
 #include "CipherError.h"
-#include "CryptoBox.h"
 #include "CryptoBoxError.h"
 #include "FakeSecretStore.h"
 
@@ -99,7 +99,7 @@ TEST(CryptoBoxKey, ADuplicateOnAddUsesTheItemThatAppeared)
 {
     FakeSecretStore store;
     store.scriptCopyMatchingStatus(SecretStore::statusItemNotFound);
-    store.scriptCopyMatching({SecretStore::statusSuccess, true, keyBytes('r')});
+    store.scriptCopyMatching({ SecretStore::statusSuccess, true, keyBytes('r') });
     store.scriptAdd(SecretStore::statusDuplicateItem);
 
     const CryptoBox box(store);
@@ -120,45 +120,46 @@ TEST(CryptoBoxKey, EveryFailingAnswerFailsTheOpening)
         int adds;
     };
     const Case cases[] = {
-        {"31-byte item", [](FakeSecretStore& s) { s.setItem(service(), CryptoBox::keyAccount(), keyBytes('a', 31)); },
-         CryptoBoxError::invalidKey(), 0},
-        {"33-byte item", [](FakeSecretStore& s) { s.setItem(service(), CryptoBox::keyAccount(), keyBytes('a', 33)); },
-         CryptoBoxError::invalidKey(), 0},
-        {"empty item", [](FakeSecretStore& s) { s.setItem(service(), CryptoBox::keyAccount(), QByteArray()); },
-         CryptoBoxError::invalidKey(), 0},
-        {"success without data",
-         [](FakeSecretStore& s) { s.scriptCopyMatching({SecretStore::statusSuccess, false, {}}); },
-         CryptoBoxError::invalidKey(), 0},
-        {"read refused", [](FakeSecretStore& s) { s.scriptCopyMatchingStatus(statusOther); },
-         CryptoBoxError::keychainStatus(statusOther), 0},
-        {"read finds a duplicate",
-         [](FakeSecretStore& s) { s.scriptCopyMatchingStatus(SecretStore::statusDuplicateItem); },
-         CryptoBoxError::keychainStatus(SecretStore::statusDuplicateItem), 0},
-        {"add refused", [](FakeSecretStore& s) { s.scriptAdd(-61); }, CryptoBoxError::keychainStatus(-61), 1},
-        {"duplicate, then nothing found",
-         [](FakeSecretStore& s) { s.scriptAdd(SecretStore::statusDuplicateItem); },
-         CryptoBoxError::keychainStatus(SecretStore::statusDuplicateItem), 1},
-        {"duplicate, then read refused",
-         [](FakeSecretStore& s) {
-             s.scriptCopyMatchingStatus(SecretStore::statusItemNotFound);
-             s.scriptCopyMatchingStatus(statusOther);
-             s.scriptAdd(SecretStore::statusDuplicateItem);
-         },
-         CryptoBoxError::keychainStatus(statusOther), 1},
-        {"duplicate, then success without data",
-         [](FakeSecretStore& s) {
-             s.scriptCopyMatchingStatus(SecretStore::statusItemNotFound);
-             s.scriptCopyMatching({SecretStore::statusSuccess, false, {}});
-             s.scriptAdd(SecretStore::statusDuplicateItem);
-         },
-         CryptoBoxError::invalidKey(), 1},
-        {"duplicate, then a short item",
-         [](FakeSecretStore& s) {
-             s.scriptCopyMatchingStatus(SecretStore::statusItemNotFound);
-             s.scriptCopyMatching({SecretStore::statusSuccess, true, keyBytes('a', 31)});
-             s.scriptAdd(SecretStore::statusDuplicateItem);
-         },
-         CryptoBoxError::invalidKey(), 1},
+        { "31-byte item", [](FakeSecretStore& s) { s.setItem(service(), CryptoBox::keyAccount(), keyBytes('a', 31)); },
+            CryptoBoxError::invalidKey(), 0 },
+        { "33-byte item", [](FakeSecretStore& s) { s.setItem(service(), CryptoBox::keyAccount(), keyBytes('a', 33)); },
+            CryptoBoxError::invalidKey(), 0 },
+        { "empty item", [](FakeSecretStore& s) { s.setItem(service(), CryptoBox::keyAccount(), QByteArray()); },
+            CryptoBoxError::invalidKey(), 0 },
+        { "success without data",
+            [](FakeSecretStore& s) {
+                s.scriptCopyMatching({ SecretStore::statusSuccess, false, {} });
+            },
+            CryptoBoxError::invalidKey(), 0 },
+        { "read refused", [](FakeSecretStore& s) { s.scriptCopyMatchingStatus(statusOther); },
+            CryptoBoxError::keychainStatus(statusOther), 0 },
+        { "read finds a duplicate",
+            [](FakeSecretStore& s) { s.scriptCopyMatchingStatus(SecretStore::statusDuplicateItem); },
+            CryptoBoxError::keychainStatus(SecretStore::statusDuplicateItem), 0 },
+        { "add refused", [](FakeSecretStore& s) { s.scriptAdd(-61); }, CryptoBoxError::keychainStatus(-61), 1 },
+        { "duplicate, then nothing found", [](FakeSecretStore& s) { s.scriptAdd(SecretStore::statusDuplicateItem); },
+            CryptoBoxError::keychainStatus(SecretStore::statusDuplicateItem), 1 },
+        { "duplicate, then read refused",
+            [](FakeSecretStore& s) {
+                s.scriptCopyMatchingStatus(SecretStore::statusItemNotFound);
+                s.scriptCopyMatchingStatus(statusOther);
+                s.scriptAdd(SecretStore::statusDuplicateItem);
+            },
+            CryptoBoxError::keychainStatus(statusOther), 1 },
+        { "duplicate, then success without data",
+            [](FakeSecretStore& s) {
+                s.scriptCopyMatchingStatus(SecretStore::statusItemNotFound);
+                s.scriptCopyMatching({ SecretStore::statusSuccess, false, {} });
+                s.scriptAdd(SecretStore::statusDuplicateItem);
+            },
+            CryptoBoxError::invalidKey(), 1 },
+        { "duplicate, then a short item",
+            [](FakeSecretStore& s) {
+                s.scriptCopyMatchingStatus(SecretStore::statusItemNotFound);
+                s.scriptCopyMatching({ SecretStore::statusSuccess, true, keyBytes('a', 31) });
+                s.scriptAdd(SecretStore::statusDuplicateItem);
+            },
+            CryptoBoxError::invalidKey(), 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,7 +186,7 @@ TEST(CryptoBoxErrorText, DescribesItsCaseAndStatus)
 class CryptoBoxSealing : public ::testing::Test {
 protected:
     FakeSecretStore store;
-    CryptoBox box {store};
+    CryptoBox box { store };
 };
 
 TEST_F(CryptoBoxSealing, EmptyBodySealsToTheTagAlone)
@@ -228,7 +229,7 @@ TEST_F(CryptoBoxSealing, ShortCiphertextIsAnInvalidSealedBox)
 TEST_F(CryptoBoxSealing, TamperedBoxesFailAuthentication)
 {
     const CryptoBox::Sealed sealed = box.encrypt("pay 100 to Bob");
-    for (qsizetype at : {qsizetype(0), sealed.ciphertext.size() - 1}) { // body byte and tag byte
+    for (qsizetype at : { qsizetype(0), sealed.ciphertext.size() - 1 }) { // body byte and tag byte
         QByteArray flipped = sealed.ciphertext;
         flipped[at] = static_cast<char>(flipped[at] ^ 0x01);
         EXPECT_THROW(box.decrypt(flipped, sealed.nonce), CipherError) << "byte " << at;

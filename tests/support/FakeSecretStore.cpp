@@ -6,28 +6,28 @@ namespace pindory {
 
 SecretStore::Result FakeSecretStore::copyMatching(const QString& service, const QString& account)
 {
-    m_calls.push_back({CallKind::copyMatching, service, account});
+    m_calls.push_back({ CallKind::copyMatching, service, account });
     if (!m_copyScript.empty()) {
         Result scripted = m_copyScript.front();
         m_copyScript.pop_front();
         return scripted;
     }
-    const auto found = m_items.find({service, account});
+    const auto found = m_items.find({ service, account });
     if (found == m_items.end()) {
-        return Result{statusItemNotFound, false, {}};
+        return Result { statusItemNotFound, false, {} };
     }
-    return Result{statusSuccess, true, found->second};
+    return Result { statusSuccess, true, found->second };
 }
 
 int FakeSecretStore::add(const QString& service, const QString& account, const QByteArray& secret)
 {
-    m_calls.push_back({CallKind::add, service, account});
+    m_calls.push_back({ CallKind::add, service, account });
     if (!m_addScript.empty()) {
         const int scripted = m_addScript.front();
         m_addScript.pop_front();
         return scripted;
     }
-    const auto [it, inserted] = m_items.try_emplace({service, account}, secret);
+    const auto [it, inserted] = m_items.try_emplace({ service, account }, secret);
     return inserted ? statusSuccess : statusDuplicateItem;
 }
 
@@ -38,7 +38,7 @@ void FakeSecretStore::scriptCopyMatching(Result result)
 
 void FakeSecretStore::scriptCopyMatchingStatus(int status)
 {
-    m_copyScript.push_back(Result{status, false, {}});
+    m_copyScript.push_back(Result { status, false, {} });
 }
 
 void FakeSecretStore::scriptAdd(int status)
@@ -48,12 +48,12 @@ void FakeSecretStore::scriptAdd(int status)
 
 void FakeSecretStore::setItem(const QString& service, const QString& account, const QByteArray& secret)
 {
-    m_items[{service, account}] = secret;
+    m_items[{ service, account }] = secret;
 }
 
 std::optional<QByteArray> FakeSecretStore::item(const QString& service, const QString& account) const
 {
-    const auto found = m_items.find({service, account});
+    const auto found = m_items.find({ service, account });
     if (found == m_items.end()) {
         return std::nullopt;
     }
@@ -62,7 +62,7 @@ std::optional<QByteArray> FakeSecretStore::item(const QString& service, const QS
 
 void FakeSecretStore::removeItem(const QString& service, const QString& account)
 {
-    m_items.erase({service, account});
+    m_items.erase({ service, account });
 }
 
 int FakeSecretStore::callCount(CallKind kind) const

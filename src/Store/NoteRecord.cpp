@@ -1,0 +1,311 @@
+#include "NoteRecord.h"
+
+#include "CryptoBox.h"
+#include "PindoryStoreError.h"
+#include "TagsJSON.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QStringDecoder>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace pindory {
+
+namespace {
+
+// Column order of every statement below, the order of the table.
+constexpr const char* columnList = "id, title, body_ciphertext, body_nonce, color, font, font_size, tags_json, state, "
+                                   "pinned, sort_order, pos_x, pos_y, width, height, display_id, created_at, "
+                                   "updated_at, tombstone_at";
+
+// Decodes UTF-8, replacing each maximal ill-formed subsequence with one U+FFFD
+// (the Unicode recommendation). A leading byte order mark is kept as U+FEFF.
+QString decodeUtf8(const char* data, qsizetype size)
+{
+    QStringDecoder fast(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = fast.decode(QByteArrayView(data, size));
+    if (!fast.hasError()) {
+        return text;
+    }
+    // The library replaces every byte of a truncated sequence; redo it by hand.
+    text.clear();
+    text.reserve(size);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    qsizetype i = 0;
+    while (i < size) {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            text += QChar(lead);
+            ++i;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        char32_t codePoint = length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+        qsizetype next = i + 1;
+        for (int k = 1; k < length; ++k) {
+            const unsigned char allowedLow = k == 1 ? low : 0x80;
+            const unsigned char allowedHigh = k == 1 ? high : 0xBF;
+            if (next >= size || bytes[next] < allowedLow || bytes[next] > allowedHigh) {
+                length = 0;
+                break;
+            }
+            codePoint = (codePoint << 6) | (bytes[next] & 0x3F);
+            ++next;
+        }
+        if (length == 0) {
+            text += QChar(QChar::ReplacementCharacter);
+        } else {
+            text += QString::fromUcs4(&codePoint, 1);
+        }
+        i = next;
+    }
+    return text;
+}
+
+QString textColumn(SQLite::Statement& row, int index)
+{
+    const SQLite::Column column = row.getColumn(index);
+    const char* text = column.getText();
+    return decodeUtf8(text, column.getBytes());
+}
+
+QByteArray blobColumn(SQLite::Statement& row, int index)
+{
+    const SQLite::Column column = row.getColumn(index);
+    const auto* blob = static_cast<const char*>(column.getBlob());
+    return QByteArray(blob, column.getBytes());
+}
+
+void bindText(SQLite::Statement& statement, int index, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    statement.bind(index, std::string(utf8.constData(), static_cast<size_t>(utf8.size())));
+}
+
+void bindBlob(SQLite::Statement& statement, int index, const QByteArray& bytes)
+{
+    statement.bind(index, bytes.constData(), static_cast<int>(bytes.size()));
+}
+
+bool isHexDigit(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+        || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+// Only the 36-character form with hyphens (either case) is an id; braces,
+// other lengths or stray characters are not.
+std::optional<QUuid> parseId(const QString& text)
+{
+    if (text.size() != 36) {
+        return std::nullopt;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphenPlace ? text[i] != QLatin1Char('-') : !isHexDigit(text[i])) {
+            return std::nullopt;
+        }
+    }
+    return QUuid::fromString(text);
+}
+
+} // namespace
+
+std::int64_t NoteRecord::milliseconds(double secondsSince1970)
+{
+    const double value = std::round(secondsSince1970 * 1000.0);
+    if (std::isnan(value)) {
+        return 0;
+    }
+    // 2^63 is exactly representable; anything at or beyond it does not fit.
+    constexpr double limit = 9223372036854775808.0;
+    if (value >= limit) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    if (value < -limit) {
+        return std::numeric_limits<std::int64_t>::min();
+    }
+    return static_cast<std::int64_t>(value);
+}
+
+double NoteRecord::seconds(std::int64_t millisecondsSince1970)
+{
+    return static_cast<double>(millisecondsSince1970) / 1000.0;
+}
+
+QString NoteRecord::idText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+NoteRecord NoteRecord::fromNote(const Note& note, const CryptoBox& crypto)
+{
+    CryptoBox::Sealed sealed = crypto.encrypt(note.body.toUtf8());
+    NoteRecord record;
+    record.bodyCiphertext = std::move(sealed.ciphertext);
+    record.bodyNonce = std::move(sealed.nonce);
+    record.id = idText(note.id);
+    record.title = note.title;
+    record.font = note.font;
+    record.fontSize = note.fontSize;
+    record.pinned = note.pinned;
+    record.sortOrder = note.sortOrder;
+    record.displayId = note.displayID;
+    record.color = NoteColors::rawValue(note.color);
+    record.state = NoteStates::rawValue(note.state);
+    record.tagsJson = TagsJSON::encode(note.tags);
+    record.posX = note.frame.x;
+    record.posY = note.frame.y;
+    record.width = note.frame.width;
+    record.height = note.frame.height;
+    record.createdAt = milliseconds(note.createdAt);
+    record.updatedAt = milliseconds(note.updatedAt);
+    return record;
+}
+
+Note NoteRecord::asNote(const CryptoBox& crypto) const
+{
+    const std::optional<QUuid> parsedId = parseId(id);
+    if (!parsedId) {
+        throw PindoryStoreError(PindoryStoreError::Case::invalidNoteRecord);
+    }
+    const std::optional<NoteColor> parsedColor = NoteColors::fromRawValue(color);
+    if (!parsedColor) {
+        throw PindoryStoreError(PindoryStoreError::Case::invalidNoteRecord);
+    }
+    const std::optional<NoteState> parsedState = NoteStates::fromRawValue(state);
+    if (!parsedState) {
+        throw PindoryStoreError(PindoryStoreError::Case::invalidNoteRecord);
+    }
+    const QByteArray plaintext = crypto.decrypt(bodyCiphertext, bodyNonce);
+
+    Note note;
+    note.id = *parsedId;
+    note.title = title;
+    note.body = decodeUtf8(plaintext.constData(), plaintext.size());
+    note.color = *parsedColor;
+    note.font = font;
+    note.fontSize = fontSize;
+    note.tags = TagsJSON::decode(tagsJson);
+    note.state = *parsedState;
+    note.pinned = pinned;
+    note.sortOrder = sortOrder;
+    note.frame = Rect { posX, posY, width, height };
+    note.displayID = displayId;
+    note.createdAt = seconds(createdAt);
+    note.updatedAt = seconds(updatedAt);
+    return note;
+}
+
+void NoteRecord::save(SQLite::Database& db) const
+{
+    static const std::string sql = std::string("INSERT INTO notes (") + columnList
+        + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET "
+          "title = excluded.title, body_ciphertext = excluded.body_ciphertext, body_nonce = excluded.body_nonce, "
+          "color = excluded.color, font = excluded.font, font_size = excluded.font_size, "
+          "tags_json = excluded.tags_json, state = excluded.state, pinned = excluded.pinned, "
+          "sort_order = excluded.sort_order, pos_x = excluded.pos_x, pos_y = excluded.pos_y, "
+          "width = excluded.width, height = excluded.height, display_id = excluded.display_id, "
+          "created_at = excluded.created_at, updated_at = excluded.updated_at, tombstone_at = excluded.tombstone_at";
+    SQLite::Statement statement(db, sql);
+    bindText(statement, 1, id);
+    bindText(statement, 2, title);
+    bindBlob(statement, 3, bodyCiphertext);
+    bindBlob(statement, 4, bodyNonce);
+    bindText(statement, 5, color);
+    if (font) {
+        bindText(statement, 6, *font);
+    } else {
+        statement.bind(6);
+    }
+    if (fontSize) {
+        statement.bind(7, *fontSize);
+    } else {
+        statement.bind(7);
+    }
+    bindText(statement, 8, tagsJson);
+    bindText(statement, 9, state);
+    statement.bind(10, pinned ? 1 : 0);
+    statement.bind(11, sortOrder);
+    statement.bind(12, posX);
+    statement.bind(13, posY);
+    statement.bind(14, width);
+    statement.bind(15, height);
+    bindText(statement, 16, displayId);
+    statement.bind(17, static_cast<int64_t>(createdAt));
+    statement.bind(18, static_cast<int64_t>(updatedAt));
+    if (tombstoneAt) {
+        statement.bind(19, static_cast<int64_t>(*tombstoneAt));
+    } else {
+        statement.bind(19);
+    }
+    statement.exec();
+}
+
+void NoteRecord::deleteRow(SQLite::Database& db, const QString& id)
+{
+    SQLite::Statement statement(db, "DELETE FROM notes WHERE id = ?");
+    bindText(statement, 1, id);
+    statement.exec();
+}
+
+std::vector<NoteRecord> NoteRecord::fetchLive(SQLite::Database& db)
+{
+    SQLite::Statement query(db, std::string("SELECT ") + columnList + " FROM notes WHERE tombstone_at IS NULL");
+    std::vector<NoteRecord> records;
+    while (query.executeStep()) {
+        records.push_back(fromRow(query));
+    }
+    return records;
+}
+
+NoteRecord NoteRecord::fromRow(SQLite::Statement& row)
+{
+    NoteRecord record;
+    record.id = textColumn(row, 0);
+    record.title = textColumn(row, 1);
+    record.bodyCiphertext = blobColumn(row, 2);
+    record.bodyNonce = blobColumn(row, 3);
+    record.color = textColumn(row, 4);
+    if (!row.isColumnNull(5)) {
+        record.font = textColumn(row, 5);
+    }
+    if (!row.isColumnNull(6)) {
+        record.fontSize = row.getColumn(6).getDouble();
+    }
+    record.tagsJson = textColumn(row, 7);
+    record.state = textColumn(row, 8);
+    record.pinned = row.getColumn(9).getInt64() != 0;
+    record.sortOrder = row.getColumn(10).getDouble();
+    record.posX = row.getColumn(11).getDouble();
+    record.posY = row.getColumn(12).getDouble();
+    record.width = row.getColumn(13).getDouble();
+    record.height = row.getColumn(14).getDouble();
+    record.displayId = textColumn(row, 15);
+    record.createdAt = row.getColumn(16).getInt64();
+    record.updatedAt = row.getColumn(17).getInt64();
+    if (!row.isColumnNull(18)) {
+        record.tombstoneAt = row.getColumn(18).getInt64();
+    }
+    return record;
+}
+
+} // namespace pindory

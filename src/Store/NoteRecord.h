@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Note.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace SQLite {
+class Database;
+class Statement;
+} // namespace SQLite
+
+namespace pindory {
+
+class CryptoBox;
+
+// A note as a row of the table notes, its body sealed by a CryptoBox. Fields
+// follow the columns in order.
+struct NoteRecord {
+    QString id;
+    QString title;
+    QByteArray bodyCiphertext;
+    QByteArray bodyNonce;
+    QString color;
+    std::optional<QString> font;
+    std::optional<double> fontSize;
+    QString tagsJson;
+    QString state;
+    bool pinned = false;
+    double sortOrder = 0;
+    double posX = 0;
+    double posY = 0;
+    double width = 0;
+    double height = 0;
+    QString displayId;
+    std::int64_t createdAt = 0;
+    std::int64_t updatedAt = 0;
+    std::optional<std::int64_t> tombstoneAt;
+
+    // The row of a note; its body is sealed afresh. Throws CipherError.
+    static NoteRecord fromNote(const Note& note, const CryptoBox& crypto);
+    // The note of a row. Throws PindoryStoreError for an id, colour or state
+    // that does not parse, CryptoBoxError or CipherError for a body that does
+    // not open. Tags that do not decode read as no tags; bytes of the body that
+    // are not UTF-8 read as U+FFFD.
+    Note asNote(const CryptoBox& crypto) const;
+
+    // Rewrites every column of the row with this id, or inserts the row.
+    void save(SQLite::Database& db) const;
+    // Removes the row with that id, if any.
+    static void deleteRow(SQLite::Database& db, const QString& id);
+    // Every row whose tombstone_at is NULL, in the order the database gives them.
+    static std::vector<NoteRecord> fetchLive(SQLite::Database& db);
+
+    // Points in time as stored: whole milliseconds since 1970, halves away from
+    // zero. NaN is stored as 0, and times beyond the 64-bit range (infinities
+    // included) as its nearest end.
+    static std::int64_t milliseconds(double secondsSince1970);
+    static double seconds(std::int64_t millisecondsSince1970);
+    // The canonical text of a note id: 36 upper-case characters with hyphens.
+    static QString idText(const QUuid& id);
+
+    bool operator==(const NoteRecord&) const = default;
+
+private:
+    static NoteRecord fromRow(SQLite::Statement& row);
+};
+
+} // namespace pindory

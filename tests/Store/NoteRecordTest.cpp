@@ -1,0 +1,303 @@
+#include "NoteRecord.h"
+#include "CipherError.h"
+#include "CryptoBox.h"
+#include "CryptoBoxError.h"
+#include "FakeSecretStore.h"
+#include "PindoryDatabase.h"
+#include "PindoryStoreError.h"
+#include "StoreTestSupport.h"
+#include "TagsJSON.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace pindory;
+using pindory::test::rows;
+
+namespace {
+
+Note sampleNote()
+{
+    Note note;
+    note.id = QUuid::fromString(QStringLiteral("{6f1c2b7a-3d4e-4f50-9a1b-2c3d4e5f6a7b}"));
+    note.title = QStringLiteral("Shopping");
+    note.body = QStringLiteral("- [ ] oat milk\nhttps://example.org/é");
+    note.color = NoteColor::purple;
+    note.fontSize = 15.5;
+    note.tags = { QStringLiteral("a/b"), QStringLiteral("x") };
+    note.state = NoteState::archived;
+    note.pinned = true;
+    note.sortOrder = -3.25;
+    note.frame = Rect { 10.5, -20, -280, 360 };
+    note.displayID = QStringLiteral("0A1B2C3D");
+    note.createdAt = 1'700'000'000.1234;
+    note.updatedAt = 1'700'000'100.9876;
+    return note;
+}
+
+class NoteRecordTest : public ::testing::Test {
+protected:
+    FakeSecretStore secrets;
+    CryptoBox crypto { secrets };
+    std::unique_ptr<PindoryDatabase> database = PindoryDatabase::openQueue(true);
+    SQLite::Database& db = database->connection();
+
+    // A sound row whose one field is then spoiled by the caller.
+    NoteRecord soundRecord() { return NoteRecord::fromNote(sampleNote(), crypto); }
+
+    std::optional<PindoryStoreError> conversionError(const NoteRecord& record)
+    {
+        try {
+            record.asNote(crypto);
+        } catch (const PindoryStoreError& error) {
+            return error;
+        }
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+TEST_F(NoteRecordTest, NoteBecomesARowAndComesBackAtMillisecondResolution)
+{
+    const Note note = sampleNote();
+    const NoteRecord record = NoteRecord::fromNote(note, crypto);
+    EXPECT_EQ(record.id, QStringLiteral("6F1C2B7A-3D4E-4F50-9A1B-2C3D4E5F6A7B"));
+    EXPECT_EQ(record.color, QStringLiteral("purple"));
+    EXPECT_EQ(record.state, QStringLiteral("archived"));
+    EXPECT_EQ(record.tagsJson, QStringLiteral(R"(["a\/b","x"])"));
+    EXPECT_EQ(record.createdAt, 1'700'000'000'123);
+    EXPECT_EQ(record.updatedAt, 1'700'000'100'988);
+    EXPECT_EQ(record.bodyNonce.size(), 12);
+    EXPECT_EQ(record.bodyCiphertext.size(), note.body.toUtf8().size() + 16);
+    EXPECT_EQ((Rect { record.posX, record.posY, record.width, record.height }), note.frame);
+    EXPECT_FALSE(record.tombstoneAt.has_value());
+
+    record.save(db);
+    const std::vector<NoteRecord> fetched = NoteRecord::fetchLive(db);
+    ASSERT_EQ(fetched.size(), 1u);
+    EXPECT_TRUE(fetched[0] == record);
+
+    Note expected = note;
+    expected.createdAt = 1'700'000'000.123;
+    expected.updatedAt = 1'700'000'100.988;
+    EXPECT_EQ(fetched[0].asNote(crypto), expected);
+    EXPECT_EQ(fetched[0].asNote(crypto).tags, (QStringList { QStringLiteral("a/b"), QStringLiteral("x") }));
+}
+
+TEST_F(NoteRecordTest, AbsentOptionalsAreStoredAsNull)
+{
+    Note note = sampleNote();
+    note.fontSize.reset();
+    NoteRecord::fromNote(note, crypto).save(db);
+    EXPECT_EQ(
+        rows(db, QStringLiteral("SELECT font IS NULL, font_size IS NULL, tombstone_at IS NULL, pinned FROM notes")),
+        QStringList { QStringLiteral("1|1|1|1") });
+
+    note.font = QString();
+    note.fontSize = 0;
+    NoteRecord::fromNote(note, crypto).save(db);
+    EXPECT_EQ(
+        rows(db, QStringLiteral("SELECT quote(font), font_size FROM notes")), QStringList { QStringLiteral("''|0.0") });
+    const Note back = NoteRecord::fetchLive(db).at(0).asNote(crypto);
+    EXPECT_TRUE(back.font.has_value()) << "an empty font name is not an absent one";
+}
+
+TEST_F(NoteRecordTest, SavingAnExistingRowRewritesEveryColumn)
+{
+    NoteRecord first = soundRecord();
+    first.save(db);
+    db.exec("UPDATE notes SET tombstone_at = 99");
+    EXPECT_TRUE(NoteRecord::fetchLive(db).empty()) << "a tombstoned row is not loaded";
+
+    Note changed = sampleNote();
+    changed.title = QStringLiteral("Renamed");
+    changed.color = NoteColor::grey;
+    changed.tags.clear();
+    changed.state = NoteState::active;
+    changed.pinned = false;
+    changed.frame = Rect { 1, 2, 3, 4 };
+    const NoteRecord second = NoteRecord::fromNote(changed, crypto);
+    second.save(db);
+
+    EXPECT_EQ(rows(db, QStringLiteral("SELECT count(*) FROM notes")), QStringList { QStringLiteral("1") });
+    const std::vector<NoteRecord> fetched = NoteRecord::fetchLive(db);
+    ASSERT_EQ(fetched.size(), 1u);
+    EXPECT_TRUE(fetched[0] == second);
+    EXPECT_EQ(fetched[0].tagsJson, QStringLiteral("[]"));
+}
+
+TEST_F(NoteRecordTest, DeleteRowRemovesOnlyThatRow)
+{
+    NoteRecord a = soundRecord();
+    NoteRecord b = soundRecord();
+    b.id = QStringLiteral("00000000-0000-0000-0000-000000000001");
+    a.save(db);
+    b.save(db);
+    NoteRecord::deleteRow(db, a.id);
+    NoteRecord::deleteRow(db, QStringLiteral("11111111-0000-0000-0000-000000000001"));
+    const std::vector<NoteRecord> left = NoteRecord::fetchLive(db);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].id, b.id);
+}
+
+TEST_F(NoteRecordTest, RowsThatDoNotParseAreInvalid)
+{
+    struct Case {
+        const char* field;
+        const char* value;
+    };
+    const Case cases[] = {
+        { "id", "not-a-uuid" },
+        { "id", "{6F1C2B7A-3D4E-4F50-9A1B-2C3D4E5F6A7B}" },
+        { "id", "6F1C2B7A3D4E4F509A1B2C3D4E5F6A7B" },
+        { "id", "" },
+        { "color", "Purple" },
+        { "color", " purple" },
+        { "color", "gray" },
+        { "color", "" },
+        { "state", "Archived" },
+        { "state", "deleted" },
+        { "state", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = \"" + c.value + "\"");
+        NoteRecord record = soundRecord();
+        const QString value = QString::fromUtf8(c.value);
+        if (std::string_view(c.field) == "id") {
+            record.id = value;
+        } else if (std::string_view(c.field) == "color") {
+            record.color = value;
+        } else {
+            record.state = value;
+        }
+        const std::optional<PindoryStoreError> error = conversionError(record);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->errorCase(), PindoryStoreError::Case::invalidNoteRecord);
+    }
+
+    NoteRecord lowerCaseId = soundRecord();
+    lowerCaseId.id = lowerCaseId.id.toLower();
+    EXPECT_EQ(lowerCaseId.asNote(crypto).id, sampleNote().id) << "either case of hex digits is an id";
+    NoteRecord nilId = soundRecord();
+    nilId.id = QStringLiteral("00000000-0000-0000-0000-000000000000");
+    EXPECT_TRUE(nilId.asNote(crypto).id.isNull());
+}
+
+TEST_F(NoteRecordTest, BodyThatDoesNotOpenFailsTheConversion)
+{
+    NoteRecord shortBody = soundRecord();
+    shortBody.bodyCiphertext = shortBody.bodyCiphertext.left(15);
+    EXPECT_THROW(shortBody.asNote(crypto), CryptoBoxError);
+
+    FakeSecretStore otherSecrets;
+    EXPECT_THROW(soundRecord().asNote(CryptoBox(otherSecrets)), CipherError);
+}
+
+TEST_F(NoteRecordTest, TagsThatAreNotAListOfStringsReadAsNoTags)
+{
+    const char* const texts[]
+        = { "[1,2]", "{\"a\":\"b\"}", "[]", "not json", "", "[\"a\",1]", "\"a\"", "[\"a\"] x", "[[\"a\"]]", "null" };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        NoteRecord record = soundRecord();
+        record.tagsJson = QString::fromUtf8(text);
+        EXPECT_EQ(record.asNote(crypto).tags, QStringList());
+    }
+    NoteRecord spaced = soundRecord();
+    spaced.tagsJson = QStringLiteral(" [ \"x\" , \"\\u00e9\\/\" ] ");
+    EXPECT_EQ(spaced.asNote(crypto).tags, (QStringList { QStringLiteral("x"), QStringLiteral("é/") }));
+}
+
+TEST(TagsJSON, EncodesCompactlyLikeAStandardEncoder)
+{
+    struct Case {
+        QStringList tags;
+        QString json;
+    };
+    const Case cases[] = {
+        { {}, QStringLiteral("[]") },
+        { { QStringLiteral("a/b"), QStringLiteral("x") }, QStringLiteral(R"(["a\/b","x"])") },
+        { { QStringLiteral("say \"hi\"\\") }, QStringLiteral(R"(["say \"hi\"\\"])") },
+        { { QStringLiteral("\n\t\r\b\f") }, QStringLiteral(R"(["\n\t\r\b\f"])") },
+        { { QString(QChar(0)) + QChar(0x1f) + QChar(0x7f) }, QStringLiteral("[\"\\u0000\\u001f\x7f\"]") },
+        { { QStringLiteral("Küche"), QStringLiteral("日本"), QStringLiteral("🍐") },
+            QStringLiteral("[\"Küche\",\"日本\",\"🍐\"]") },
+        { { QString() }, QStringLiteral(R"([""])") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json.toStdString());
+        EXPECT_EQ(TagsJSON::encode(c.tags), c.json);
+        EXPECT_EQ(TagsJSON::decode(c.json), c.tags);
+    }
+}
+
+TEST_F(NoteRecordTest, BodyBytesThatAreNotUtf8BecomeReplacementCharacters)
+{
+    struct Case {
+        QByteArray bytes;
+        QString text;
+    };
+    const QChar fffd = QChar::ReplacementCharacter;
+    const Case cases[] = {
+        { QByteArray("ok \xC3\xA4"), QStringLiteral("ok ä") },
+        { QByteArray("a\xFF"
+                     "b"),
+            QStringLiteral("a") + fffd + QStringLiteral("b") },
+        // A truncated sequence is one ill-formed sequence.
+        { QByteArray("\xE2\x82"
+                     "A"),
+            QString(fffd) + QStringLiteral("A") },
+        { QByteArray("\xF0\x9F\x98"), QString(fffd) },
+        { QByteArray("\xE2\x82\xC3\xA4"), QString(fffd) + QStringLiteral("ä") },
+        // Bytes that can never start or continue a sequence are one each.
+        { QByteArray("\xC0\xAF"), QString(2, fffd) },
+        { QByteArray("\xED\xA0\x80"), QString(3, fffd) },
+        { QByteArray("\xF4\x90\x80\x80"), QString(4, fffd) },
+        { QByteArray("\x80\x80"
+                     "\xF0\x9F\x8D\x90"),
+            QString(2, fffd) + QStringLiteral("🍐") },
+        // A byte order mark is text like any other.
+        { QByteArray("\xEF\xBB\xBFhi"), QString(QChar(0xFEFF)) + QStringLiteral("hi") },
+        { QByteArray("nul\0inside", 10), QStringLiteral("nul") + QChar(0) + QStringLiteral("inside") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex(' ').toStdString());
+        NoteRecord record = soundRecord();
+        CryptoBox::Sealed sealed = crypto.encrypt(c.bytes);
+        record.bodyCiphertext = sealed.ciphertext;
+        record.bodyNonce = sealed.nonce;
+        EXPECT_EQ(record.asNote(crypto).body, c.text);
+    }
+}
+
+TEST(NoteRecordTime, MillisecondsRoundHalvesAwayFromZero)
+{
+    struct Case {
+        double seconds;
+        std::int64_t milliseconds;
+    };
+    const Case cases[] = {
+        { 0.0, 0 },
+        { 0.0004, 0 },
+        { 0.0005, 1 },
+        { 1.0005, 1001 },
+        { -0.0004, 0 },
+        { -0.0005, -1 },
+        { -1.0005, -1001 },
+        { 0.123, 123 },
+        { 1'700'000'000.1235, 1'700'000'000'124 },
+        { -2.5e-3, -3 },
+        { 2.5e-3, 3 },
+        { std::numeric_limits<double>::quiet_NaN(), 0 },
+        { std::numeric_limits<double>::infinity(), std::numeric_limits<std::int64_t>::max() },
+        { -1e300, std::numeric_limits<std::int64_t>::min() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(NoteRecord::milliseconds(c.seconds), c.milliseconds);
+    }
+    EXPECT_EQ(NoteRecord::seconds(123), 0.123);
+    EXPECT_EQ(NoteRecord::seconds(-1), -0.001);
+}

@@ -1,0 +1,64 @@
+#include "StoreTestSupport.h"
+
+#include <SQLiteCpp/Statement.h>
+
+namespace pindory::test {
+
+TemporaryDataHome::TemporaryDataHome()
+    : m_previous(qgetenv("XDG_DATA_HOME"))
+    , m_hadPrevious(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+{
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path()));
+}
+
+TemporaryDataHome::~TemporaryDataHome()
+{
+    if (m_hadPrevious) {
+        qputenv("XDG_DATA_HOME", m_previous);
+    } else {
+        qunsetenv("XDG_DATA_HOME");
+    }
+}
+
+QString TemporaryDataHome::databasePath() const
+{
+    return m_dir.path() + QStringLiteral("/Pindory/pindory.sqlite");
+}
+
+QStringList rows(SQLite::Database& db, const QString& sql)
+{
+    SQLite::Statement query(db, sql.toStdString());
+    QStringList lines;
+    while (query.executeStep()) {
+        QStringList values;
+        for (int i = 0; i < query.getColumnCount(); ++i) {
+            const SQLite::Column column = query.getColumn(i);
+            values.append(column.isNull() ? QStringLiteral("NULL") : QString::fromStdString(column.getString()));
+        }
+        lines.append(values.join(QLatin1Char('|')));
+    }
+    return lines;
+}
+
+QStringList dump(SQLite::Database& db)
+{
+    QStringList lines = rows(db, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid"));
+    const QStringList tables
+        = rows(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    for (const QString& table : tables) {
+        // quote() keeps blobs readable and types visible.
+        const QStringList columns = rows(db, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table));
+        QStringList quoted;
+        for (const QString& column : columns) {
+            quoted.append(QStringLiteral("quote(\"%1\")").arg(column));
+        }
+        for (const QString& row : rows(db,
+                 QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid").arg(quoted.join(QLatin1Char(',')), table))) {
+            lines.append(table + QLatin1Char(':') + row);
+        }
+    }
+    lines.append(QStringLiteral("user_version:") + rows(db, QStringLiteral("PRAGMA user_version")).join(QString()));
+    return lines;
+}
+
+} // namespace pindory::test
