@@ -81,8 +81,9 @@ AppSettings::AppSettings(std::shared_ptr<NoteStore> store, LoginItemService& log
 
 AppSettings::~AppSettings() = default;
 
-// Every setter below stores the value, writes its row (also when unchanged) and
-// then notifies, only when the value differs.
+// The setters store the value, write its row (also when unchanged) and notify
+// only when the value differs. Launch at login notifies before it applies the
+// value, so that the real state reported afterwards is the last notification.
 
 void AppSettings::setEdge(EdgeSide edge)
 {
@@ -199,17 +200,21 @@ void AppSettings::setFanCardWidth(double points)
 {
     const bool changed = m_fanCardWidth != points;
     m_fanCardWidth = points;
-    if (changed) {
-        Q_EMIT fanCardWidthChanged(points);
-    }
     const double corrected = correctedFanCardWidth(points);
     // Not-a-number differs from everything, so it is corrected too.
     if (corrected != points) {
-        // Only the corrected value is ever written.
+        // Observers see the assigned value, then the corrected one; only the
+        // corrected value is ever written.
+        if (changed) {
+            Q_EMIT fanCardWidthChanged(points);
+        }
         setFanCardWidth(corrected);
         return;
     }
     writeRow(keyFanCardWidth, NumberText::preferenceText(points));
+    if (changed) {
+        Q_EMIT fanCardWidthChanged(points);
+    }
 }
 
 void AppSettings::resetToDefaults()
