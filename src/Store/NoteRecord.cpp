@@ -3,11 +3,10 @@
 #include "CryptoBox.h"
 #include "PindoryStoreError.h"
 #include "TagsJSON.h"
+#include "Utf8Text.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-
-#include <QStringDecoder>
 
 #include <cmath>
 #include <limits>
@@ -22,69 +21,9 @@ constexpr const char* columnList = "id, title, body_ciphertext, body_nonce, colo
                                    "pinned, sort_order, pos_x, pos_y, width, height, display_id, created_at, "
                                    "updated_at, tombstone_at";
 
-// Decodes UTF-8, replacing each maximal ill-formed subsequence with one U+FFFD
-// (the Unicode recommendation). A leading byte order mark is kept as U+FEFF.
-QString decodeUtf8(const char* data, qsizetype size)
-{
-    QStringDecoder fast(
-        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = fast.decode(QByteArrayView(data, size));
-    if (!fast.hasError()) {
-        return text;
-    }
-    // The library replaces every byte of a truncated sequence; redo it by hand.
-    text.clear();
-    text.reserve(size);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    qsizetype i = 0;
-    while (i < size) {
-        const unsigned char lead = bytes[i];
-        if (lead < 0x80) {
-            text += QChar(lead);
-            ++i;
-            continue;
-        }
-        int length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        }
-        char32_t codePoint = length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
-        qsizetype next = i + 1;
-        for (int k = 1; k < length; ++k) {
-            const unsigned char allowedLow = k == 1 ? low : 0x80;
-            const unsigned char allowedHigh = k == 1 ? high : 0xBF;
-            if (next >= size || bytes[next] < allowedLow || bytes[next] > allowedHigh) {
-                length = 0;
-                break;
-            }
-            codePoint = (codePoint << 6) | (bytes[next] & 0x3F);
-            ++next;
-        }
-        if (length == 0) {
-            text += QChar(QChar::ReplacementCharacter);
-        } else {
-            text += QString::fromUcs4(&codePoint, 1);
-        }
-        i = next;
-    }
-    return text;
-}
-
 QString textColumn(SQLite::Statement& row, int index)
 {
-    const SQLite::Column column = row.getColumn(index);
-    const char* text = column.getText();
-    return decodeUtf8(text, column.getBytes());
+    return Utf8Text::read(row.getColumn(index));
 }
 
 QByteArray blobColumn(SQLite::Statement& row, int index)
@@ -92,12 +31,6 @@ QByteArray blobColumn(SQLite::Statement& row, int index)
     const SQLite::Column column = row.getColumn(index);
     const auto* blob = static_cast<const char*>(column.getBlob());
     return QByteArray(blob, column.getBytes());
-}
-
-void bindText(SQLite::Statement& statement, int index, const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    statement.bind(index, std::string(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
 void bindBlob(SQLite::Statement& statement, int index, const QByteArray& bytes)
@@ -200,7 +133,7 @@ Note NoteRecord::asNote(const CryptoBox& crypto) const
     Note note;
     note.id = *parsedId;
     note.title = title;
-    note.body = decodeUtf8(plaintext.constData(), plaintext.size());
+    note.body = Utf8Text::decode(plaintext);
     note.color = *parsedColor;
     note.font = font;
     note.fontSize = fontSize;
@@ -226,13 +159,13 @@ void NoteRecord::save(SQLite::Database& db) const
           "width = excluded.width, height = excluded.height, display_id = excluded.display_id, "
           "created_at = excluded.created_at, updated_at = excluded.updated_at, tombstone_at = excluded.tombstone_at";
     SQLite::Statement statement(db, sql);
-    bindText(statement, 1, id);
-    bindText(statement, 2, title);
+    Utf8Text::bind(statement, 1, id);
+    Utf8Text::bind(statement, 2, title);
     bindBlob(statement, 3, bodyCiphertext);
     bindBlob(statement, 4, bodyNonce);
-    bindText(statement, 5, color);
+    Utf8Text::bind(statement, 5, color);
     if (font) {
-        bindText(statement, 6, *font);
+        Utf8Text::bind(statement, 6, *font);
     } else {
         statement.bind(6);
     }
@@ -241,15 +174,15 @@ void NoteRecord::save(SQLite::Database& db) const
     } else {
         statement.bind(7);
     }
-    bindText(statement, 8, tagsJson);
-    bindText(statement, 9, state);
+    Utf8Text::bind(statement, 8, tagsJson);
+    Utf8Text::bind(statement, 9, state);
     statement.bind(10, pinned ? 1 : 0);
     statement.bind(11, sortOrder);
     statement.bind(12, posX);
     statement.bind(13, posY);
     statement.bind(14, width);
     statement.bind(15, height);
-    bindText(statement, 16, displayId);
+    Utf8Text::bind(statement, 16, displayId);
     statement.bind(17, static_cast<int64_t>(createdAt));
     statement.bind(18, static_cast<int64_t>(updatedAt));
     if (tombstoneAt) {
@@ -263,7 +196,7 @@ void NoteRecord::save(SQLite::Database& db) const
 void NoteRecord::deleteRow(SQLite::Database& db, const QString& id)
 {
     SQLite::Statement statement(db, "DELETE FROM notes WHERE id = ?");
-    bindText(statement, 1, id);
+    Utf8Text::bind(statement, 1, id);
     statement.exec();
 }
 

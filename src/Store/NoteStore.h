@@ -9,6 +9,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,11 +22,17 @@ class PindoryDatabase;
 // The single owner of all notes, in memory and on disk. Every change is written
 // to the database first and applied to the in-memory list second; notesChanged
 // tells observers that the list changed.
+//
+// A write (or body encryption) that fails inside a mutation never throws: the
+// mutation writes one line to the system log, leaves the list as it was and
+// notifies nobody. createNote then returns the new note without having stored
+// or listed it.
 class NoteStore : public QObject {
     Q_OBJECT
 public:
     // Opens the body key and the database and loads every note. Throws
-    // CryptoBoxError, PindoryStoreError, PlatformFileError or SQLite::Exception.
+    // CryptoBoxError, CipherError, PindoryStoreError, PlatformFileError or
+    // SQLite::Exception.
     NoteStore(bool inMemory, SecretStore& secrets, Clock& clock = Clock::system());
     ~NoteStore() override;
 
@@ -54,8 +62,22 @@ Q_SIGNALS:
     void notesChanged();
 
 private:
+    // Applies change and a new update time to a copy of the note, writes it and
+    // puts it back into the list; nothing at all for an unknown id.
+    void update(const QUuid& id, const char* operation, const std::function<void(Note&)>& change);
+    // Writes the notes in one transaction; false (logged) when that failed.
+    bool persist(const QList<Note>& notes, const char* operation);
+    // Puts the note in place of the one with its id, else appends it; notifies.
+    void replace(const Note& note);
+    // The whole list at once; notifies only when it differs.
+    void assignNotes(QList<Note> notes);
+    static QList<Note> loadNotes(PindoryDatabase& database, const CryptoBox& crypto);
+    static void logWriteFailure(const char* operation, const std::exception& error);
+
     QList<Note> m_notes;
-    // Implementation members are added by the store itself.
+    std::unique_ptr<CryptoBox> m_crypto;
+    std::unique_ptr<PindoryDatabase> m_database;
+    Clock& m_clock;
 };
 
 } // namespace pindory
