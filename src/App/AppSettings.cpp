@@ -85,64 +85,46 @@ AppSettings::~AppSettings() = default;
 // only when the value differs. Launch at login notifies before it applies the
 // value, so that the real state reported afterwards is the last notification.
 
+template <typename T, typename Signal>
+void AppSettings::assign(T& field, const T& value, const QString& key, const QString& text, Signal changedSignal)
+{
+    const bool changed = field != value;
+    field = value;
+    writeRow(key, text);
+    if (changed) {
+        Q_EMIT(this->*changedSignal)(value);
+    }
+}
+
 void AppSettings::setEdge(EdgeSide edge)
 {
-    const bool changed = m_edge != edge;
-    m_edge = edge;
-    writeRow(keyEdge, EdgeSides::rawValue(edge));
-    if (changed) {
-        Q_EMIT edgeChanged(edge);
-    }
+    assign(m_edge, edge, keyEdge, EdgeSides::rawValue(edge), &AppSettings::edgeChanged);
 }
 
 void AppSettings::setFanMode(FanMode mode)
 {
-    const bool changed = m_fanMode != mode;
-    m_fanMode = mode;
-    writeRow(keyFanMode, FanModes::rawValue(mode));
-    if (changed) {
-        Q_EMIT fanModeChanged(mode);
-    }
+    assign(m_fanMode, mode, keyFanMode, FanModes::rawValue(mode), &AppSettings::fanModeChanged);
 }
 
 void AppSettings::setKeepOpen(bool keepOpen)
 {
-    const bool changed = m_keepOpen != keepOpen;
-    m_keepOpen = keepOpen;
-    writeRow(keyKeepOpen, flagText(keepOpen));
-    if (changed) {
-        Q_EMIT keepOpenChanged(keepOpen);
-    }
+    assign(m_keepOpen, keepOpen, keyKeepOpen, flagText(keepOpen), &AppSettings::keepOpenChanged);
 }
 
 void AppSettings::setOverFullscreen(bool overFullscreen)
 {
-    const bool changed = m_overFullscreen != overFullscreen;
-    m_overFullscreen = overFullscreen;
-    writeRow(keyOverFullscreen, flagText(overFullscreen));
-    if (changed) {
-        Q_EMIT overFullscreenChanged(overFullscreen);
-    }
+    assign(m_overFullscreen, overFullscreen, keyOverFullscreen, flagText(overFullscreen),
+           &AppSettings::overFullscreenChanged);
 }
 
 void AppSettings::setTextSize(double points)
 {
-    const bool changed = m_textSize != points;
-    m_textSize = points;
-    writeRow(keyTextSize, NumberText::preferenceText(points));
-    if (changed) {
-        Q_EMIT textSizeChanged(points);
-    }
+    assign(m_textSize, points, keyTextSize, NumberText::preferenceText(points), &AppSettings::textSizeChanged);
 }
 
 void AppSettings::setFontName(const QString& name)
 {
-    const bool changed = m_fontName != name;
-    m_fontName = name;
-    writeRow(keyFont, name);
-    if (changed) {
-        Q_EMIT fontNameChanged(name);
-    }
+    assign(m_fontName, name, keyFont, name, &AppSettings::fontNameChanged);
 }
 
 void AppSettings::setLaunchAtLogin(bool enabled)
@@ -168,53 +150,37 @@ void AppSettings::setLaunchAtLogin(bool enabled)
 
 void AppSettings::setShowMenuBarTitle(bool show)
 {
-    const bool changed = m_showMenuBarTitle != show;
-    m_showMenuBarTitle = show;
-    writeRow(keyShowMenuBarTitle, flagText(show));
-    if (changed) {
-        Q_EMIT showMenuBarTitleChanged(show);
-    }
+    assign(m_showMenuBarTitle, show, keyShowMenuBarTitle, flagText(show), &AppSettings::showMenuBarTitleChanged);
 }
 
 void AppSettings::setShowSavedLabel(bool show)
 {
-    const bool changed = m_showSavedLabel != show;
-    m_showSavedLabel = show;
-    writeRow(keyShowSavedLabel, flagText(show));
-    if (changed) {
-        Q_EMIT showSavedLabelChanged(show);
-    }
+    assign(m_showSavedLabel, show, keyShowSavedLabel, flagText(show), &AppSettings::showSavedLabelChanged);
 }
 
 void AppSettings::setDefaultColor(DefaultNoteColor color)
 {
-    const bool changed = m_defaultColor != color;
-    m_defaultColor = color;
-    writeRow(keyDefaultColor, DefaultNoteColors::rawValue(color));
-    if (changed) {
-        Q_EMIT defaultColorChanged(color);
-    }
+    assign(m_defaultColor, color, keyDefaultColor, DefaultNoteColors::rawValue(color),
+           &AppSettings::defaultColorChanged);
 }
 
 void AppSettings::setFanCardWidth(double points)
 {
-    const bool changed = m_fanCardWidth != points;
-    m_fanCardWidth = points;
     const double corrected = correctedFanCardWidth(points);
     // Not-a-number differs from everything, so it is corrected too.
-    if (corrected != points) {
-        // Observers see the assigned value, then the corrected one; only the
-        // corrected value is ever written.
-        if (changed) {
-            Q_EMIT fanCardWidthChanged(points);
-        }
-        setFanCardWidth(corrected);
+    if (corrected == points) {
+        assign(m_fanCardWidth, points, keyFanCardWidth, NumberText::preferenceText(points),
+               &AppSettings::fanCardWidthChanged);
         return;
     }
-    writeRow(keyFanCardWidth, NumberText::preferenceText(points));
+    // Observers see the assigned value, then the corrected one; only the
+    // corrected value is ever written.
+    const bool changed = m_fanCardWidth != points;
+    m_fanCardWidth = points;
     if (changed) {
         Q_EMIT fanCardWidthChanged(points);
     }
+    setFanCardWidth(corrected);
 }
 
 void AppSettings::resetToDefaults()

@@ -117,6 +117,9 @@ Q_SIGNALS:
     void fanCardWidthChanged(double points);
 
 private:
+    // Stores, writes the row and notifies when the value changed.
+    template <typename T, typename Signal>
+    void assign(T& field, const T& value, const QString& key, const QString& text, Signal changedSignal);
     std::optional<QString> row(const QString& key) const;
     void writeRow(const QString& key, const QString& value);
     bool loginItemEnabled() const;

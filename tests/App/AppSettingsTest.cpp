@@ -24,6 +24,21 @@ const char* const preferenceKeys[] = {"edge",     "fanMode",          "keepOpen"
                                       "showSavedLabel", "defaultColor", "fanCardWidth"};
 const char* const lastUsedKeys[] = {"lastColor", "lastPosX", "lastPosY", "lastWidth", "lastHeight", "lastDisplayID"};
 
+// Every preference but launchAtLogin, whose default is the login item's state.
+void expectDefaultValues(const AppSettings& settings)
+{
+    EXPECT_EQ(settings.edge(), EdgeSide::right);
+    EXPECT_EQ(settings.fanMode(), FanMode::hover);
+    EXPECT_FALSE(settings.keepOpen());
+    EXPECT_FALSE(settings.overFullscreen());
+    EXPECT_EQ(settings.textSize(), 14);
+    EXPECT_EQ(settings.fontName(), QLatin1String("system-rounded"));
+    EXPECT_TRUE(settings.showMenuBarTitle());
+    EXPECT_TRUE(settings.showSavedLabel());
+    EXPECT_EQ(settings.defaultColor(), DefaultNoteColor::cycle);
+    EXPECT_EQ(settings.fanCardWidth(), 200);
+}
+
 class AppSettingsTest : public ::testing::Test {
 protected:
     std::optional<QString> row(const char* key) const { return store->setting(QLatin1String(key)); }
@@ -46,19 +61,10 @@ TEST_F(AppSettingsTest, AnEmptyTableGivesTheDefaultsAndWritesNothing)
 {
     loginItems.currentStatus = Status::enabled;
     const auto settings = makeSettings();
-    EXPECT_EQ(settings->edge(), EdgeSide::right);
-    EXPECT_EQ(settings->fanMode(), FanMode::hover);
-    EXPECT_FALSE(settings->keepOpen());
-    EXPECT_FALSE(settings->overFullscreen());
-    EXPECT_EQ(settings->textSize(), 14);
-    EXPECT_EQ(settings->fontName(), QLatin1String("system-rounded"));
+    expectDefaultValues(*settings);
     // The real state of the login item, which nothing asked to change.
     EXPECT_TRUE(settings->launchAtLogin());
     EXPECT_EQ(loginItems.changeCalls(), QStringList());
-    EXPECT_TRUE(settings->showMenuBarTitle());
-    EXPECT_TRUE(settings->showSavedLabel());
-    EXPECT_EQ(settings->defaultColor(), DefaultNoteColor::cycle);
-    EXPECT_EQ(settings->fanCardWidth(), 200);
     EXPECT_FALSE(settings->isApplyingLaunchAtLogin());
     for (const char* key : preferenceKeys) {
         EXPECT_FALSE(row(key).has_value()) << key;
@@ -361,18 +367,9 @@ TEST_F(AppSettingsTest, ResetToDefaultsWritesAllElevenRowsAndKeepsTheLastUsedOne
 
     EXPECT_EQ(edgeSpy.count(), 1);
     EXPECT_EQ(widthSpy.count(), 1);
-    EXPECT_EQ(settings->edge(), EdgeSide::right);
-    EXPECT_EQ(settings->fanMode(), FanMode::hover);
-    EXPECT_FALSE(settings->keepOpen());
-    EXPECT_FALSE(settings->overFullscreen());
-    EXPECT_EQ(settings->textSize(), 14);
-    EXPECT_EQ(settings->fontName(), QLatin1String("system-rounded"));
+    expectDefaultValues(*settings);
     EXPECT_FALSE(settings->launchAtLogin());
     EXPECT_EQ(loginItems.currentStatus, Status::notRegistered);
-    EXPECT_TRUE(settings->showMenuBarTitle());
-    EXPECT_TRUE(settings->showSavedLabel());
-    EXPECT_EQ(settings->defaultColor(), DefaultNoteColor::cycle);
-    EXPECT_EQ(settings->fanCardWidth(), 200);
 
     const char* const defaults[] = {"right", "hover", "0", "0", "14", "system-rounded", "0", "1", "1", "cycle", "200"};
     for (std::size_t i = 0; i < std::size(preferenceKeys); ++i) {
