@@ -207,23 +207,16 @@ NoteColor AppSettings::lastUsedColor() const
 std::optional<Rect> AppSettings::lastUsedFrame() const
 {
     // Read in order; a later row is not read once one is missing.
-    const std::optional<double> x = numberRow(row(keyLastPosX));
-    if (!x) {
-        return std::nullopt;
+    double values[4] = {};
+    const QString* const keys[4] = {&keyLastPosX, &keyLastPosY, &keyLastWidth, &keyLastHeight};
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<double> value = numberRow(row(*keys[i]));
+        if (!value) {
+            return std::nullopt;
+        }
+        values[i] = *value;
     }
-    const std::optional<double> y = numberRow(row(keyLastPosY));
-    if (!y) {
-        return std::nullopt;
-    }
-    const std::optional<double> width = numberRow(row(keyLastWidth));
-    if (!width) {
-        return std::nullopt;
-    }
-    const std::optional<double> height = numberRow(row(keyLastHeight));
-    if (!height) {
-        return std::nullopt;
-    }
-    return Rect{*x, *y, *width, *height};
+    return Rect{values[0], values[1], values[2], values[3]};
 }
 
 std::optional<QString> AppSettings::lastUsedDisplayID() const
