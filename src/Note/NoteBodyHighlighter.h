@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QSyntaxHighlighter>
+
+namespace pindory {
+
+// Display-only formats of a note body: links underlined, the bracketed marker of
+// every checklist prefix invisible (a box is painted in its place). The formats
+// live in the text layout, never in the document, so they never reach the text
+// or the undo stack.
+class NoteBodyHighlighter : public QSyntaxHighlighter {
+    Q_OBJECT
+public:
+    explicit NoteBodyHighlighter(QTextDocument* document);
+
+protected:
+    void highlightBlock(const QString& text) override;
+};
+
+} // namespace pindory

@@ -1,0 +1,481 @@
+#include "FakeWorkspace.h"
+#include "NoteBodyFont.h"
+#include "NoteBodyTextView.h"
+#include "NoteColor.h"
+#include "NoteTextView.h"
+#include "Screenshots.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace pindory {
+namespace {
+
+// A paper-coloured window holding a title field and the editor, as a note shows it.
+class PaperWindow : public QWidget {
+public:
+    QColor paper = NoteColors::fill(NoteColor::yellow);
+    int contextMenus = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), paper);
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        ++contextMenus;
+        event->accept();
+    }
+};
+
+class NoteTextViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.resize(300, 260);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(12, 8, 10, 4);
+        title = new QLineEdit(&window);
+        layout->addWidget(title);
+        view = new NoteTextView(workspace, &window);
+        layout->addWidget(view);
+        body = view->textView();
+        body->setCapsLockProbe([this] { return capsLock; });
+
+        NoteTextView::Inputs inputs;
+        inputs.ink = NoteColors::ink(NoteColor::yellow);
+        inputs.font = NoteBodyFont::make(QStringLiteral("system"), 14);
+        inputs.onTextChange = [this](const QString& text) {
+            reported.append(text);
+            view->setText(text);
+        };
+        view->setInputs(inputs);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // Puts text in from outside, then the caret at a position.
+    void start(const QString& text, int caret)
+    {
+        view->setText(text);
+        placeCaret(caret);
+        reported.clear();
+    }
+
+    void placeCaret(int position)
+    {
+        QTextCursor cursor = body->textCursor();
+        cursor.setPosition(position);
+        body->setTextCursor(cursor);
+    }
+
+    int caret() const { return body->textCursor().position(); }
+
+    // The middle of the character at a position, in viewport coordinates.
+    QPoint characterCentre(int position) const
+    {
+        QTextCursor cursor = body->textCursor();
+        cursor.setPosition(position);
+        const QRect left = body->cursorRect(cursor);
+        cursor.setPosition(position + 1);
+        const QRect right = body->cursorRect(cursor);
+        return QPoint((left.center().x() + right.center().x()) / 2, left.center().y());
+    }
+
+    ChecklistSyntax::Match itemAt(int index) const
+    {
+        return ChecklistSyntax::matches(body->text()).at(index);
+    }
+
+    void click(QPointF point, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mouseClick(body->viewport(), Qt::LeftButton, modifiers, point.toPoint());
+    }
+
+    FakeWorkspace workspace;
+    PaperWindow window;
+    QLineEdit* title = nullptr;
+    NoteTextView* view = nullptr;
+    NoteBodyTextView* body = nullptr;
+    bool capsLock = false;
+    QStringList reported;
+};
+
+TEST_F(NoteTextViewTest, TypingBracketsOnABlankLineMakesAChecklistItem)
+{
+    struct Case {
+        QString text;
+        int caret;
+        QString expected;
+        int expectedCaret;
+    };
+    const Case cases[] = {
+        {QString(), 0, QStringLiteral("- [ ] "), 6},
+        {QStringLiteral("   "), 2, QStringLiteral("- [ ] "), 6},
+        {QStringLiteral("first\n"), 6, QStringLiteral("first\n- [ ] "), 12},
+        {QStringLiteral("\nlast"), 0, QStringLiteral("- [ ] \nlast"), 6},
+        {QStringLiteral("a"), 1, QStringLiteral("a[]"), 3},
+        {QStringLiteral("x "), 0, QStringLiteral("[]x "), 2},
+    };
+    for (const Case& c : cases) {
+        start(c.text, c.caret);
+        QTest::keyClick(body, '[');
+        QTest::keyClick(body, ']');
+        EXPECT_EQ(body->text(), c.expected) << c.text.toStdString();
+        EXPECT_EQ(caret(), c.expectedCaret) << c.text.toStdString();
+        EXPECT_EQ(reported.last(), c.expected);
+        EXPECT_EQ(view->inputs().text, c.expected);
+    }
+}
+
+TEST_F(NoteTextViewTest, ReturnContinuesOrEndsAChecklist)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        int caret;
+        QString expected;
+        int expectedCaret;
+    };
+    const QString milk = QStringLiteral("- [x] buy milk");
+    const Case cases[] = {
+        {"after a checked item", milk, int(milk.size()), milk + QStringLiteral("\n- [ ] "), int(milk.size()) + 7},
+        {"empty item", QStringLiteral("a\n- [ ] "), 8, QStringLiteral("a\n"), 2},
+        {"item of spaces", QStringLiteral("- [ ]    \nb"), 3, QStringLiteral("\nb"), 0},
+        {"middle of an item", QStringLiteral("- [ ] buy milk\nnext"), 9,
+         QStringLiteral("- [ ] buy\n- [ ]  milk\nnext"), 21},
+        {"prefix after a space", QStringLiteral(" - [ ] item"), 11, QStringLiteral(" - [ ] item\n"), 12},
+        {"prefix without its space", QStringLiteral("- [ ]"), 5, QStringLiteral("- [ ]\n"), 6},
+        {"plain line", QStringLiteral("hello"), 5, QStringLiteral("hello\n"), 6},
+    };
+    for (const Case& c : cases) {
+        start(c.text, c.caret);
+        QTest::keyClick(body, Qt::Key_Return);
+        EXPECT_EQ(body->text(), c.expected) << c.name;
+        EXPECT_EQ(caret(), c.expectedCaret) << c.name;
+        EXPECT_EQ(reported.value(reported.size() - 1), c.expected) << c.name;
+    }
+}
+
+TEST_F(NoteTextViewTest, ShiftReturnStartsAnOrdinaryLine)
+{
+    start(QStringLiteral("ab"), 1);
+    QTest::keyClick(body, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(body->text(), QStringLiteral("a\nb"));
+}
+
+TEST_F(NoteTextViewTest, ClickingABoxTogglesItAndUndoRestoresIt)
+{
+    start(QStringLiteral("- [ ] one\n- [x] two"), 14);
+    const QRectF marker = body->markerRect(itemAt(0));
+    ASSERT_FALSE(marker.isEmpty());
+
+    struct Case {
+        const char* name;
+        QPointF point;
+    };
+    const Case hits[] = {
+        {"centre", marker.center()},
+        {"3 points left", QPointF(marker.left() - 2.4, marker.center().y())},
+        {"3 points right", QPointF(marker.right() + 2.4, marker.center().y())},
+        {"2 points above", QPointF(marker.center().x(), marker.top() - 1.4)},
+        {"2 points below", QPointF(marker.center().x(), marker.bottom() + 1.4)},
+    };
+    bool checked = false;
+    for (const Case& hit : hits) {
+        click(hit.point);
+        checked = !checked;
+        EXPECT_EQ(body->text().left(6), checked ? QStringLiteral("- [x] ") : QStringLiteral("- [ ] ")) << hit.name;
+        EXPECT_EQ(caret(), 14) << hit.name << ": the caret stays";
+    }
+    ASSERT_TRUE(checked);
+
+    QTest::keyClick(body, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(body->text(), QStringLiteral("- [ ] one\n- [x] two"));
+    EXPECT_EQ(reported.last(), QStringLiteral("- [ ] one\n- [x] two"));
+
+    // The second item is checked: a click unchecks it.
+    click(body->markerRect(itemAt(1)).center());
+    EXPECT_EQ(body->text(), QStringLiteral("- [ ] one\n- [ ] two"));
+}
+
+TEST_F(NoteTextViewTest, ClicksBesideABoxOrWithAModifierOnlyMoveTheCaret)
+{
+    const QString text = QStringLiteral("- [ ] one");
+    struct Case {
+        const char* name;
+        bool capsLock;
+        Qt::KeyboardModifiers modifiers;
+        qreal dx;
+    };
+    const Case cases[] = {
+        {"caps lock", true, Qt::NoModifier, 0},
+        {"shift", false, Qt::ShiftModifier, 0},
+        {"ctrl", false, Qt::ControlModifier, 0},
+        {"alt", false, Qt::AltModifier, 0},
+        {"meta", false, Qt::MetaModifier, 0},
+        {"keypad", false, Qt::KeypadModifier, 0},
+        {"4 points left", false, Qt::NoModifier, -4},
+    };
+    for (const Case& c : cases) {
+        start(text, 9);
+        capsLock = c.capsLock;
+        const QRectF marker = body->markerRect(itemAt(0));
+        const QPointF point = c.dx < 0 ? QPointF(marker.left() + c.dx, marker.center().y()) : marker.center();
+        click(point, c.modifiers);
+        EXPECT_EQ(body->text(), text) << c.name;
+        if (!(c.modifiers & Qt::ShiftModifier)) {
+            EXPECT_LT(caret(), 6) << c.name << ": the caret moves into the prefix";
+        }
+        EXPECT_TRUE(reported.isEmpty()) << c.name;
+    }
+    capsLock = false;
+}
+
+TEST(NoteBodyTextViewLinksTest, FindsAddressesAndWhatTheyOpen)
+{
+    struct Case {
+        QString text;
+        QString linked;
+        QUrl url;
+    };
+    const Case cases[] = {
+        {QStringLiteral("see (www.example.com)."), QStringLiteral("www.example.com"),
+         QUrl(QStringLiteral("https://www.example.com"))},
+        {QStringLiteral("see www.example.com)."), QStringLiteral("www.example.com"),
+         QUrl(QStringLiteral("https://www.example.com"))},
+        {QStringLiteral("HTTPS://Example.org/Path"), QStringLiteral("HTTPS://Example.org/Path"),
+         QUrl(QStringLiteral("HTTPS://Example.org/Path"))},
+        {QStringLiteral("http://a.b/c?d=1, then"), QStringLiteral("http://a.b/c?d=1"),
+         QUrl(QStringLiteral("http://a.b/c?d=1"))},
+        {QStringLiteral("www.,"), QStringLiteral("www"), QUrl(QStringLiteral("https://www"))},
+        {QStringLiteral("[https://x.io/a]!?"), QStringLiteral("https://x.io/a"), QUrl(QStringLiteral("https://x.io/a"))},
+        {QStringLiteral("<https://x.io>"), QStringLiteral("https://x.io"), QUrl(QStringLiteral("https://x.io"))},
+        {QStringLiteral("Www.Example.com"), QStringLiteral("Www.Example.com"),
+         QUrl(QStringLiteral("https://Www.Example.com"))},
+    };
+    for (const Case& c : cases) {
+        const QList<NoteBodyTextView::Link> links = NoteBodyTextView::links(c.text);
+        ASSERT_EQ(links.size(), 1) << c.text.toStdString();
+        EXPECT_EQ(c.text.mid(links[0].range.start, links[0].range.length), c.linked) << c.text.toStdString();
+        EXPECT_EQ(links[0].url, c.url) << c.text.toStdString();
+        EXPECT_EQ(links[0].url.scheme(), c.url.scheme());
+    }
+    // No "https://" is put in front of an address that has a scheme, whatever its case.
+    EXPECT_EQ(NoteBodyTextView::links(QStringLiteral("HTTP://A.B"))[0].url.toString(), QStringLiteral("http://a.b"));
+
+    for (const QString& text : {QStringLiteral("xhttp://a.b"), QStringLiteral("ftp://a.b"), QStringLiteral("www"),
+                                QStringLiteral("wwwx.com"), QStringLiteral("http:/a.b"), QString()}) {
+        EXPECT_TRUE(NoteBodyTextView::links(text).isEmpty()) << text.toStdString();
+    }
+
+    const QList<NoteBodyTextView::Link> two =
+        NoteBodyTextView::links(QStringLiteral("a http://one.org\n- [ ] www.two.org."));
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_EQ(two[0].range, (ChecklistSyntax::Range{2, 14}));
+    EXPECT_EQ(two[1].range, (ChecklistSyntax::Range{23, 11}));
+}
+
+TEST(NoteBodyTextViewLinksTest, OpensLinkValues)
+{
+    FakeWorkspace workspace;
+    NoteBodyTextView::openLink(QUrl(QStringLiteral("https://a.org")), workspace);
+    NoteBodyTextView::openLink(QStringLiteral("www.b.org"), workspace);
+    NoteBodyTextView::openLink(QStringLiteral("http://c.org"), workspace);
+    NoteBodyTextView::openLink(QStringLiteral("www.bad host"), workspace);
+    NoteBodyTextView::openLink(42, workspace);
+    EXPECT_EQ(workspace.openedUrls,
+              (QList<QUrl>{QUrl(QStringLiteral("https://a.org")), QUrl(QStringLiteral("https://www.b.org")),
+                           QUrl(QStringLiteral("http://c.org"))}));
+}
+
+TEST_F(NoteTextViewTest, APlainClickOpensALinkAndAModifiedClickPlacesTheCaret)
+{
+    start(QStringLiteral("go www.example.com now"), 0);
+    click(characterCentre(8));
+    EXPECT_EQ(workspace.openedUrls, QList<QUrl>{QUrl(QStringLiteral("https://www.example.com"))});
+    EXPECT_EQ(body->text(), QStringLiteral("go www.example.com now"));
+
+    workspace.openedUrls.clear();
+    for (Qt::KeyboardModifier modifier :
+         {Qt::ControlModifier, Qt::ShiftModifier, Qt::AltModifier, Qt::MetaModifier}) {
+        placeCaret(0);
+        click(characterCentre(8), modifier);
+        EXPECT_TRUE(workspace.openedUrls.isEmpty()) << int(modifier);
+        EXPECT_TRUE(caret() == 8 || caret() == 9) << int(modifier) << " caret " << caret();
+        EXPECT_FALSE(body->textCursor().hasSelection());
+    }
+
+    // A click on ordinary text opens nothing.
+    click(characterCentre(20));
+    EXPECT_TRUE(workspace.openedUrls.isEmpty());
+}
+
+TEST_F(NoteTextViewTest, DecorationsAddNoUndoSteps)
+{
+    // The same keys on a plain editor give the undo history to expect.
+    QPlainTextEdit plain;
+    auto type = [](QWidget* target) {
+        QTest::keyClicks(target, QStringLiteral("- [x] done www.a.com"));
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(target, Qt::Key_Left);
+        }
+        QTest::keyClicks(target, QStringLiteral("z"));
+        QTest::keyClick(target, Qt::Key_End);
+        QTest::keyClick(target, Qt::Key_Backspace);
+        QTest::keyClick(target, Qt::Key_Backspace);
+        QTest::keyClicks(target, QStringLiteral(" http://b.org"));
+        QTest::keyClick(target, Qt::Key_Left);
+        QTest::keyClicks(target, QStringLiteral("x"));
+    };
+    start(QString(), 0);
+    type(body);
+    type(&plain);
+    EXPECT_EQ(body->text(), plain.toPlainText());
+
+    // A toggle is exactly one more step.
+    ASSERT_EQ(ChecklistSyntax::matches(body->text()).size(), 1);
+    click(body->markerRect(itemAt(0)).center());
+    EXPECT_TRUE(body->text().startsWith(QStringLiteral("- [ ] ")));
+
+    auto undoAll = [](QTextDocument* document) {
+        int steps = 0;
+        while (document->isUndoAvailable() && steps < 100) {
+            document->undo();
+            ++steps;
+        }
+        return steps;
+    };
+    EXPECT_EQ(undoAll(body->document()), undoAll(plain.document()) + 1);
+    EXPECT_EQ(body->text(), QString());
+    EXPECT_EQ(reported.last(), QString());
+}
+
+TEST_F(NoteTextViewTest, TextFromOutsideKeepsTheCaretWithinTheText)
+{
+    start(QStringLiteral("abcdef"), 6);
+    view->setText(QStringLiteral("ab"));
+    EXPECT_EQ(body->text(), QStringLiteral("ab"));
+    EXPECT_EQ(caret(), 2);
+
+    placeCaret(1);
+    view->setText(QStringLiteral("xyz\n- [ ] item"));
+    EXPECT_EQ(caret(), 1);
+    EXPECT_TRUE(reported.isEmpty()) << "a text from outside is not an edit";
+    EXPECT_FALSE(body->document()->isUndoAvailable());
+
+    // Characters that a plain-text conversion would change come back exactly.
+    const QString special = QStringLiteral("a\u00A0b\tc");
+    view->setText(special);
+    EXPECT_EQ(body->text(), special);
+}
+
+TEST_F(NoteTextViewTest, RequestCountersActOncePerNewValue)
+{
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    title->setFocus();
+    start(QStringLiteral("abc"), 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(body->text(), QStringLiteral("abc"));
+    EXPECT_FALSE(body->hasFocus()) << "counters at 0 ask for nothing";
+
+    view->setFocusNonce(1);
+    EXPECT_FALSE(body->hasFocus()) << "focus comes on the next turn of the event loop";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(body->hasFocus());
+
+    title->setFocus();
+    view->setFocusNonce(1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(body->hasFocus()) << "the same value asks for nothing";
+
+    view->setChecklistNonce(1);
+    EXPECT_TRUE(body->hasFocus());
+    EXPECT_EQ(body->text(), QStringLiteral("abc\n- [ ] "));
+    EXPECT_EQ(reported.last(), body->text());
+    view->setChecklistNonce(1);
+    EXPECT_EQ(body->text(), QStringLiteral("abc\n- [ ] "));
+
+    // On a blank line the item fills the line; with a selection the item replaces it.
+    start(QStringLiteral("abc\n  \nxyz"), 5);
+    view->setChecklistNonce(2);
+    EXPECT_EQ(body->text(), QStringLiteral("abc\n- [ ] \nxyz"));
+    QTextCursor selection = body->textCursor();
+    selection.setPosition(12);
+    selection.setPosition(14, QTextCursor::KeepAnchor);
+    body->setTextCursor(selection);
+    view->setChecklistNonce(3);
+    EXPECT_EQ(body->text(), QStringLiteral("abc\n- [ ] \nx\n- [ ] "));
+}
+
+TEST_F(NoteTextViewTest, AFreshEditorWithZeroCountersNeitherFocusesNorInserts)
+{
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    title->setFocus();
+    NoteTextView::Inputs inputs;
+    inputs.text = QStringLiteral("hello");
+    auto* second = new NoteTextView(workspace, &window);
+    window.layout()->addWidget(second);
+    second->setInputs(inputs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(second->textView()->text(), QStringLiteral("hello"));
+    EXPECT_TRUE(title->hasFocus());
+}
+
+TEST_F(NoteTextViewTest, RightClicksGoToTheSurroundingWidgets)
+{
+    start(QStringLiteral("text"), 0);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), body->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(body->viewport(), &event);
+    EXPECT_EQ(window.contextMenus, 1);
+}
+
+TEST_F(NoteTextViewTest, LooksLikeAPaperNote)
+{
+    const QString text = QStringLiteral("Groceries for the weekend\n- [x] bread\n- [x] apples\n- [ ] coffee beans\n"
+                                        "Recipe: www.example.com/soup.");
+    title->setText(QStringLiteral("Saturday"));
+    title->setFrame(false);
+    QPalette colours = title->palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    colours.setColor(QPalette::Text, NoteColors::ink(NoteColor::yellow));
+    title->setPalette(colours);
+    start(text, 0);
+    QCoreApplication::processEvents();
+    const QString path = test::saveScreenshot(&window, QStringLiteral("note-text-view"));
+    QImage image(path);
+    ASSERT_FALSE(image.isNull());
+
+    // The hidden marker leaves the box inside the paper, and the box is drawn in ink.
+    const QRectF marker = body->markerRect(itemAt(2));
+    const QPoint boxCentre = body->viewport()->mapTo(&window, marker.center().toPoint());
+    const qreal dpr = image.devicePixelRatio();
+    const QColor inside = image.pixelColor(QPoint(int(boxCentre.x() * dpr), int(boxCentre.y() * dpr)));
+    EXPECT_EQ(inside, NoteColors::fill(NoteColor::yellow)) << "an unchecked box is empty inside";
+    bool inkOnBoxEdge = false;
+    for (int dx = -7; dx <= -5; ++dx) {
+        const QColor edge = image.pixelColor(QPoint(int((boxCentre.x() + dx) * dpr), int(boxCentre.y() * dpr)));
+        inkOnBoxEdge = inkOnBoxEdge || edge.lightness() < NoteColors::fill(NoteColor::yellow).lightness() - 60;
+    }
+    EXPECT_TRUE(inkOnBoxEdge);
+
+    // With everything selected the markers stay hidden.
+    body->selectAll();
+    test::saveScreenshot(&window, QStringLiteral("note-text-view-selected"));
+}
+
+} // namespace
+} // namespace pindory
