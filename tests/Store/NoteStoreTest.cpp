@@ -1,34 +1,455 @@
 #include "NoteStore.h"
+#include "CipherError.h"
+#include "CryptoBox.h"
+#include "CryptoBoxError.h"
 #include "FakeSecretStore.h"
 #include "ManualClock.h"
+#include "NoteRecord.h"
+#include "PindoryDatabase.h"
+#include "PindoryStoreError.h"
+#include "StoreTestSupport.h"
+#include "SystemLog.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
+
+#include <SQLiteCpp/Database.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace pindory;
+using pindory::test::rows;
 
 namespace {
 
+constexpr double startTime = 1'700'000'000.0;
+
+Note makeNote(const QString& title, double sortOrder, NoteState state = NoteState::active)
+{
+    Note note;
+    note.id = QUuid::createUuid();
+    note.title = title;
+    note.body = title + QStringLiteral(" body");
+    note.color = NoteColor::green;
+    note.tags = { QStringLiteral("t") };
+    note.state = state;
+    note.sortOrder = sortOrder;
+    note.frame = Rect { 10, 20, 280, 360 };
+    note.displayID = QStringLiteral("0");
+    note.createdAt = startTime - 100;
+    note.updatedAt = startTime - 50;
+    return note;
+}
+
+QStringList titles(const QList<Note>& notes)
+{
+    QStringList list;
+    for (const Note& note : notes) {
+        list.append(note.title);
+    }
+    return list;
+}
+
+// A store over a database file in a temporary data home, with a second
+// connection to look at (and tamper with) the rows behind the store's back.
 class NoteStoreTest : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        SystemLog::setSinkForTesting([this](const QString& line) { logLines.append(line); });
+    }
+    void TearDown() override { SystemLog::setSinkForTesting(nullptr); }
+
+    NoteStore& open()
+    {
+        store.reset();
+        store = std::make_unique<NoteStore>(false, secrets, clock);
+        return *store;
+    }
+
+    // Writes rows as the store would, before the store opens.
+    void seed(const QList<Note>& notes)
+    {
+        const CryptoBox crypto(secrets);
+        auto database = PindoryDatabase::openQueue(false);
+        for (const Note& note : notes) {
+            NoteRecord::fromNote(note, crypto).save(database->connection());
+        }
+    }
+
+    SQLite::Database& raw()
+    {
+        if (!m_raw) {
+            m_raw = std::make_unique<SQLite::Database>(home.databasePath().toStdString(), SQLite::OPEN_READWRITE);
+        }
+        return *m_raw;
+    }
+
+    QStringList rowOf(const QUuid& id)
+    {
+        return rows(raw(), QStringLiteral("SELECT * FROM notes WHERE id = '%1'").arg(NoteRecord::idText(id)));
+    }
+
+    test::TemporaryDataHome home;
     FakeSecretStore secrets;
-    ManualClock clock { 1'700'000'000.0 };
-    NoteStore store { true, secrets, clock };
+    ManualClock clock { startTime };
+    std::unique_ptr<NoteStore> store;
+    QStringList logLines;
+
+private:
+    std::unique_ptr<SQLite::Database> m_raw;
 };
 
 } // namespace
 
-TEST_F(NoteStoreTest, CreatedNoteIsListedAndUpdatable)
+TEST_F(NoteStoreTest, CreateNoteWritesAnEmptyActiveNoteFirstInOrder)
 {
-    QSignalSpy changed(&store, &NoteStore::notesChanged);
-    const Note created = store.createNote(NoteColor::blue, Rect { 1, 2, 280, 360 }, QStringLiteral("0"));
+    NoteStore& s = open();
+    QSignalSpy changed(&s, &NoteStore::notesChanged);
+
+    const Note first = s.createNote(NoteColor::blue, Rect { 1, 2, 280, 360 }, QStringLiteral("0000ABCD"));
+    EXPECT_EQ(first.sortOrder, 1.0) << "the first active note";
+    EXPECT_FALSE(first.id.isNull());
+    EXPECT_TRUE(first.title.isEmpty());
+    EXPECT_TRUE(first.body.isEmpty());
+    EXPECT_EQ(first.color, NoteColor::blue);
+    EXPECT_FALSE(first.font.has_value());
+    EXPECT_FALSE(first.fontSize.has_value());
+    EXPECT_TRUE(first.tags.isEmpty());
+    EXPECT_EQ(first.state, NoteState::active);
+    EXPECT_FALSE(first.pinned);
+    EXPECT_EQ(first.frame, (Rect { 1, 2, 280, 360 }));
+    EXPECT_EQ(first.displayID, QStringLiteral("0000ABCD"));
+    EXPECT_EQ(first.createdAt, startTime);
+    EXPECT_EQ(first.updatedAt, startTime);
     EXPECT_EQ(changed.count(), 1);
-    ASSERT_EQ(store.notes().size(), 1);
-    EXPECT_EQ(store.notes()[0], created);
-    clock.advance(1);
-    store.updateBody(created.id, QStringLiteral("hello"));
-    EXPECT_EQ(store.note(created.id)->body, QStringLiteral("hello"));
-    EXPECT_EQ(store.note(created.id)->updatedAt, 1'700'000'001.0);
+    EXPECT_EQ(s.notes(), QList<Note> { first });
+
+    clock.advance(0.5);
+    const Note second = s.createNote(NoteColor::grey, Rect {}, QStringLiteral("0"));
+    EXPECT_EQ(second.sortOrder, 0.0);
+    EXPECT_EQ(second.createdAt, startTime + 0.5);
+    EXPECT_EQ(s.notes(), (QList<Note> { first, second })) << "appended at the end";
+
+    EXPECT_EQ(open().notes(), (QList<Note> { first, second })) << "written before returning, loaded in order";
+}
+
+TEST_F(NoteStoreTest, CreateNoteGoesBeforeTheSmallestActiveNote)
+{
+    seed({ makeNote(QStringLiteral("a"), 1.0), makeNote(QStringLiteral("b"), -2.0), makeNote(QStringLiteral("c"), 5.0),
+        makeNote(QStringLiteral("archived"), -10.0, NoteState::archived) });
+    EXPECT_EQ(open().createNote(NoteColor::yellow, Rect {}, QStringLiteral("0")).sortOrder, -3.0);
+
+    test::TemporaryDataHome otherHome;
+    seed({ makeNote(QStringLiteral("archived"), -10.0, NoteState::archived) });
+    EXPECT_EQ(open().createNote(NoteColor::yellow, Rect {}, QStringLiteral("0")).sortOrder, 1.0)
+        << "archived notes do not count";
+}
+
+TEST_F(NoteStoreTest, ActiveNotesAreSortedStablyWithoutArchivedOnes)
+{
+    seed({ makeNote(QStringLiteral("A"), 2), makeNote(QStringLiteral("B"), 1),
+        makeNote(QStringLiteral("X"), 0, NoteState::archived), makeNote(QStringLiteral("C"), 2) });
+    NoteStore& s = open();
+    EXPECT_EQ(titles(s.notes()),
+        (QStringList { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("X"), QStringLiteral("C") }));
+    EXPECT_EQ(titles(s.activeNotes()), (QStringList { QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("C") }));
+
+    // A restored note takes its old place.
+    const QUuid a = s.notes()[0].id;
+    s.archive(a);
+    EXPECT_EQ(titles(s.activeNotes()), (QStringList { QStringLiteral("B"), QStringLiteral("C") }));
+    s.restore(a);
+    EXPECT_EQ(titles(s.activeNotes()), (QStringList { QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("C") }));
+    EXPECT_EQ(s.note(a)->sortOrder, 2.0);
+}
+
+TEST_F(NoteStoreTest, EveryUpdateSetsItsFieldsStampsTheTimeWritesAndNotifies)
+{
+    struct Case {
+        const char* name;
+        std::function<void(NoteStore&, const QUuid&)> apply;
+        std::function<void(Note&)> expect;
+    };
+    const Rect frame { -5, 7.25, 300, -40 };
+    const Case cases[] = {
+        { "updateTitle", [](NoteStore& s, const QUuid& id) { s.updateTitle(id, QStringLiteral("New")); },
+            [](Note& n) { n.title = QStringLiteral("New"); } },
+        { "updateBody", [](NoteStore& s, const QUuid& id) { s.updateBody(id, QStringLiteral("- [x] done\nü")); },
+            [](Note& n) { n.body = QStringLiteral("- [x] done\nü"); } },
+        { "updateColor", [](NoteStore& s, const QUuid& id) { s.updateColor(id, NoteColor::orange); },
+            [](Note& n) { n.color = NoteColor::orange; } },
+        { "updateTags",
+            [](NoteStore& s, const QUuid& id) {
+                s.updateTags(id, { QStringLiteral("a/b"), QStringLiteral("x") });
+            },
+            [](Note& n) {
+                n.tags = { QStringLiteral("a/b"), QStringLiteral("x") };
+            } },
+        { "updateFrame", [&](NoteStore& s, const QUuid& id) { s.updateFrame(id, frame, QStringLiteral("00000002")); },
+            [&](Note& n) {
+                n.frame = frame;
+                n.displayID = QStringLiteral("00000002");
+            } },
+        { "setPinned", [](NoteStore& s, const QUuid& id) { s.setPinned(id, true); }, [](Note& n) { n.pinned = true; } },
+        { "archive", [](NoteStore& s, const QUuid& id) { s.archive(id); },
+            [](Note& n) { n.state = NoteState::archived; } },
+        { "restore", [](NoteStore& s, const QUuid& id) { s.restore(id); },
+            [](Note& n) { n.state = NoteState::active; } },
+    };
+    seed({ makeNote(QStringLiteral("other"), 3), makeNote(QStringLiteral("target"), 4) });
+    open();
+    double now = startTime;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoteStore& s = open();
+        const Note before = s.notes()[1];
+        const Note other = s.notes()[0];
+        QSignalSpy changed(&s, &NoteStore::notesChanged);
+        now += 1.25;
+        clock.advance(1.25);
+
+        c.apply(s, before.id);
+        Note expected = before;
+        c.expect(expected);
+        expected.updatedAt = now;
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(s.notes(), (QList<Note> { other, expected })) << "replaced in place";
+        EXPECT_EQ(open().notes(), (QList<Note> { other, expected })) << "written";
+    }
+    EXPECT_TRUE(logLines.isEmpty());
+}
+
+TEST_F(NoteStoreTest, UnknownIdsChangeNothingExceptThatDeleteNotifies)
+{
+    seed({ makeNote(QStringLiteral("a"), 1) });
+    NoteStore& s = open();
+    const QStringList before = test::dump(raw());
+    const QList<Note> notes = s.notes();
+    QSignalSpy changed(&s, &NoteStore::notesChanged);
+    const QUuid unknown = QUuid::createUuid();
+
+    EXPECT_FALSE(s.note(unknown).has_value());
+    s.updateTitle(unknown, QStringLiteral("x"));
+    s.updateBody(unknown, QStringLiteral("x"));
+    s.updateColor(unknown, NoteColor::pink);
+    s.updateTags(unknown, { QStringLiteral("x") });
+    s.updateFrame(unknown, Rect { 1, 1, 1, 1 }, QStringLiteral("1"));
+    s.setPinned(unknown, true);
+    s.archive(unknown);
+    s.restore(unknown);
+    EXPECT_EQ(changed.count(), 0);
+
+    s.deleteNote(unknown);
+    EXPECT_EQ(changed.count(), 1) << "delete notifies even when nothing was removed";
+    EXPECT_EQ(s.notes(), notes);
+    EXPECT_EQ(test::dump(raw()), before);
+}
+
+TEST_F(NoteStoreTest, UpdatingWithTheSameValueStillStampsAndRewrites)
+{
+    seed({ makeNote(QStringLiteral("same"), 1) });
+    NoteStore& s = open();
+    const Note before = s.notes()[0];
+    const QStringList rowBefore = rowOf(before.id);
+    QSignalSpy changed(&s, &NoteStore::notesChanged);
+    clock.advance(2);
+
+    s.updateTitle(before.id, QStringLiteral("same"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(s.note(before.id)->updatedAt, startTime + 2);
+    const QStringList rowAfter = rowOf(before.id);
+    EXPECT_NE(rowAfter, rowBefore);
+    EXPECT_EQ(rows(raw(), QStringLiteral("SELECT title, updated_at FROM notes")),
+        QStringList { QStringLiteral("same|1700000002000") });
+}
+
+TEST_F(NoteStoreTest, DeleteThenReinsertBringsTheRowBackWithAFreshStampAndSeal)
+{
+    seed({ makeNote(QStringLiteral("keep"), 1), makeNote(QStringLiteral("gone"), 2),
+        makeNote(QStringLiteral("last"), 3) });
+    NoteStore& s = open();
+    const Note gone = s.notes()[1];
+    const QString columns = QStringLiteral("id, title, color, font, font_size, tags_json, state, pinned, sort_order, "
+                                           "pos_x, pos_y, width, height, display_id, created_at, tombstone_at");
+    const QString query
+        = QStringLiteral("SELECT %1 FROM notes WHERE id = '%2'").arg(columns, NoteRecord::idText(gone.id));
+    const QStringList before = rows(raw(), query);
+    const QStringList sealBefore = rowOf(gone.id);
+    QSignalSpy changed(&s, &NoteStore::notesChanged);
+
+    s.deleteNote(gone.id);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(s.note(gone.id).has_value());
+    EXPECT_TRUE(rowOf(gone.id).isEmpty());
+    EXPECT_EQ(titles(s.notes()), (QStringList { QStringLiteral("keep"), QStringLiteral("last") }));
+
+    clock.advance(3);
+    s.reinsert(gone);
     EXPECT_EQ(changed.count(), 2);
+    Note expected = gone;
+    expected.updatedAt = startTime + 3;
+    EXPECT_EQ(s.notes().last(), expected) << "appended at the end";
+    EXPECT_EQ(rows(raw(), query), before) << "every column but the stamp and the seal";
+    EXPECT_EQ(
+        rows(raw(), QStringLiteral("SELECT updated_at FROM notes WHERE id = '%1'").arg(NoteRecord::idText(gone.id))),
+        QStringList { QStringLiteral("1700000003000") });
+    const QStringList sealAfter = rowOf(gone.id);
+    EXPECT_NE(sealAfter, sealBefore) << "the body is sealed afresh";
+    EXPECT_EQ(open().notes().last(), expected);
+}
+
+TEST_F(NoteStoreTest, ReinsertOfAListedNoteReplacesItInPlace)
+{
+    seed({ makeNote(QStringLiteral("a"), 1), makeNote(QStringLiteral("b"), 2) });
+    NoteStore& s = open();
+    Note changedA = s.notes()[0];
+    changedA.title = QStringLiteral("A again");
+    s.reinsert(changedA);
+    EXPECT_EQ(titles(s.notes()), (QStringList { QStringLiteral("A again"), QStringLiteral("b") }));
+    EXPECT_EQ(rows(raw(), QStringLiteral("SELECT count(*) FROM notes")), QStringList { QStringLiteral("2") });
+}
+
+TEST_F(NoteStoreTest, SettingsAreReadAndUpsertedByKey)
+{
+    NoteStore& s = open();
+    QSignalSpy changed(&s, &NoteStore::notesChanged);
+    EXPECT_FALSE(s.setting(QStringLiteral("edge")).has_value());
+    s.setSetting(QStringLiteral("edge"), QStringLiteral("left"));
+    s.setSetting(QStringLiteral("edge"), QStringLiteral("right"));
+    s.setSetting(QStringLiteral("textSize"), QString());
+    EXPECT_EQ(s.setting(QStringLiteral("edge")), QStringLiteral("right"));
+    EXPECT_EQ(s.setting(QStringLiteral("textSize")), QString());
+    EXPECT_FALSE(s.setting(QStringLiteral("Edge")).has_value());
+    EXPECT_EQ(rows(raw(), QStringLiteral("SELECT key, value FROM settings ORDER BY key")),
+        (QStringList { QStringLiteral("edge|right"), QStringLiteral("textSize|") }));
+    EXPECT_EQ(changed.count(), 0) << "settings are not part of the note list";
+}
+
+TEST_F(NoteStoreTest, OpeningLoadsEveryLiveRowAndFailsOnAnyBadOne)
+{
+    Note tomb = makeNote(QStringLiteral("tomb"), 1);
+    seed({ makeNote(QStringLiteral("a"), 1), tomb, makeNote(QStringLiteral("b"), 2) });
+    raw().exec("UPDATE notes SET tombstone_at = 1 WHERE title = 'tomb'");
+    EXPECT_EQ(titles(open().notes()), (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
+    store.reset();
+
+    struct Case {
+        const char* name;
+        const char* spoil;
+        const char* restore;
+    };
+    const Case cases[] = {
+        { "capitalised colour", "UPDATE notes SET color = 'Green' WHERE title = 'b'",
+            "UPDATE notes SET color = 'green' WHERE title = 'b'" },
+        { "unknown state", "UPDATE notes SET state = 'deleted' WHERE title = 'b'",
+            "UPDATE notes SET state = 'active' WHERE title = 'b'" },
+        { "bad id", "UPDATE notes SET id = 'nope' WHERE title = 'b'", nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        raw().exec(c.spoil);
+        try {
+            open();
+            FAIL() << "opened";
+        } catch (const PindoryStoreError& error) {
+            EXPECT_EQ(error.errorCase(), PindoryStoreError::Case::invalidNoteRecord);
+        }
+        EXPECT_EQ(store, nullptr);
+        if (c.restore) {
+            raw().exec(c.restore);
+        }
+    }
+}
+
+TEST_F(NoteStoreTest, OpeningFailsOnABodyThatDoesNotOpen)
+{
+    seed({ makeNote(QStringLiteral("a"), 1) });
+    raw().exec("UPDATE notes SET body_ciphertext = x'00112233'");
+    EXPECT_THROW(open(), CryptoBoxError);
+    seed({ makeNote(QStringLiteral("b"), 1) });
+    raw().exec("UPDATE notes SET body_ciphertext = x'00112233445566778899aabbccddeeff00'");
+    EXPECT_THROW(open(), CipherError);
+}
+
+TEST_F(NoteStoreTest, WithoutTheKeyTheDatabaseIsNotTouched)
+{
+    secrets.scriptCopyMatchingStatus(-25308);
+    EXPECT_THROW(open(), CryptoBoxError);
+    EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/Pindory")));
+}
+
+TEST_F(NoteStoreTest, AFailedWriteChangesNothingNotifiesNobodyAndLogsOneLine)
+{
+    seed({ makeNote(QStringLiteral("private title"), 1) });
+    NoteStore& s = open();
+    s.setSetting(QStringLiteral("edge"), QStringLiteral("left"));
+    const QUuid id = s.notes()[0].id;
+    const QList<Note> before = s.notes();
+    raw().exec("CREATE TRIGGER refuse_insert BEFORE INSERT ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+               "CREATE TRIGGER refuse_update BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+               "CREATE TRIGGER refuse_delete BEFORE DELETE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+               "CREATE TRIGGER refuse_setting BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    const QStringList dumpBefore = test::dump(raw());
+    QSignalSpy changed(&s, &NoteStore::notesChanged);
+
+    const std::pair<const char*, std::function<void()>> mutations[] = {
+        { "updateBody", [&] { s.updateBody(id, QStringLiteral("secret body text")); } },
+        { "updateTitle", [&] { s.updateTitle(id, QStringLiteral("secret title")); } },
+        { "updateTags", [&] { s.updateTags(id, { QStringLiteral("secret tag") }); } },
+        { "archive", [&] { s.archive(id); } },
+        { "createNote", [&] { EXPECT_FALSE(s.note(s.createNote(NoteColor::blue, Rect {}, QStringLiteral("0")).id)); } },
+        { "deleteNote", [&] { s.deleteNote(id); } },
+        { "reinsert", [&] { s.reinsert(makeNote(QStringLiteral("secret reinsert"), 9)); } },
+        { "setSetting", [&] { s.setSetting(QStringLiteral("edge"), QStringLiteral("secret value")); } },
+    };
+    for (const auto& [name, mutate] : mutations) {
+        SCOPED_TRACE(name);
+        logLines.clear();
+        mutate();
+        EXPECT_EQ(s.notes(), before);
+        EXPECT_EQ(changed.count(), 0);
+        ASSERT_EQ(logLines.size(), 1);
+        EXPECT_TRUE(logLines[0].contains(QLatin1String(name))) << logLines[0].toStdString();
+        EXPECT_FALSE(logLines[0].contains(QLatin1String("secret"))) << logLines[0].toStdString();
+        EXPECT_FALSE(logLines[0].contains(QLatin1String("private"))) << logLines[0].toStdString();
+    }
+    EXPECT_EQ(test::dump(raw()), dumpBefore);
+    EXPECT_EQ(s.setting(QStringLiteral("edge")), QStringLiteral("left"));
+
+    // Once the database takes writes again, the next attempt goes through.
+    raw().exec("DROP TRIGGER refuse_insert; DROP TRIGGER refuse_update");
+    clock.advance(1);
+    s.updateBody(id, QStringLiteral("now saved"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(open().note(id)->body, QStringLiteral("now saved"));
+}
+
+TEST_F(NoteStoreTest, AFailedSettingReadIsNoValue)
+{
+    NoteStore& s = open();
+    s.setSetting(QStringLiteral("edge"), QStringLiteral("left"));
+    raw().exec("DROP TABLE settings");
+    EXPECT_FALSE(s.setting(QStringLiteral("edge")).has_value());
+    EXPECT_TRUE(logLines.isEmpty());
+}
+
+TEST(NoteStoreInMemory, StartsEmptyAndKeepsNothingOnDisk)
+{
+    test::TemporaryDataHome home;
+    FakeSecretStore secrets;
+    ManualClock clock;
+    {
+        NoteStore s(true, secrets, clock);
+        EXPECT_TRUE(s.notes().isEmpty());
+        s.createNote(NoteColor::yellow, Rect {}, QStringLiteral("0"));
+        s.setSetting(QStringLiteral("k"), QStringLiteral("v"));
+        EXPECT_EQ(s.notes().size(), 1);
+    }
+    NoteStore again(true, secrets, clock);
+    EXPECT_TRUE(again.notes().isEmpty());
+    EXPECT_FALSE(again.setting(QStringLiteral("k")).has_value());
+    EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/Pindory")));
 }

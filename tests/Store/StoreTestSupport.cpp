@@ -1,6 +1,31 @@
 #include "StoreTestSupport.h"
 
+#include "Note.h"
+
 #include <SQLiteCpp/Statement.h>
+
+#include <iomanip>
+
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace pindory {
+
+void PrintTo(const Note& note, std::ostream* os)
+{
+    *os << std::setprecision(17) << "Note{" << note.id.toString(QUuid::WithoutBraces).toStdString() << " \""
+        << note.title.toStdString() << "\" body " << note.body.size() << " chars, "
+        << NoteColors::rawValue(note.color).toStdString() << ", font "
+        << (note.font ? note.font->toStdString() : "none") << ", size " << note.fontSize.value_or(-1) << ", tags ["
+        << note.tags.join(QLatin1Char(',')).toStdString() << "], " << NoteStates::rawValue(note.state).toStdString()
+        << (note.pinned ? ", pinned" : "") << ", sort " << note.sortOrder << ", frame (" << note.frame.x << ","
+        << note.frame.y << "," << note.frame.width << "," << note.frame.height << ") on "
+        << note.displayID.toStdString() << ", created " << note.createdAt << ", updated " << note.updatedAt << "}";
+}
+
+} // namespace pindory
 
 namespace pindory::test {
 

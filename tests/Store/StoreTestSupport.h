@@ -7,6 +7,16 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <ostream>
+
+void PrintTo(const QString& text, std::ostream* os);
+
+namespace pindory {
+struct Note;
+// Readable failure messages for notes (the body is shown as its length only).
+void PrintTo(const Note& note, std::ostream* os);
+} // namespace pindory
+
 namespace pindory::test {
 
 // Points XDG_DATA_HOME at a fresh temporary folder for as long as it lives, so
