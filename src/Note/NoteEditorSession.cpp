@@ -1,0 +1,134 @@
+#include "NoteEditorSession.h"
+
+#include "AppSettings.h"
+#include "NoteBodyFont.h"
+#include "NoteStore.h"
+
+#include <QPointer>
+
+#include <cmath>
+#include <utility>
+
+namespace pindory {
+
+NoteEditorSession::NoteEditorSession(const QUuid& noteID, std::shared_ptr<NoteStore> store,
+                                     std::shared_ptr<AppSettings> settings, Clock& clock, QObject* parent)
+    : QObject(parent), m_noteID(noteID), m_store(std::move(store)), m_settings(std::move(settings)), m_clock(clock)
+{
+    if (const std::optional<Note> note = m_store->note(m_noteID)) {
+        m_title = note->title;
+        m_body = note->body;
+    }
+    connect(m_settings.get(), &AppSettings::fontNameChanged, this, &NoteEditorSession::bodyFontChanged);
+    connect(m_settings.get(), &AppSettings::textSizeChanged, this, &NoteEditorSession::bodyFontChanged);
+    // A note's own face or size can change through the store.
+    connect(m_store.get(), &NoteStore::notesChanged, this, &NoteEditorSession::bodyFontChanged);
+}
+
+NoteEditorSession::~NoteEditorSession() = default;
+
+void NoteEditorSession::setTitle(const QString& title)
+{
+    if (title == m_title) {
+        return;
+    }
+    m_title = title;
+    Q_EMIT titleChanged(m_title);
+}
+
+void NoteEditorSession::setBody(const QString& body)
+{
+    if (body == m_body) {
+        return;
+    }
+    m_body = body;
+    Q_EMIT bodyChanged(m_body);
+}
+
+void NoteEditorSession::setBodyFocusNonce(int nonce)
+{
+    if (nonce == m_bodyFocusNonce) {
+        return;
+    }
+    m_bodyFocusNonce = nonce;
+    Q_EMIT bodyFocusNonceChanged(nonce);
+}
+
+void NoteEditorSession::setChecklistInsertNonce(int nonce)
+{
+    if (nonce == m_checklistInsertNonce) {
+        return;
+    }
+    m_checklistInsertNonce = nonce;
+    Q_EMIT checklistInsertNonceChanged(nonce);
+}
+
+void NoteEditorSession::scheduleAutosave()
+{
+    m_autosaveTask.reset();
+    m_autosaveTask = m_clock.schedule(autosaveDelay, [session = QPointer<NoteEditorSession>(this)] {
+        if (session) {
+            session->flush();
+        }
+    });
+}
+
+void NoteEditorSession::flush()
+{
+    m_autosaveTask.reset();
+    const std::optional<Note> note = m_store->note(m_noteID);
+    if (!note) {
+        return;
+    }
+    bool wrote = false;
+    if (!canonicallyEqual(note->title, m_title)) {
+        m_store->updateTitle(m_noteID, m_title);
+        wrote = true;
+    }
+    if (!canonicallyEqual(note->body, m_body)) {
+        m_store->updateBody(m_noteID, m_body);
+        wrote = true;
+    }
+    if (wrote) {
+        m_lastSavedAt = m_clock.now();
+        Q_EMIT lastSavedAtChanged();
+    }
+}
+
+void NoteEditorSession::setColor(NoteColor color)
+{
+    if (!m_store->note(m_noteID)) {
+        return;
+    }
+    m_store->updateColor(m_noteID, color);
+}
+
+QString NoteEditorSession::savedLabel(double at) const
+{
+    if (!m_lastSavedAt) {
+        return QString();
+    }
+    const QString prefix = QStringLiteral("Saved \u2022 ");
+    const double interval = at - *m_lastSavedAt;
+    if (interval < 5) {
+        return prefix + QStringLiteral("now");
+    }
+    const auto seconds = static_cast<long long>(std::trunc(interval));
+    if (seconds < 60) {
+        return prefix + QString::number(seconds) + QStringLiteral("s ago");
+    }
+    if (seconds >= 3600) {
+        return prefix + QString::number(seconds / 3600) + QStringLiteral("h ago");
+    }
+    return prefix + QString::number(seconds / 60) + QStringLiteral("m ago");
+}
+
+QFont NoteEditorSession::bodyFont() const
+{
+    const std::optional<Note> note = m_store->note(m_noteID);
+    const QString face = note && note->font ? *note->font : m_settings->fontName();
+    const double size = note && note->fontSize ? *note->fontSize : m_settings->textSize();
+    return NoteBodyFont::make(face, size);
+}
+
+} // namespace pindory

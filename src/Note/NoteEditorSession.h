@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Clock.h"
+#include "DelayedTask.h"
+#include "NoteColor.h"
+
+#include <QFont>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pindory {
+
+class AppSettings;
+class NoteStore;
+
+// The editing state of one open note window: the title and body as typed, the
+// autosave that writes them to the store 0.25 s after the last edit, the saved
+// status text, the body font, and two request counters for the body editor
+// (take focus, insert a checklist item). Every write goes through the store's
+// update operations. Main thread only.
+class NoteEditorSession : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double autosaveDelay = 0.25;
+
+    // Title and body start as the note's, or empty when the store has no such note.
+    NoteEditorSession(const QUuid& noteID, std::shared_ptr<NoteStore> store, std::shared_ptr<AppSettings> settings,
+                      Clock& clock = Clock::system(), QObject* parent = nullptr);
+    ~NoteEditorSession() override;
+
+    QUuid noteID() const { return m_noteID; }
+    const std::shared_ptr<NoteStore>& store() const { return m_store; }
+    const std::shared_ptr<AppSettings>& settings() const { return m_settings; }
+
+    // Each setter signals only when the value changes.
+    QString title() const { return m_title; }
+    void setTitle(const QString& title);
+    QString body() const { return m_body; }
+    void setBody(const QString& body);
+    // When this session last wrote a change (seconds since 1970); none before its first write.
+    std::optional<double> lastSavedAt() const { return m_lastSavedAt; }
+    int bodyFocusNonce() const { return m_bodyFocusNonce; }
+    void setBodyFocusNonce(int nonce);
+    int checklistInsertNonce() const { return m_checklistInsertNonce; }
+    void setChecklistInsertNonce(int nonce);
+
+    // Asked of the host window; both do nothing until the window sets them.
+    std::function<void()> onRequestClose = [] {};
+    std::function<void()> onRequestDelete = [] {};
+
+    // Restarts the 0.25 s delay after which pending edits are written.
+    void scheduleAutosave();
+    // Writes the title and then the body, each only when it differs from the
+    // stored note; does nothing when the note no longer exists.
+    void flush();
+    // Sets the note's colour in the store at once (no flush, no saved time).
+    void setColor(NoteColor color);
+    // "Saved • now", "Saved • 12s ago", "Saved • 3m ago", "Saved • 5h ago", or
+    // "" before the first write; at is the caller's current time.
+    QString savedLabel(double at) const;
+    // The note's own face and size where it has them, else the preferences'.
+    QFont bodyFont() const;
+
+Q_SIGNALS:
+    void titleChanged(const QString& title);
+    void bodyChanged(const QString& body);
+    void lastSavedAtChanged();
+    void bodyFocusNonceChanged(int nonce);
+    void checklistInsertNonceChanged(int nonce);
+    // The face or size that bodyFont() is made from may have changed.
+    void bodyFontChanged();
+
+private:
+    QUuid m_noteID;
+    std::shared_ptr<NoteStore> m_store;
+    std::shared_ptr<AppSettings> m_settings;
+    Clock& m_clock;
+    QString m_title;
+    QString m_body;
+    std::optional<double> m_lastSavedAt;
+    int m_bodyFocusNonce = 0;
+    int m_checklistInsertNonce = 0;
+    std::unique_ptr<DelayedTask> m_autosaveTask;
+};
+
+} // namespace pindory

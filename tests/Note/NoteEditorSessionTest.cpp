@@ -1,0 +1,253 @@
+#include "AppSettings.h"
+#include "FakeLoginItemService.h"
+#include "FakeSecretStore.h"
+#include "ManualClock.h"
+#include "NoteEditorSession.h"
+#include "NoteStore.h"
+
+#include <QFontInfo>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace pindory {
+namespace {
+
+class NoteEditorSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        store = std::make_shared<NoteStore>(true, secrets, clock);
+        settings = std::make_shared<AppSettings>(store, loginItems);
+        noteID = store->createNote(NoteColor::yellow, Rect{100, 100, 280, 360}, QStringLiteral("0")).id;
+        store->updateTitle(noteID, QStringLiteral("Shopping"));
+        store->updateBody(noteID, QStringLiteral("- [ ] milk"));
+        session = std::make_unique<NoteEditorSession>(noteID, store, settings, clock);
+        writes = std::make_unique<QSignalSpy>(store.get(), &NoteStore::notesChanged);
+    }
+
+    Note stored() const { return *store->note(noteID); }
+
+    // The user types: the text changes, then the autosave restarts.
+    void typeBody(const QString& body)
+    {
+        session->setBody(body);
+        session->scheduleAutosave();
+    }
+
+    ManualClock clock;
+    FakeSecretStore secrets;
+    test::FakeLoginItemService loginItems;
+    std::shared_ptr<NoteStore> store;
+    std::shared_ptr<AppSettings> settings;
+    QUuid noteID;
+    std::unique_ptr<NoteEditorSession> session;
+    std::unique_ptr<QSignalSpy> writes;
+};
+
+TEST_F(NoteEditorSessionTest, StartsFromTheStoredNote)
+{
+    EXPECT_EQ(session->title(), QStringLiteral("Shopping"));
+    EXPECT_EQ(session->body(), QStringLiteral("- [ ] milk"));
+    EXPECT_FALSE(session->lastSavedAt());
+    EXPECT_EQ(session->bodyFocusNonce(), 0);
+    EXPECT_EQ(session->checklistInsertNonce(), 0);
+    EXPECT_EQ(session->savedLabel(clock.now()), QString());
+
+    NoteEditorSession missing(QUuid::createUuid(), store, settings, clock);
+    EXPECT_EQ(missing.title(), QString());
+    EXPECT_EQ(missing.body(), QString());
+}
+
+TEST_F(NoteEditorSessionTest, ABurstOfKeystrokesWritesOnceAQuarterSecondAfterTheLast)
+{
+    typeBody(QStringLiteral("- [ ] milk\na"));
+    clock.advance(0.1);
+    typeBody(QStringLiteral("- [ ] milk\nab"));
+    clock.advance(0.1);
+    typeBody(QStringLiteral("- [ ] milk\nabc"));
+    const double lastKeystroke = clock.now();
+
+    clock.advance(0.249);
+    EXPECT_EQ(writes->count(), 0);
+    EXPECT_EQ(stored().body, QStringLiteral("- [ ] milk"));
+
+    clock.advance(0.001);
+    EXPECT_EQ(writes->count(), 1) << "only the body was written";
+    EXPECT_EQ(stored().body, QStringLiteral("- [ ] milk\nabc"));
+    EXPECT_EQ(stored().title, QStringLiteral("Shopping"));
+    ASSERT_TRUE(session->lastSavedAt());
+    EXPECT_DOUBLE_EQ(*session->lastSavedAt(), lastKeystroke + 0.25);
+    EXPECT_EQ(session->savedLabel(clock.now()), QStringLiteral("Saved \u2022 now"));
+
+    clock.advance(10);
+    EXPECT_EQ(writes->count(), 1);
+}
+
+TEST_F(NoteEditorSessionTest, WritesOnlyWhatChanged)
+{
+    QSignalSpy saved(session.get(), &NoteEditorSession::lastSavedAtChanged);
+    session->flush();
+    EXPECT_EQ(writes->count(), 0);
+    EXPECT_FALSE(session->lastSavedAt()) << "nothing written, nothing saved";
+
+    session->setTitle(QStringLiteral("Groceries"));
+    session->flush();
+    EXPECT_EQ(writes->count(), 1);
+    EXPECT_EQ(stored().title, QStringLiteral("Groceries"));
+    EXPECT_EQ(stored().body, QStringLiteral("- [ ] milk"));
+    ASSERT_TRUE(session->lastSavedAt());
+    const double firstSave = *session->lastSavedAt();
+    EXPECT_EQ(saved.count(), 1);
+
+    clock.advance(3);
+    session->flush();
+    EXPECT_EQ(writes->count(), 1);
+    EXPECT_EQ(session->lastSavedAt(), firstSave);
+
+    session->setTitle(QStringLiteral("Weekend"));
+    session->setBody(QStringLiteral("- [x] milk"));
+    session->flush();
+    EXPECT_EQ(writes->count(), 3) << "title and body, each by its own write";
+    EXPECT_EQ(stored().title, QStringLiteral("Weekend"));
+    EXPECT_EQ(stored().body, QStringLiteral("- [x] milk"));
+    EXPECT_DOUBLE_EQ(*session->lastSavedAt(), clock.now());
+}
+
+TEST_F(NoteEditorSessionTest, ATitleEditedBackWritesNothing)
+{
+    session->setTitle(QStringLiteral("Shoppin"));
+    session->scheduleAutosave();
+    clock.advance(0.1);
+    session->setTitle(QStringLiteral("Shopping"));
+    session->scheduleAutosave();
+    clock.advance(1);
+    EXPECT_EQ(writes->count(), 0);
+    EXPECT_FALSE(session->lastSavedAt());
+}
+
+TEST_F(NoteEditorSessionTest, AFlushInBetweenLeavesThePendingAutosaveNothingToDo)
+{
+    typeBody(QStringLiteral("eggs"));
+    session->flush();
+    EXPECT_EQ(writes->count(), 1);
+    EXPECT_EQ(clock.pendingCount(), 0);
+    clock.advance(1);
+    EXPECT_EQ(writes->count(), 1);
+}
+
+TEST_F(NoteEditorSessionTest, ADeletedNoteIsNeitherWrittenNorRecoloured)
+{
+    typeBody(QStringLiteral("lost edit"));
+    store->deleteNote(noteID);
+    writes->clear();
+    clock.advance(1);
+    session->flush();
+    session->setColor(NoteColor::blue);
+    EXPECT_EQ(writes->count(), 0);
+    EXPECT_FALSE(store->note(noteID));
+    EXPECT_FALSE(session->lastSavedAt());
+}
+
+TEST_F(NoteEditorSessionTest, AReleasedSessionNeverWrites)
+{
+    typeBody(QStringLiteral("unsaved"));
+    session.reset();
+    clock.advance(1);
+    EXPECT_EQ(writes->count(), 0);
+    EXPECT_EQ(stored().body, QStringLiteral("- [ ] milk"));
+}
+
+TEST_F(NoteEditorSessionTest, SetColorWritesTheColourAloneAtOnce)
+{
+    session->setTitle(QStringLiteral("pending"));
+    session->scheduleAutosave();
+    session->setColor(NoteColor::purple);
+    EXPECT_EQ(writes->count(), 1);
+    EXPECT_EQ(stored().color, NoteColor::purple);
+    EXPECT_EQ(stored().title, QStringLiteral("Shopping")) << "the colour does not flush";
+    EXPECT_FALSE(session->lastSavedAt());
+    clock.advance(0.25);
+    EXPECT_EQ(stored().title, QStringLiteral("pending"));
+}
+
+TEST_F(NoteEditorSessionTest, SavedLabelCountsSecondsMinutesAndHours)
+{
+    session->setTitle(QStringLiteral("x"));
+    session->flush();
+    ASSERT_TRUE(session->lastSavedAt());
+    const double saved = *session->lastSavedAt();
+    struct Case {
+        double after;
+        QString label;
+    };
+    const Case cases[] = {
+        {-30, QStringLiteral("Saved \u2022 now")},     {0, QStringLiteral("Saved \u2022 now")},
+        {4.9, QStringLiteral("Saved \u2022 now")},     {5, QStringLiteral("Saved \u2022 5s ago")},
+        {59.9, QStringLiteral("Saved \u2022 59s ago")}, {60, QStringLiteral("Saved \u2022 1m ago")},
+        {3599, QStringLiteral("Saved \u2022 59m ago")}, {3600, QStringLiteral("Saved \u2022 1h ago")},
+        {2 * 86400, QStringLiteral("Saved \u2022 48h ago")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(session->savedLabel(saved + c.after), c.label) << c.after;
+    }
+}
+
+TEST_F(NoteEditorSessionTest, PropertiesSignalOnlyRealChanges)
+{
+    QSignalSpy titles(session.get(), &NoteEditorSession::titleChanged);
+    QSignalSpy bodies(session.get(), &NoteEditorSession::bodyChanged);
+    QSignalSpy focus(session.get(), &NoteEditorSession::bodyFocusNonceChanged);
+    QSignalSpy checklist(session.get(), &NoteEditorSession::checklistInsertNonceChanged);
+    session->setTitle(QStringLiteral("Shopping"));
+    session->setBody(QStringLiteral("- [ ] milk"));
+    session->setBodyFocusNonce(0);
+    session->setChecklistInsertNonce(0);
+    EXPECT_EQ(titles.count() + bodies.count() + focus.count() + checklist.count(), 0);
+    session->setTitle(QStringLiteral("A"));
+    session->setBody(QStringLiteral("B"));
+    session->setBodyFocusNonce(1);
+    session->setChecklistInsertNonce(2);
+    EXPECT_EQ(titles.count(), 1);
+    EXPECT_EQ(bodies.count(), 1);
+    EXPECT_EQ(focus.count(), 1);
+    EXPECT_EQ(checklist.count(), 1);
+
+    // The window hooks do nothing until they are set.
+    session->onRequestClose();
+    session->onRequestDelete();
+}
+
+TEST_F(NoteEditorSessionTest, BodyFontComesFromTheNoteElseThePreferences)
+{
+    QFont font = session->bodyFont();
+    EXPECT_EQ(font.pixelSize(), 14);
+
+    QSignalSpy changed(session.get(), &NoteEditorSession::bodyFontChanged);
+    settings->setTextSize(18);
+    settings->setFontName(QStringLiteral("system-monospaced"));
+    EXPECT_GE(changed.count(), 2);
+    font = session->bodyFont();
+    EXPECT_EQ(font.pixelSize(), 18);
+    EXPECT_TRUE(QFontInfo(font).fixedPitch());
+
+    // A note with its own size but no face of its own: the preference's face at that size.
+    Note own = stored();
+    store->deleteNote(noteID);
+    own.fontSize = 24;
+    store->reinsert(own);
+    font = session->bodyFont();
+    EXPECT_EQ(font.pixelSize(), 24);
+    EXPECT_TRUE(QFontInfo(font).fixedPitch());
+
+    // And its own face too.
+    store->deleteNote(noteID);
+    own.font = QStringLiteral("DejaVu Serif");
+    store->reinsert(own);
+    EXPECT_EQ(QFontInfo(session->bodyFont()).family(), QStringLiteral("DejaVu Serif"));
+}
+
+} // namespace
+} // namespace pindory
