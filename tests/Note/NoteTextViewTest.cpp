@@ -303,6 +303,11 @@ TEST(NoteBodyTextViewLinksTest, OpensLinkValues)
 TEST_F(NoteTextViewTest, APlainClickOpensALinkAndAModifiedClickPlacesTheCaret)
 {
     start(QStringLiteral("go www.example.com now"), 0);
+    QTest::mouseMove(body->viewport(), characterCentre(8));
+    EXPECT_EQ(body->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(body->viewport(), characterCentre(20));
+    EXPECT_EQ(body->viewport()->cursor().shape(), Qt::IBeamCursor);
+
     click(characterCentre(8));
     EXPECT_EQ(workspace.openedUrls, QList<QUrl>{QUrl(QStringLiteral("https://www.example.com"))});
     EXPECT_EQ(body->text(), QStringLiteral("go www.example.com now"));
@@ -343,6 +348,9 @@ TEST_F(NoteTextViewTest, DecorationsAddNoUndoSteps)
     type(body);
     type(&plain);
     EXPECT_EQ(body->text(), plain.toPlainText());
+    // A new look is no edit either.
+    view->setInk(NoteColors::ink(NoteColor::blue));
+    view->setBodyFont(NoteBodyFont::make(QStringLiteral("system-serif"), 18));
 
     // A toggle is exactly one more step.
     ASSERT_EQ(ChecklistSyntax::matches(body->text()).size(), 1);
