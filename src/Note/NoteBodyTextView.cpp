@@ -98,6 +98,9 @@ NoteBodyTextView::NoteBodyTextView(QWidget* parent)
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
+    // The application takes no drops; text arrives by typing and pasting only.
+    setAcceptDrops(false);
+    viewport()->setAcceptDrops(false);
     // Text inset: 2 points left and right, 4 points top and bottom.
     document()->setDocumentMargin(2);
     setViewportMargins(0, 2, 0, 2);
