@@ -1,0 +1,535 @@
+#include "NoteChromeView.h"
+
+#include "AppSettings.h"
+#include "Icons.h"
+#include "NoteEditorSession.h"
+#include "NoteStore.h"
+#include "NoteTextView.h"
+#include "NoteWindowFill.h"
+#include "WindowDragHandle.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace pindory {
+
+namespace {
+
+// The paper's shadow: black at 0.28, blurred by 18 (a Gaussian of deviation
+// about 9, made of three box passes), 2 below the paper.
+constexpr double shadowOpacity = 0.28;
+constexpr int shadowBoxRadius = 9;
+constexpr int shadowMargin = 3 * shadowBoxRadius;
+constexpr int shadowDrop = 2;
+
+QFont uiFont(int pixelSize, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(static_cast<float>(alpha));
+    return color;
+}
+
+QString capitalized(const QString& text)
+{
+    return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
+}
+
+// One pass of a box blur over the alpha channel, along rows or columns.
+void boxBlurPass(QImage& image, bool horizontal)
+{
+    const int width = image.width();
+    const int height = image.height();
+    const int lines = horizontal ? height : width;
+    const int length = horizontal ? width : height;
+    const int window = 2 * shadowBoxRadius + 1;
+    std::vector<int> source(static_cast<size_t>(length));
+    for (int line = 0; line < lines; ++line) {
+        auto at = [&](int i) -> uchar& {
+            return horizontal ? image.scanLine(line)[i] : image.scanLine(i)[line];
+        };
+        for (int i = 0; i < length; ++i) {
+            source[static_cast<size_t>(i)] = at(i);
+        }
+        int sum = 0;
+        for (int i = -shadowBoxRadius; i <= shadowBoxRadius; ++i) {
+            sum += (i >= 0 && i < length) ? source[static_cast<size_t>(i)] : 0;
+        }
+        for (int i = 0; i < length; ++i) {
+            at(i) = static_cast<uchar>(sum / window);
+            const int leaving = i - shadowBoxRadius;
+            const int entering = i + shadowBoxRadius + 1;
+            sum -= (leaving >= 0) ? source[static_cast<size_t>(leaving)] : 0;
+            sum += (entering < length) ? source[static_cast<size_t>(entering)] : 0;
+        }
+    }
+}
+
+QImage makeShadow(const QSize& paper)
+{
+    QImage alpha(paper + QSize(2 * shadowMargin, 2 * shadowMargin), QImage::Format_Alpha8);
+    alpha.fill(0);
+    {
+        QPainter painter(&alpha);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(QPointF(shadowMargin, shadowMargin), QSizeF(paper)), NoteChromeView::paperRadius,
+                             NoteChromeView::paperRadius);
+        painter.fillPath(shape, QColor(0, 0, 0, static_cast<int>(std::lround(255 * shadowOpacity))));
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+        boxBlurPass(alpha, true);
+        boxBlurPass(alpha, false);
+    }
+    QImage shadow(alpha.size(), QImage::Format_ARGB32_Premultiplied);
+    shadow.fill(Qt::black);
+    QPainter painter(&shadow);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(0, 0, alpha);
+    return shadow;
+}
+
+// A plain button showing one symbol in a fixed frame; dims while pressed.
+class SymbolButton : public QAbstractButton {
+public:
+    SymbolButton(const QSize& frame, double pointSize, QWidget* parent)
+        : QAbstractButton(parent), m_pointSize(pointSize)
+    {
+        setFixedSize(frame);
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::ArrowCursor);
+    }
+
+    void setLook(const QString& symbol, const QColor& color)
+    {
+        if (symbol != m_symbol || color != m_color) {
+            m_symbol = symbol;
+            m_color = color;
+            update();
+        }
+    }
+    QString symbol() const { return m_symbol; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QColor color = isDown() ? withAlpha(m_color, m_color.alphaF() * 0.6) : m_color;
+        Icons::paint(painter, QRectF(rect()), m_symbol, m_pointSize, color);
+    }
+
+private:
+    double m_pointSize;
+    QString m_symbol;
+    QColor m_color;
+};
+
+// One colour dot of the tool strip.
+class ColorDot : public QAbstractButton {
+public:
+    ColorDot(NoteColor color, QWidget* parent) : QAbstractButton(parent), m_color(color)
+    {
+        setFixedSize(12, 12);
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::ArrowCursor);
+        setAccessibleName(capitalized(NoteColors::rawValue(color)));
+        setObjectName(QStringLiteral("colorDot-") + NoteColors::rawValue(color));
+    }
+
+    void setCurrent(bool current)
+    {
+        if (current != m_current) {
+            m_current = current;
+            update();
+        }
+    }
+    bool isCurrent() const { return m_current; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (isDown()) {
+            painter.setOpacity(0.7);
+        }
+        const QRectF circle(0, 0, 12, 12);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(NoteColors::fill(m_color));
+        painter.drawEllipse(circle);
+        // An inner border: the stroke lies inside the circle.
+        const double lineWidth = m_current ? 1.5 : 0.5;
+        const double inset = lineWidth / 2;
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(0, 0, 0, m_current ? 102 : 31), lineWidth));
+        painter.drawEllipse(circle.adjusted(inset, inset, -inset, -inset));
+    }
+
+private:
+    NoteColor m_color;
+    bool m_current = false;
+};
+
+// A plain text button at its natural size.
+class TextButton : public QAbstractButton {
+public:
+    TextButton(const QString& text, QWidget* parent) : QAbstractButton(parent)
+    {
+        setText(text);
+        setFont(uiFont(12, QFont::Medium));
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::ArrowCursor);
+        setAccessibleName(text);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    void setInk(const QColor& ink)
+    {
+        if (ink != m_ink) {
+            m_ink = ink;
+            update();
+        }
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return QSize(metrics.horizontalAdvance(text()) + 2, metrics.height() + 4);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(isDown() ? withAlpha(m_ink, 0.6) : m_ink);
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    QColor m_ink;
+};
+
+// The grip: a small drag surface showing three lines.
+class Grip : public WindowDragHandle {
+public:
+    explicit Grip(QWidget* parent) : WindowDragHandle(parent)
+    {
+        setFixedSize(16, 14);
+        setToolTip(QStringLiteral("Move"));
+        setAccessibleName(QStringLiteral("Move note"));
+        setObjectName(QStringLiteral("grip"));
+    }
+
+    void setInk(const QColor& ink)
+    {
+        if (ink != m_ink) {
+            m_ink = ink;
+            update();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        Icons::paint(painter, QRectF(rect()), QStringLiteral("line.3.horizontal"), 10, withAlpha(m_ink, 0.7));
+    }
+
+private:
+    QColor m_ink;
+};
+
+} // namespace
+
+NoteChromeView::NoteChromeView(NoteEditorSession& session, std::function<void()> onClose, Clock& clock,
+                               Workspace& workspace, QWidget* parent)
+    : QWidget(parent), m_session(session), m_onClose(std::move(onClose)), m_clock(clock)
+{
+    auto* stack = new QVBoxLayout(this);
+    stack->setSpacing(0);
+    stack->setContentsMargins(12, 8, 10, 4);
+
+    // 1. Tool strip.
+    buildToolStrip();
+    stack->addWidget(m_toolStrip);
+
+    // 2. Title field, 4 below the strip.
+    stack->addSpacing(4);
+    m_titleField = new QLineEdit(this);
+    m_titleField->setObjectName(QStringLiteral("titleField"));
+    m_titleField->setPlaceholderText(QStringLiteral("Title"));
+    m_titleField->setFrame(false);
+    m_titleField->setFont(uiFont(16, QFont::Medium));
+    m_titleField->setFixedHeight(28);
+    m_titleField->setTextMargins(0, 0, 0, 0);
+    m_titleField->setText(m_session.title());
+    stack->addWidget(m_titleField);
+    connect(m_titleField, &QLineEdit::textEdited, this, [this](const QString& text) { m_session.setTitle(text); });
+    connect(&m_session, &NoteEditorSession::titleChanged, this, [this](const QString& title) {
+        if (m_titleField->text() != title) {
+            m_titleField->setText(title);
+        }
+        m_session.scheduleAutosave();
+    });
+
+    // 3. Saved row: 16 high once something was written, else 0; 2 below it.
+    m_savedRow = new QWidget(this);
+    m_savedRow->setObjectName(QStringLiteral("savedRow"));
+    auto* savedLayout = new QHBoxLayout(m_savedRow);
+    savedLayout->setContentsMargins(0, 0, 0, 0);
+    savedLayout->addStretch(1);
+    m_savedText = new QLabel(m_savedRow);
+    m_savedText->setObjectName(QStringLiteral("savedText"));
+    m_savedText->setFont(uiFont(11, QFont::Normal));
+    m_savedText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    savedLayout->addWidget(m_savedText);
+    stack->addWidget(m_savedRow);
+    stack->addSpacing(2);
+    connect(&m_session, &NoteEditorSession::lastSavedAtChanged, this, &NoteChromeView::refreshSavedRow);
+
+    // 4. Body editor, taking all remaining room.
+    m_bodyEditor = new NoteTextView(workspace, this);
+    m_bodyEditor->setObjectName(QStringLiteral("bodyEditor"));
+    NoteTextView::Inputs inputs;
+    inputs.text = m_session.body();
+    inputs.ink = NoteColors::ink(shownColor(m_session));
+    inputs.font = m_session.bodyFont();
+    inputs.focusNonce = m_session.bodyFocusNonce();
+    inputs.checklistNonce = m_session.checklistInsertNonce();
+    inputs.onTextChange = [this](const QString& text) {
+        m_session.setBody(text);
+        m_session.scheduleAutosave();
+    };
+    // The counters start where the session is: only later requests act.
+    m_bodyEditor->setInputs(inputs);
+    stack->addWidget(m_bodyEditor, 1);
+    connect(&m_session, &NoteEditorSession::bodyChanged, m_bodyEditor, &NoteTextView::setText);
+    connect(&m_session, &NoteEditorSession::bodyFontChanged, this,
+            [this] { m_bodyEditor->setBodyFont(m_session.bodyFont()); });
+    connect(&m_session, &NoteEditorSession::bodyFocusNonceChanged, m_bodyEditor, &NoteTextView::setFocusNonce);
+    connect(&m_session, &NoteEditorSession::checklistInsertNonceChanged, m_bodyEditor,
+            &NoteTextView::setChecklistNonce);
+
+    // 5. Bottom bar.
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("bottomBar"));
+    buildBottomBar(bar);
+    stack->addWidget(bar);
+
+    connect(m_session.store().get(), &NoteStore::notesChanged, this, &NoteChromeView::refreshNoteLook);
+    refreshNoteLook();
+    refreshSavedRow();
+    scheduleSavedTick();
+}
+
+NoteChromeView::~NoteChromeView() = default;
+
+void NoteChromeView::buildToolStrip()
+{
+    // The strip itself is the drag surface; the row of controls lies over it.
+    auto* strip = new WindowDragHandle(this);
+    strip->setObjectName(QStringLiteral("toolStrip"));
+    strip->setFixedHeight(22);
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 2, 0);
+    row->setSpacing(6);
+
+    auto* dots = new QHBoxLayout;
+    dots->setSpacing(6);
+    for (const NoteColor color : NoteColors::allCases) {
+        auto* dot = new ColorDot(color, strip);
+        connect(dot, &QAbstractButton::clicked, this, [this, color] { m_session.setColor(color); });
+        dots->addWidget(dot, 0, Qt::AlignVCenter);
+        m_dots.append(dot);
+    }
+    row->addLayout(dots);
+
+    auto* checklist = new SymbolButton(QSize(18, 18), 11, strip);
+    checklist->setObjectName(QStringLiteral("checklistButton"));
+    checklist->setToolTip(QStringLiteral("Insert checklist"));
+    checklist->setAccessibleName(QStringLiteral("Insert checklist"));
+    connect(checklist, &QAbstractButton::clicked, this,
+            [this] { m_session.setChecklistInsertNonce(m_session.checklistInsertNonce() + 1); });
+    row->addWidget(checklist, 0, Qt::AlignVCenter);
+    m_checklistButton = checklist;
+
+    row->addSpacing(8);
+    row->addStretch(1);
+
+    auto* grip = new Grip(strip);
+    row->addWidget(grip, 0, Qt::AlignVCenter);
+    m_grip = grip;
+
+    auto* pin = new SymbolButton(QSize(14, 14), 11, strip);
+    pin->setObjectName(QStringLiteral("pinButton"));
+    connect(pin, &QAbstractButton::clicked, this, [this] {
+        m_session.store()->setPinned(m_session.noteID(), !shownPinned(m_session));
+    });
+    row->addWidget(pin, 0, Qt::AlignVCenter);
+    m_pinButton = pin;
+
+    m_toolStrip = strip;
+}
+
+void NoteChromeView::buildBottomBar(QWidget* bar)
+{
+    bar->setMinimumHeight(36);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(2, 0, 2, 0);
+    row->setSpacing(8);
+    auto* markComplete = new TextButton(QStringLiteral("Mark complete"), bar);
+    markComplete->setObjectName(QStringLiteral("markCompleteButton"));
+    connect(markComplete, &QAbstractButton::clicked, this, &NoteChromeView::markComplete);
+    row->addWidget(markComplete, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    // Ctrl+W reaches the window's own key handling, which closes the same way.
+    auto* close = new TextButton(QStringLiteral("Close"), bar);
+    close->setObjectName(QStringLiteral("closeButton"));
+    connect(close, &QAbstractButton::clicked, this, [this] {
+        if (m_onClose) {
+            m_onClose();
+        }
+    });
+    row->addWidget(close, 0, Qt::AlignVCenter);
+    m_markComplete = markComplete;
+    m_close = close;
+}
+
+NoteColor NoteChromeView::shownColor(const NoteEditorSession& session)
+{
+    const std::optional<Note> note = session.store()->note(session.noteID());
+    return note ? note->color : NoteColor::yellow;
+}
+
+bool NoteChromeView::shownPinned(const NoteEditorSession& session)
+{
+    const std::optional<Note> note = session.store()->note(session.noteID());
+    return note && note->pinned;
+}
+
+QAbstractButton* NoteChromeView::colorDot(NoteColor color) const
+{
+    return m_dots.value(NoteColors::index(color));
+}
+
+void NoteChromeView::setTopInset(int inset)
+{
+    if (inset == m_topInset) {
+        return;
+    }
+    m_topInset = inset;
+    layout()->setContentsMargins(12, inset + 8, 10, 4);
+    m_shadow = QImage();
+    update();
+}
+
+QRect NoteChromeView::paperRect() const
+{
+    return rect().adjusted(0, m_topInset, 0, 0);
+}
+
+void NoteChromeView::refreshNoteLook()
+{
+    const NoteColor color = shownColor(m_session);
+    const bool pinned = shownPinned(m_session);
+    const QColor fill = NoteColors::fill(color);
+    const QColor ink = NoteColors::ink(color);
+
+    for (QAbstractButton* dot : std::as_const(m_dots)) {
+        auto* colorDot = static_cast<ColorDot*>(dot);
+        colorDot->setCurrent(colorDot == m_dots.value(NoteColors::index(color)));
+    }
+    static_cast<SymbolButton*>(m_checklistButton)->setLook(QStringLiteral("checklist"), ink);
+    static_cast<Grip*>(m_grip)->setInk(ink);
+    auto* pin = static_cast<SymbolButton*>(m_pinButton);
+    pin->setLook(pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"), ink);
+    const QString pinLabel = pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin");
+    pin->setToolTip(pinLabel);
+    pin->setAccessibleName(pinLabel);
+
+    QPalette titlePalette = m_titleField->palette();
+    titlePalette.setColor(QPalette::Text, ink);
+    titlePalette.setColor(QPalette::PlaceholderText, withAlpha(ink, 0.35));
+    titlePalette.setColor(QPalette::Base, Qt::transparent);
+    titlePalette.setColor(QPalette::Highlight, withAlpha(ink, 0.18));
+    titlePalette.setColor(QPalette::HighlightedText, ink);
+    m_titleField->setPalette(titlePalette);
+
+    QPalette savedPalette = m_savedText->palette();
+    savedPalette.setColor(QPalette::WindowText, withAlpha(ink, 0.55));
+    m_savedText->setPalette(savedPalette);
+
+    m_bodyEditor->setInk(ink);
+    static_cast<TextButton*>(m_markComplete)->setInk(ink);
+    static_cast<TextButton*>(m_close)->setInk(ink);
+
+    if (color != m_shownColor) {
+        m_shownColor = color;
+        update();
+    }
+    NoteWindowFill::apply(this, fill);
+}
+
+void NoteChromeView::refreshSavedRow()
+{
+    const bool saved = m_session.lastSavedAt().has_value();
+    m_savedRow->setFixedHeight(saved ? 16 : 0);
+    m_savedText->setVisible(saved);
+    m_savedText->setText(m_session.savedLabel(m_clock.now()));
+}
+
+void NoteChromeView::scheduleSavedTick()
+{
+    m_savedTick = m_clock.schedule(1.0, [this] {
+        refreshSavedRow();
+        scheduleSavedTick();
+    });
+}
+
+void NoteChromeView::markComplete()
+{
+    m_session.flush();
+    m_session.store()->archive(m_session.noteID());
+    m_session.onRequestClose();
+}
+
+void NoteChromeView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_shadow = QImage();
+}
+
+void NoteChromeView::paintEvent(QPaintEvent*)
+{
+    const QRect paper = paperRect();
+    if (paper.isEmpty()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_shadow.isNull()) {
+        m_shadow = makeShadow(paper.size());
+    }
+    painter.drawImage(paper.topLeft() + QPoint(-shadowMargin, -shadowMargin + shadowDrop), m_shadow);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(paper), paperRadius, paperRadius);
+    painter.fillPath(shape, NoteColors::fill(m_shownColor));
+}
+
+} // namespace pindory

@@ -1,0 +1,442 @@
+#include "NoteWindowController.h"
+
+#include "AllNotesAccessoryView.h"
+#include "AppSettings.h"
+#include "Icons.h"
+#include "NoteChromeView.h"
+#include "NoteDisplayID.h"
+#include "NoteEditorSession.h"
+#include "NoteOpening.h"
+#include "NotePanel.h"
+#include "NoteStore.h"
+#include "NoteWindowFill.h"
+#include "ScreenCatalog.h"
+#include "WindowLevels.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace pindory {
+
+namespace {
+
+constexpr double defaultWidth = 280;
+constexpr double defaultHeight = 360;
+
+// The window's first frame: the stored one, except that a width below the
+// minimum becomes the default width and a height below it the default height.
+Rect openingFrame(const std::optional<Note>& note)
+{
+    if (!note) {
+        return Rect{0, 0, defaultWidth, defaultHeight};
+    }
+    Rect frame = note->frame;
+    if (frame.width < NotePanel::minimumWidth) {
+        frame.width = defaultWidth;
+    }
+    if (frame.height < NotePanel::minimumHeight) {
+        frame.height = defaultHeight;
+    }
+    return frame;
+}
+
+QString windowTitle(const std::optional<Note>& note)
+{
+    return note && !note->title.isEmpty() ? note->title : QStringLiteral("Pindory");
+}
+
+// A 12 x 12 colour swatch for the Colour submenu.
+QIcon swatch(NoteColor color)
+{
+    QIcon icon;
+    for (const double dpr : {1.0, 2.0}) {
+        QPixmap image(static_cast<int>(12 * dpr), static_cast<int>(12 * dpr));
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(NoteColors::fill(color));
+        painter.setPen(QPen(QColor(0, 0, 0, 51), 0.5));
+        painter.drawEllipse(QRectF(0.5, 0.5, 11, 11));
+        painter.end();
+        icon.addPixmap(image);
+    }
+    return icon;
+}
+
+QString capitalized(const QString& text)
+{
+    return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
+}
+
+} // namespace
+
+NoteWindowController::NoteWindowController(const QUuid& noteID, std::shared_ptr<NoteStore> store,
+                                           std::shared_ptr<AppSettings> settings, NoteOpening* opener,
+                                           ScreenCatalog& screens, Clock& clock, Workspace& workspace,
+                                           QObject* parent)
+    : QObject(parent)
+    , m_noteID(noteID)
+    , m_store(std::move(store))
+    , m_settings(std::move(settings))
+    , m_opener(opener)
+    , m_screens(screens)
+    , m_clock(clock)
+    , m_session(std::make_unique<NoteEditorSession>(noteID, m_store, m_settings, clock))
+    , m_toast(clock)
+{
+    m_panel = std::make_unique<NotePanel>(openingFrame(m_store->note(m_noteID)));
+    configure();
+
+    auto* chrome = new NoteChromeView(
+        *m_session,
+        [panel = QPointer<NotePanel>(m_panel.get())] {
+            if (panel) {
+                panel->performClose();
+            }
+        },
+        m_clock, workspace);
+    chrome->setTopInset(NotePanel::titlebarHeight);
+    m_panel->setContentView(chrome);
+    m_chrome = chrome;
+
+    // The local event monitor.
+    qApp->installEventFilter(this);
+    m_keyMonitor = true;
+}
+
+NoteWindowController::~NoteWindowController()
+{
+    removeKeyMonitor();
+}
+
+NotePanel* NoteWindowController::window() const
+{
+    return m_panel.get();
+}
+
+void NoteWindowController::configure()
+{
+    NotePanel* panel = m_panel.get();
+    const std::optional<Note> note = m_store->note(m_noteID);
+    panel->setShouldClose([this] { return windowShouldClose(); });
+    connect(panel, &NotePanel::moved, this, &NoteWindowController::persistFrameSoon);
+    connect(panel, &NotePanel::resized, this, &NoteWindowController::persistFrameSoon);
+    connect(panel, &NotePanel::resignedKey, this, [this] { m_session->flush(); });
+    connect(panel, &NotePanel::willClose, this, &NoteWindowController::windowWillCloseStep);
+
+    NoteWindowFill::apply(panel, note ? NoteColors::fill(note->color) : QColor(Qt::transparent));
+    panel->setWindowTitle(windowTitle(note));
+    installAllNotesAccessory();
+
+    const QPointer<NoteWindowController> self(this);
+    m_session->onRequestClose = [self] {
+        if (self && self->m_panel) {
+            self->m_panel->performClose();
+        }
+    };
+    m_session->onRequestDelete = [self] {
+        if (self) {
+            self->deleteNote();
+        }
+    };
+}
+
+void NoteWindowController::installAllNotesAccessory()
+{
+    auto* host = new QWidget;
+    host->setObjectName(QStringLiteral("allNotesAccessoryHost"));
+    host->setFixedSize(30, 28);
+    host->setAttribute(Qt::WA_NoSystemBackground);
+    const QPointer<NoteWindowController> self(this);
+    auto* accessory = new AllNotesAccessoryView(*m_session, [self] {
+        if (self) {
+            self->openAllNotes();
+        }
+    }, host);
+    accessory->move(1, 0);
+    m_panel->addLeftTitlebarAccessory(host);
+}
+
+void NoteWindowController::reveal()
+{
+    if (!m_panel) {
+        return;
+    }
+    WindowLevels::orderFront(m_panel.get());
+    m_panel->activateWindow();
+    m_session->setBodyFocusNonce(m_session->bodyFocusNonce() + 1);
+}
+
+void NoteWindowController::close()
+{
+    if (m_panel) {
+        m_panel->close();
+    }
+}
+
+bool NoteWindowController::isOwnWidget(QObject* object) const
+{
+    return m_panel && object && object->isWidgetType() && static_cast<QWidget*>(object)->window() == m_panel.get();
+}
+
+bool NoteWindowController::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return isOwnWidget(watched) && handleKey(static_cast<QKeyEvent*>(event));
+    case QEvent::MouseButtonPress:
+        if (isOwnWidget(watched) && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+            handleRightClick(static_cast<QMouseEvent*>(event)->globalPosition());
+            return true;
+        }
+        return false;
+    case QEvent::ContextMenu:
+        // The window's own menu replaces every other context menu in it.
+        return isOwnWidget(watched);
+    default:
+        return false;
+    }
+}
+
+bool NoteWindowController::handleKey(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        m_panel->performClose();
+        return true;
+    }
+    const Qt::KeyboardModifiers command =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (command != Qt::ControlModifier) {
+        return false;
+    }
+    switch (event->key()) {
+    case Qt::Key_W:
+        m_panel->performClose();
+        return true;
+    case Qt::Key_Period:
+        nextColor();
+        return true;
+    case Qt::Key_Backspace:
+        deleteNote();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void NoteWindowController::handleRightClick(const QPointF& globalPosition)
+{
+    if (!m_panel || !m_panel->contentView()) {
+        return;
+    }
+    if (m_contextMenu) {
+        m_contextMenu->close();
+    }
+    auto* menu = new QMenu(m_panel.get());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    populateMenu(menu);
+    m_contextMenu = menu;
+    menu->popup(globalPosition.toPoint());
+}
+
+void NoteWindowController::populateMenu(QMenu* menu)
+{
+    const std::optional<Note> note = m_store->note(m_noteID);
+    const QColor symbolColor = menu->palette().color(QPalette::Text);
+    auto symbol = [&](const char* name) { return Icons::icon(QLatin1String(name), 12, symbolColor); };
+    auto add = [&](QMenu* target, const QString& title, const char* image, auto action) {
+        QAction* item = target->addAction(symbol(image), title);
+        connect(item, &QAction::triggered, this, action);
+        return item;
+    };
+
+    QMenu* colours = menu->addMenu(symbol("paintpalette"), QStringLiteral("Colour"));
+    for (const NoteColor color : NoteColors::allCases) {
+        const QString raw = NoteColors::rawValue(color);
+        QAction* item = colours->addAction(swatch(color), capitalized(raw));
+        item->setData(raw);
+        item->setCheckable(true);
+        item->setChecked(note && note->color == color);
+        connect(item, &QAction::triggered, this, [this, item] { chooseColor(item->data().toString()); });
+    }
+
+    const bool pinned = note && note->pinned;
+    add(menu, pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"), pinned ? "pin.slash" : "pin",
+        &NoteWindowController::togglePin);
+    add(menu, QStringLiteral("Mark Complete"), "checkmark.circle", &NoteWindowController::markComplete);
+    add(menu, QStringLiteral("All Notes"), "list.bullet.rectangle", &NoteWindowController::openAllNotes)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
+    add(menu, QStringLiteral("Settings…"), "gearshape", &NoteWindowController::openSettings)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    menu->addSeparator();
+
+    QMenu* edges = menu->addMenu(symbol("rectangle.lefthalf.inset.filled"), QStringLiteral("Edge"));
+    const EdgeSide edge = m_settings->edge();
+    QAction* left = add(edges, QStringLiteral("Left"), "arrow.left.to.line",
+                        [this] { m_settings->setEdge(EdgeSide::left); });
+    left->setCheckable(true);
+    left->setChecked(edge == EdgeSide::left);
+    QAction* right = add(edges, QStringLiteral("Right"), "arrow.right.to.line",
+                         [this] { m_settings->setEdge(EdgeSide::right); });
+    right->setCheckable(true);
+    right->setChecked(edge == EdgeSide::right);
+    menu->addSeparator();
+
+    add(menu, QStringLiteral("Delete"), "trash", &NoteWindowController::deleteNote)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Backspace));
+
+    for (QAction* item : menu->actions()) {
+        item->setShortcutVisibleInContextMenu(true);
+    }
+}
+
+void NoteWindowController::chooseColor(const QString& rawName)
+{
+    if (const std::optional<NoteColor> color = NoteColors::fromRawValue(rawName)) {
+        m_session->setColor(*color);
+    }
+}
+
+void NoteWindowController::togglePin()
+{
+    const std::optional<Note> note = m_store->note(m_noteID);
+    m_store->setPinned(m_noteID, note ? !note->pinned : true);
+}
+
+void NoteWindowController::markComplete()
+{
+    m_session->flush();
+    m_store->archive(m_noteID);
+    m_session->onRequestClose();
+}
+
+void NoteWindowController::openAllNotes()
+{
+    if (m_opener) {
+        m_opener->openAllNotes();
+    }
+}
+
+void NoteWindowController::openSettings()
+{
+    if (m_opener) {
+        m_opener->openSettings();
+    }
+}
+
+void NoteWindowController::nextColor()
+{
+    const std::optional<Note> note = m_store->note(m_noteID);
+    if (!note) {
+        return;
+    }
+    const auto& cycle = NoteColors::allCases;
+    const auto found = std::find(cycle.begin(), cycle.end(), note->color);
+    const NoteColor next =
+        (found == cycle.end() || found + 1 == cycle.end()) ? NoteColor::yellow : *(found + 1);
+    m_store->updateColor(m_noteID, next);
+}
+
+void NoteWindowController::deleteNote()
+{
+    m_session->flush();
+    persistFrame();
+    const std::optional<Note> note = m_store->note(m_noteID);
+    if (!note) {
+        return;
+    }
+    m_pendingDeleted = note;
+    const Rect frame = m_panel ? m_panel->frame() : Rect{};
+    m_store->deleteNote(m_noteID);
+    if (m_panel) {
+        m_panel->hide();
+    }
+    const QPointer<NoteWindowController> self(this);
+    m_toast.show(
+        frame,
+        [self] {
+            if (self) {
+                self->undoDelete();
+            }
+        },
+        [self] {
+            if (self) {
+                self->m_pendingDeleted.reset();
+                if (self->m_panel) {
+                    self->m_panel->close();
+                }
+            }
+        });
+}
+
+void NoteWindowController::undoDelete()
+{
+    m_toast.dismiss();
+    if (!m_pendingDeleted) {
+        return;
+    }
+    const Note note = *m_pendingDeleted;
+    m_pendingDeleted.reset();
+    m_store->reinsert(note);
+    if (const std::optional<Note> back = m_store->note(m_noteID)) {
+        m_session->setTitle(back->title);
+        m_session->setBody(back->body);
+    }
+    reveal();
+}
+
+void NoteWindowController::persistFrameSoon()
+{
+    m_frameTask.reset();
+    m_frameTask = m_clock.schedule(frameSaveDelay, [self = QPointer<NoteWindowController>(this)] {
+        if (self) {
+            self->persistFrame();
+        }
+    });
+}
+
+void NoteWindowController::persistFrame()
+{
+    if (!m_panel || !m_store->note(m_noteID)) {
+        return;
+    }
+    const QString displayID = NoteDisplayID::from(m_screens.screenOf(m_panel.get()));
+    const Rect frame = m_panel->frame();
+    m_store->updateFrame(m_noteID, frame, displayID);
+    const std::optional<Note> note = m_store->note(m_noteID);
+    if (!note) {
+        return;
+    }
+    m_settings->rememberLastUsed(note->color, frame, displayID);
+    m_panel->setWindowTitle(windowTitle(note));
+}
+
+bool NoteWindowController::windowShouldClose()
+{
+    m_session->flush();
+    persistFrame();
+    m_toast.dismiss();
+    return true;
+}
+
+void NoteWindowController::windowWillCloseStep()
+{
+    m_frameTask.reset();
+    m_session->flush();
+    removeKeyMonitor();
+    Q_EMIT windowWillClose(m_noteID);
+}
+
+void NoteWindowController::removeKeyMonitor()
+{
+    if (m_keyMonitor) {
+        qApp->removeEventFilter(this);
+        m_keyMonitor = false;
+    }
+}
+
+} // namespace pindory

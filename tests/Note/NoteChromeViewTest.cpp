@@ -1,0 +1,176 @@
+#include "NoteWindowFixture.h"
+
+#include "AllNotesAccessoryView.h"
+#include "NoteEditorSession.h"
+#include "NoteWindowFill.h"
+#include "Screenshots.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace pindory::test {
+namespace {
+
+using NoteChromeViewTest = NoteWindowFixture;
+
+QRect geometryIn(const QWidget* widget, const QWidget* ancestor)
+{
+    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
+}
+
+TEST_F(NoteChromeViewTest, LaysOutThePaperAndItsRows)
+{
+    const QUuid id = makeNote(NoteColor::yellow, Rect{100, 200, 280, 360});
+    NoteWindowController& controller = open(id);
+    NoteChromeView* chrome = controller.chrome();
+    EXPECT_EQ(chrome->geometry(), controller.window()->rect());
+    EXPECT_EQ(chrome->paperRect(), QRect(0, NotePanel::titlebarHeight, 280, 360 - NotePanel::titlebarHeight));
+
+    const int top = NotePanel::titlebarHeight + 8;
+    const QRect strip = geometryIn(chrome->toolStrip(), chrome);
+    EXPECT_EQ(strip, QRect(12, top, 280 - 12 - 10, 22));
+    // Seven 12 x 12 dots 6 apart from the leading edge, then the checklist button.
+    for (const NoteColor color : NoteColors::allCases) {
+        const QRect dot = geometryIn(chrome->colorDot(color), chrome);
+        EXPECT_EQ(dot.size(), QSize(12, 12));
+        EXPECT_EQ(dot.left(), 12 + NoteColors::index(color) * 18);
+        EXPECT_EQ(dot.center().y(), strip.center().y());
+        EXPECT_EQ(chrome->colorDot(color)->accessibleName(),
+                  NoteColors::rawValue(color).left(1).toUpper() + NoteColors::rawValue(color).mid(1));
+    }
+    const QRect checklist = geometryIn(chrome->checklistButton(), chrome);
+    EXPECT_EQ(checklist.size(), QSize(18, 18));
+    EXPECT_EQ(checklist.left(), 12 + 7 * 18);
+    EXPECT_EQ(chrome->checklistButton()->toolTip(), QStringLiteral("Insert checklist"));
+    // Grip and pin at the trailing end, 2 in from the strip's edge.
+    const QRect pin = geometryIn(chrome->pinButton(), chrome);
+    const QRect grip = geometryIn(chrome->grip(), chrome);
+    EXPECT_EQ(pin.size(), QSize(14, 14));
+    EXPECT_EQ(pin.right(), strip.right() - 2);
+    EXPECT_EQ(grip.size(), QSize(16, 14));
+    EXPECT_EQ(grip.right() + 6 + 1, pin.left());
+    EXPECT_EQ(chrome->grip()->toolTip(), QStringLiteral("Move"));
+    EXPECT_EQ(chrome->grip()->accessibleName(), QStringLiteral("Move note"));
+    EXPECT_EQ(chrome->grip()->cursor().shape(), Qt::OpenHandCursor);
+
+    const QRect title = geometryIn(chrome->titleField(), chrome);
+    EXPECT_EQ(title.top(), strip.bottom() + 1 + 4);
+    EXPECT_EQ(title.height(), 28);
+    EXPECT_EQ(chrome->titleField()->placeholderText(), QStringLiteral("Title"));
+    // No write yet: the saved row takes no room, and the body follows 2 below.
+    EXPECT_EQ(chrome->savedRow()->height(), 0);
+    const QRect body = geometryIn(chrome->bodyEditor(), chrome);
+    EXPECT_EQ(body.top(), title.bottom() + 1 + 2);
+    const QRect close = geometryIn(chrome->closeButton(), chrome);
+    const QRect markComplete = geometryIn(chrome->markCompleteButton(), chrome);
+    EXPECT_EQ(markComplete.left(), 12 + 2);
+    EXPECT_EQ(close.right(), 280 - 10 - 2 - 1);
+    EXPECT_GE(360 - 4 - (body.bottom() + 1), 36); // bottom bar
+    EXPECT_EQ(chrome->markCompleteButton()->text(), QStringLiteral("Mark complete"));
+    EXPECT_EQ(chrome->closeButton()->text(), QStringLiteral("Close"));
+
+    // The title strip of the window: the close control and the All Notes accessory.
+    auto* accessory = controller.window()->findChild<AllNotesAccessoryView*>();
+    ASSERT_NE(accessory, nullptr);
+    EXPECT_EQ(accessory->size(), QSize(28, 28));
+    EXPECT_EQ(accessory->toolTip(), QStringLiteral("All Notes"));
+    EXPECT_LT(geometryIn(accessory, controller.window()).bottom(), NotePanel::titlebarHeight);
+}
+
+TEST_F(NoteChromeViewTest, TheSavedRowAppearsAfterTheFirstWriteAndCountsOn)
+{
+    const QUuid id = makeNote(NoteColor::green);
+    NoteWindowController& controller = open(id);
+    NoteChromeView* chrome = controller.chrome();
+    settings->setShowSavedLabel(false); // the row does not consult it
+    EXPECT_EQ(chrome->savedRow()->height(), 0);
+
+    QTest::keyClicks(chrome->titleField(), QStringLiteral("Hi"));
+    EXPECT_EQ(controller.session().title(), QStringLiteral("Hi"));
+    clock.advance(0.25);
+    EXPECT_EQ(stored(id).title, QStringLiteral("Hi"));
+    EXPECT_EQ(chrome->savedRow()->height(), 16);
+    EXPECT_EQ(chrome->savedText()->text(), QStringLiteral("Saved • now"));
+
+    // The text is refreshed once a second from when the view was built (t = 0),
+    // so the write at 0.25 s shows as 5 s old at the refresh of t = 6.
+    clock.advance(5.74);
+    EXPECT_EQ(chrome->savedText()->text(), QStringLiteral("Saved • now"));
+    clock.advance(0.01);
+    EXPECT_EQ(chrome->savedText()->text(), QStringLiteral("Saved • 5s ago"));
+    clock.advance(3);
+    EXPECT_EQ(chrome->savedText()->text(), QStringLiteral("Saved • 8s ago"));
+}
+
+TEST_F(NoteChromeViewTest, DotsPinAndChecklistActOnTheNote)
+{
+    const QUuid id = makeNote(NoteColor::yellow, Rect{100, 200, 280, 360}, {}, QStringLiteral("milk"));
+    NoteWindowController& controller = open(id);
+    NoteChromeView* chrome = controller.chrome();
+    auto* accessory = controller.window()->findChild<AllNotesAccessoryView*>();
+
+    QTest::mouseClick(chrome->colorDot(NoteColor::blue), Qt::LeftButton);
+    EXPECT_EQ(stored(id).color, NoteColor::blue);
+    EXPECT_EQ(NoteWindowFill::color(controller.window()), NoteColors::fill(NoteColor::blue));
+    EXPECT_EQ(accessory->ink(), NoteColors::ink(NoteColor::blue));
+    EXPECT_EQ(chrome->titleField()->palette().color(QPalette::Text), NoteColors::ink(NoteColor::blue));
+
+    EXPECT_EQ(chrome->pinButton()->toolTip(), QStringLiteral("Pin"));
+    QTest::mouseClick(chrome->pinButton(), Qt::LeftButton);
+    EXPECT_TRUE(stored(id).pinned);
+    EXPECT_EQ(chrome->pinButton()->toolTip(), QStringLiteral("Unpin"));
+    EXPECT_EQ(chrome->pinButton()->accessibleName(), QStringLiteral("Unpin"));
+    QTest::mouseClick(chrome->pinButton(), Qt::LeftButton);
+    EXPECT_FALSE(stored(id).pinned);
+
+    auto* body = bodyOf(controller);
+    body->moveCursor(QTextCursor::End);
+    QTest::mouseClick(chrome->checklistButton(), Qt::LeftButton);
+    EXPECT_EQ(controller.session().checklistInsertNonce(), 1);
+    EXPECT_EQ(body->toPlainText(), QStringLiteral("milk\n- [ ] "));
+    EXPECT_EQ(controller.session().body(), QStringLiteral("milk\n- [ ] "));
+    clock.advance(0.25);
+    EXPECT_EQ(stored(id).body, QStringLiteral("milk\n- [ ] "));
+
+    // A note deleted elsewhere shows yellow and not pinned.
+    store->deleteNote(id);
+    EXPECT_EQ(NoteChromeView::shownColor(controller.session()), NoteColor::yellow);
+    EXPECT_EQ(NoteWindowFill::color(controller.window()), NoteColors::fill(NoteColor::yellow));
+}
+
+TEST_F(NoteChromeViewTest, ScreenshotsOfAYellowAndABlueNote)
+{
+    struct Shot {
+        NoteColor color;
+        const char* name;
+        const char* title;
+        const char* body;
+    };
+    const Shot shots[] = {
+        {NoteColor::yellow, "note-window-yellow", "Groceries",
+         "- [x] milk\n- [ ] bread\n- [ ] apples\nAsk about www.example.org/market today."},
+        {NoteColor::blue, "note-window-blue", "Plan", "Call Ann at three.\n- [ ] book the room\n- [x] send agenda"},
+    };
+    for (const Shot& shot : shots) {
+        const QUuid id = makeNote(shot.color, Rect{100, 200, 280, 360}, QString::fromUtf8(shot.title),
+                                  QString::fromUtf8(shot.body));
+        store->setPinned(id, shot.color == NoteColor::blue);
+        NoteWindowController& controller = open(id);
+        QTest::keyClicks(controller.chrome()->titleField(), QStringLiteral("!"));
+        clock.advance(0.25); // written: the saved row shows
+        ASSERT_EQ(controller.chrome()->savedRow()->height(), 16);
+        QCoreApplication::processEvents();
+        const QString path = saveScreenshot(controller.window(), QString::fromUtf8(shot.name));
+        const QImage image(path);
+        ASSERT_FALSE(image.isNull());
+        // The paper's colour in the middle of the window, its corners clear.
+        const double dpr = image.width() / 280.0;
+        EXPECT_EQ(image.pixelColor(int(140 * dpr), int(330 * dpr)).rgb(), NoteColors::fill(shot.color).rgb());
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+    }
+}
+
+} // namespace
+} // namespace pindory::test
