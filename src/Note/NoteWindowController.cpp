@@ -189,11 +189,8 @@ bool NoteWindowController::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
         return isOwnWidget(watched) && handleKey(static_cast<QKeyEvent*>(event));
     case QEvent::MouseButtonPress:
-        if (isOwnWidget(watched) && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-            handleRightClick(static_cast<QMouseEvent*>(event)->globalPosition());
-            return true;
-        }
-        return false;
+        return isOwnWidget(watched) && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton
+            && handleRightClick(static_cast<QMouseEvent*>(event)->globalPosition());
     case QEvent::ContextMenu:
         // The window's own menu replaces every other context menu in it.
         return isOwnWidget(watched);
@@ -228,10 +225,10 @@ bool NoteWindowController::handleKey(QKeyEvent* event)
     }
 }
 
-void NoteWindowController::handleRightClick(const QPointF& globalPosition)
+bool NoteWindowController::handleRightClick(const QPointF& globalPosition)
 {
     if (!m_panel || !m_panel->contentView()) {
-        return;
+        return false;
     }
     if (m_contextMenu) {
         m_contextMenu->close();
@@ -241,6 +238,7 @@ void NoteWindowController::handleRightClick(const QPointF& globalPosition)
     populateMenu(menu);
     m_contextMenu = menu;
     menu->popup(globalPosition.toPoint());
+    return true;
 }
 
 void NoteWindowController::populateMenu(QMenu* menu)

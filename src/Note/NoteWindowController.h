@@ -75,8 +75,10 @@ protected:
 private:
     void configure();
     void installAllNotesAccessory();
+    // True when the key was taken (consumed), false to pass it on.
     bool handleKey(QKeyEvent* event);
-    void handleRightClick(const QPointF& globalPosition);
+    // Pops the note's menu at the pointer; false (the click passes) without content.
+    bool handleRightClick(const QPointF& globalPosition);
     void nextColor();
     void deleteNote();
     void undoDelete();
