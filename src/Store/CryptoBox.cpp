@@ -35,6 +35,16 @@ using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
     throw CipherError(text);
 }
 
+// The cipher, looked up once rather than on every call.
+const EVP_CIPHER* aes256Gcm()
+{
+    static const EVP_CIPHER* const cipher = [] {
+        const EVP_CIPHER* fetched = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
+        return fetched ? fetched : EVP_aes_256_gcm();
+    }();
+    return cipher;
+}
+
 CipherContext newContext()
 {
     CipherContext context(EVP_CIPHER_CTX_new());
@@ -113,10 +123,29 @@ CryptoBox::CryptoBox(const CryptoBox& other)
 CryptoBox& CryptoBox::operator=(const CryptoBox& other)
 {
     if (this != &other) {
+        m_decryption.reset();
         OPENSSL_cleanse(m_key.data(), m_key.size());
         m_key = other.m_key;
     }
     return *this;
+}
+
+void CryptoBox::ContextFree::operator()(evp_cipher_ctx_st* context) const
+{
+    // Freeing the context wipes the key schedule it holds.
+    EVP_CIPHER_CTX_free(context);
+}
+
+evp_cipher_ctx_st* CryptoBox::keyedDecryptionContext() const
+{
+    if (!m_decryption) {
+        Context context(EVP_CIPHER_CTX_new());
+        if (!context || EVP_DecryptInit_ex(context.get(), aes256Gcm(), nullptr, m_key.data(), nullptr) != 1) {
+            throwCipherError("decryption setup");
+        }
+        m_decryption = std::move(context);
+    }
+    return m_decryption.get();
 }
 
 CryptoBox::~CryptoBox()
@@ -156,7 +185,7 @@ CryptoBox::Sealed CryptoBox::encrypt(const QByteArray& plaintext) const
         throwCipherError("nonce generation");
     }
     CipherContext context = newContext();
-    if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, m_key.data(), bytes(sealed.nonce)) != 1) {
+    if (EVP_EncryptInit_ex(context.get(), aes256Gcm(), nullptr, m_key.data(), bytes(sealed.nonce)) != 1) {
         throwCipherError("encryption setup");
     }
     const qsizetype length = plaintext.size();
@@ -186,27 +215,39 @@ QByteArray CryptoBox::decrypt(const QByteArray& ciphertext, const QByteArray& no
         throw CipherError("AES-GCM nonce has the wrong length");
     }
     const qsizetype length = ciphertext.size() - static_cast<qsizetype>(tagSize);
-    CipherContext context = newContext();
-    if (EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, m_key.data(), bytes(nonce)) != 1) {
+    EVP_CIPHER_CTX* context = keyedDecryptionContext();
+    // A context left in the middle of a failed opening is not used again.
+    struct DropOnFailure {
+        Context& context;
+        bool done = false;
+        ~DropOnFailure()
+        {
+            if (!done) {
+                context.reset();
+            }
+        }
+    } guard { m_decryption };
+
+    if (EVP_DecryptInit_ex(context, nullptr, nullptr, nullptr, bytes(nonce)) != 1) {
         throwCipherError("decryption setup");
     }
     QByteArray plaintext(length, Qt::Uninitialized);
     int written = 0;
     if (length > 0
-        && EVP_DecryptUpdate(context.get(), bytes(plaintext), &written, bytes(ciphertext), static_cast<int>(length))
-            != 1) {
+        && EVP_DecryptUpdate(context, bytes(plaintext), &written, bytes(ciphertext), static_cast<int>(length)) != 1) {
         throwCipherError("decryption");
     }
     // The tag is copied out of the ciphertext: OpenSSL takes a non-const buffer.
     unsigned char tag[tagSize];
     std::memcpy(tag, ciphertext.constData() + length, tagSize);
-    if (EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag) != 1) {
+    if (EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_TAG, tagSize, tag) != 1) {
         throwCipherError("tag setup");
     }
     int finalWritten = 0;
-    if (EVP_DecryptFinal_ex(context.get(), bytes(plaintext) + written, &finalWritten) != 1) {
+    if (EVP_DecryptFinal_ex(context, bytes(plaintext) + written, &finalWritten) != 1) {
         throwCipherError("authentication");
     }
+    guard.done = true;
     return plaintext;
 }
 

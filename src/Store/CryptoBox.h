@@ -7,6 +7,9 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
+
+struct evp_cipher_ctx_st;
 
 namespace pindory {
 
@@ -51,7 +54,17 @@ private:
     // store has none. Throws CryptoBoxError.
     static void loadOrCreateKey(SecretStore& secrets, const QString& service, Key& key);
 
+    struct ContextFree {
+        void operator()(evp_cipher_ctx_st* context) const;
+    };
+    using Context = std::unique_ptr<evp_cipher_ctx_st, ContextFree>;
+    // The decryption context with the key already set, so that opening each of
+    // many short bodies costs only a new nonce; made on first use, dropped
+    // after a failure and never copied.
+    evp_cipher_ctx_st* keyedDecryptionContext() const;
+
     Key m_key {};
+    mutable Context m_decryption;
 };
 
 } // namespace pindory

@@ -200,14 +200,12 @@ void NoteRecord::deleteRow(SQLite::Database& db, const QString& id)
     statement.exec();
 }
 
-std::vector<NoteRecord> NoteRecord::fetchLive(SQLite::Database& db)
+void NoteRecord::fetchLive(SQLite::Database& db, const std::function<void(const NoteRecord&)>& visit)
 {
     SQLite::Statement query(db, std::string("SELECT ") + columnList + " FROM notes WHERE tombstone_at IS NULL");
-    std::vector<NoteRecord> records;
     while (query.executeStep()) {
-        records.push_back(fromRow(query));
+        visit(fromRow(query));
     }
-    return records;
 }
 
 NoteRecord NoteRecord::fromRow(SQLite::Statement& row)

@@ -6,8 +6,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
-#include <vector>
 
 namespace SQLite {
 class Database;
@@ -53,8 +53,9 @@ struct NoteRecord {
     void save(SQLite::Database& db) const;
     // Removes the row with that id, if any.
     static void deleteRow(SQLite::Database& db, const QString& id);
-    // Every row whose tombstone_at is NULL, in the order the database gives them.
-    static std::vector<NoteRecord> fetchLive(SQLite::Database& db);
+    // Hands every row whose tombstone_at is NULL to visit, one at a time, in the
+    // order the database gives them; an exception from visit ends the read.
+    static void fetchLive(SQLite::Database& db, const std::function<void(const NoteRecord&)>& visit);
 
     // Points in time as stored: whole milliseconds since 1970, halves away from
     // zero. NaN is stored as 0, and times beyond the 64-bit range (infinities

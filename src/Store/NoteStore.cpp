@@ -223,12 +223,14 @@ void NoteStore::assignNotes(QList<Note> notes)
 
 QList<Note> NoteStore::loadNotes(PindoryDatabase& database, const CryptoBox& crypto)
 {
-    const std::vector<NoteRecord> records = NoteRecord::fetchLive(database.connection());
+    SQLite::Database& db = database.connection();
+    SQLite::Transaction read(db);
     QList<Note> notes;
-    notes.reserve(static_cast<qsizetype>(records.size()));
-    for (const NoteRecord& record : records) {
-        notes.append(record.asNote(crypto));
-    }
+    // Room for every row up front: growing a list of thousands of notes step by
+    // step costs more than this count.
+    notes.reserve(db.execAndGet("SELECT count(*) FROM notes").getInt());
+    NoteRecord::fetchLive(db, [&](const NoteRecord& record) { notes.append(record.asNote(crypto)); });
+    read.commit();
     return notes;
 }
 

@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <optional>
+
 namespace pindory::TagsJSON {
 
 namespace {
@@ -51,6 +53,43 @@ void appendEscaped(QString& out, const QString& text)
     out += QLatin1Char('"');
 }
 
+// The compact form this encoder writes, when no element needs an escape:
+// ["a","b"]. Anything else (spaces, escapes, other values) is left to the JSON
+// parser; what this accepts, the parser reads the same way.
+std::optional<QStringList> decodePlainArray(const QString& text)
+{
+    const qsizetype size = text.size();
+    if (size < 2 || text[0] != QLatin1Char('[') || text[size - 1] != QLatin1Char(']')) {
+        return std::nullopt;
+    }
+    QStringList tags;
+    qsizetype i = 1;
+    while (i < size - 1) {
+        if (text[i] != QLatin1Char('"')) {
+            return std::nullopt;
+        }
+        const qsizetype start = ++i;
+        while (i < size - 1 && text[i] != QLatin1Char('"')) {
+            if (text[i] == QLatin1Char('\\') || text[i].unicode() < 0x20) {
+                return std::nullopt;
+            }
+            ++i;
+        }
+        if (i >= size - 1) {
+            return std::nullopt;
+        }
+        tags.append(text.mid(start, i - start));
+        ++i;
+        if (i < size - 1 && (text[i] != QLatin1Char(',') || i + 1 == size - 1)) {
+            return std::nullopt;
+        }
+        if (i < size - 1) {
+            ++i;
+        }
+    }
+    return tags;
+}
+
 } // namespace
 
 QString encode(const QStringList& tags)
@@ -68,6 +107,9 @@ QString encode(const QStringList& tags)
 
 QStringList decode(const QString& text)
 {
+    if (std::optional<QStringList> plain = decodePlainArray(text)) {
+        return *plain;
+    }
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isArray()) {

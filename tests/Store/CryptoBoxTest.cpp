@@ -241,6 +241,9 @@ TEST_F(CryptoBoxSealing, TamperedBoxesFailAuthentication)
 
     FakeSecretStore otherStore;
     EXPECT_THROW(CryptoBox(otherStore).decrypt(sealed.ciphertext, sealed.nonce), CipherError);
+
+    // A failed opening leaves the box able to open sound ones.
+    EXPECT_EQ(box.decrypt(sealed.ciphertext, sealed.nonce), "pay 100 to Bob");
 }
 
 TEST_F(CryptoBoxSealing, CopiesShareTheKey)

@@ -46,6 +46,13 @@ protected:
     // A sound row whose one field is then spoiled by the caller.
     NoteRecord soundRecord() { return NoteRecord::fromNote(sampleNote(), crypto); }
 
+    std::vector<NoteRecord> liveRows()
+    {
+        std::vector<NoteRecord> records;
+        NoteRecord::fetchLive(db, [&](const NoteRecord& record) { records.push_back(record); });
+        return records;
+    }
+
     std::optional<PindoryStoreError> conversionError(const NoteRecord& record)
     {
         try {
@@ -75,7 +82,7 @@ TEST_F(NoteRecordTest, NoteBecomesARowAndComesBackAtMillisecondResolution)
     EXPECT_FALSE(record.tombstoneAt.has_value());
 
     record.save(db);
-    const std::vector<NoteRecord> fetched = NoteRecord::fetchLive(db);
+    const std::vector<NoteRecord> fetched = liveRows();
     ASSERT_EQ(fetched.size(), 1u);
     EXPECT_TRUE(fetched[0] == record);
 
@@ -100,7 +107,7 @@ TEST_F(NoteRecordTest, AbsentOptionalsAreStoredAsNull)
     NoteRecord::fromNote(note, crypto).save(db);
     EXPECT_EQ(
         rows(db, QStringLiteral("SELECT quote(font), font_size FROM notes")), QStringList { QStringLiteral("''|0.0") });
-    const Note back = NoteRecord::fetchLive(db).at(0).asNote(crypto);
+    const Note back = liveRows().at(0).asNote(crypto);
     EXPECT_TRUE(back.font.has_value()) << "an empty font name is not an absent one";
 }
 
@@ -109,7 +116,7 @@ TEST_F(NoteRecordTest, SavingAnExistingRowRewritesEveryColumn)
     NoteRecord first = soundRecord();
     first.save(db);
     db.exec("UPDATE notes SET tombstone_at = 99");
-    EXPECT_TRUE(NoteRecord::fetchLive(db).empty()) << "a tombstoned row is not loaded";
+    EXPECT_TRUE(liveRows().empty()) << "a tombstoned row is not loaded";
 
     Note changed = sampleNote();
     changed.title = QStringLiteral("Renamed");
@@ -122,7 +129,7 @@ TEST_F(NoteRecordTest, SavingAnExistingRowRewritesEveryColumn)
     second.save(db);
 
     EXPECT_EQ(rows(db, QStringLiteral("SELECT count(*) FROM notes")), QStringList { QStringLiteral("1") });
-    const std::vector<NoteRecord> fetched = NoteRecord::fetchLive(db);
+    const std::vector<NoteRecord> fetched = liveRows();
     ASSERT_EQ(fetched.size(), 1u);
     EXPECT_TRUE(fetched[0] == second);
     EXPECT_EQ(fetched[0].tagsJson, QStringLiteral("[]"));
@@ -137,7 +144,7 @@ TEST_F(NoteRecordTest, DeleteRowRemovesOnlyThatRow)
     b.save(db);
     NoteRecord::deleteRow(db, a.id);
     NoteRecord::deleteRow(db, QStringLiteral("11111111-0000-0000-0000-000000000001"));
-    const std::vector<NoteRecord> left = NoteRecord::fetchLive(db);
+    const std::vector<NoteRecord> left = liveRows();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].id, b.id);
 }
@@ -197,8 +204,8 @@ TEST_F(NoteRecordTest, BodyThatDoesNotOpenFailsTheConversion)
 
 TEST_F(NoteRecordTest, TagsThatAreNotAListOfStringsReadAsNoTags)
 {
-    const char* const texts[]
-        = { "[1,2]", "{\"a\":\"b\"}", "[]", "not json", "", "[\"a\",1]", "\"a\"", "[\"a\"] x", "[[\"a\"]]", "null" };
+    const char* const texts[] = { "[1,2]", "{\"a\":\"b\"}", "[]", "not json", "", "[\"a\",1]", "\"a\"", "[\"a\"] x",
+        "[[\"a\"]]", "null", "[\"a\",]", "[\"a\"\"b\"]", "[\"a\"", "[\"a]", "[,\"a\"]", "[\"a\"]]" };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         NoteRecord record = soundRecord();
@@ -208,6 +215,9 @@ TEST_F(NoteRecordTest, TagsThatAreNotAListOfStringsReadAsNoTags)
     NoteRecord spaced = soundRecord();
     spaced.tagsJson = QStringLiteral(" [ \"x\" , \"\\u00e9\\/\" ] ");
     EXPECT_EQ(spaced.asNote(crypto).tags, (QStringList { QStringLiteral("x"), QStringLiteral("é/") }));
+    NoteRecord bracket = soundRecord();
+    bracket.tagsJson = QStringLiteral(R"(["]","[,]",""])");
+    EXPECT_EQ(bracket.asNote(crypto).tags, (QStringList { QStringLiteral("]"), QStringLiteral("[,]"), QString() }));
 }
 
 TEST(TagsJSON, EncodesCompactlyLikeAStandardEncoder)
