@@ -3,6 +3,7 @@
 #include "CipherError.h"
 #include "CryptoBoxError.h"
 #include "FakeSecretStore.h"
+#include "StoreTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,17 +25,6 @@ const QString& service()
 QByteArray keyBytes(char fill, qsizetype size = 32)
 {
     return QByteArray(size, fill);
-}
-
-// True when the two boxes hold the same key: what one seals the other opens.
-bool sameKey(const CryptoBox& a, const CryptoBox& b)
-{
-    const CryptoBox::Sealed sealed = a.encrypt("probe");
-    try {
-        return b.decrypt(sealed.ciphertext, sealed.nonce) == "probe";
-    } catch (const CipherError&) {
-        return false;
-    }
 }
 
 CryptoBox boxWithKey(const QByteArray& key)
@@ -74,15 +64,15 @@ TEST(CryptoBoxKey, FirstOpenCreatesAndStoresAKeyThatTheNextOpenReads)
     const CryptoBox second(store);
     EXPECT_EQ(store.callCount(Kind::add), 1) << "a second open creates nothing";
     EXPECT_EQ(store.callCount(Kind::copyMatching), 2);
-    EXPECT_TRUE(sameKey(first, second));
-    EXPECT_TRUE(sameKey(first, boxWithKey(*stored)));
+    EXPECT_TRUE(test::sameKey(first, second));
+    EXPECT_TRUE(test::sameKey(first, boxWithKey(*stored)));
 }
 
 TEST(CryptoBoxKey, TwoFreshStoresGetDifferentKeys)
 {
     FakeSecretStore a;
     FakeSecretStore b;
-    EXPECT_FALSE(sameKey(CryptoBox(a), CryptoBox(b)));
+    EXPECT_FALSE(test::sameKey(CryptoBox(a), CryptoBox(b)));
 }
 
 TEST(CryptoBoxKey, AnExistingKeyIsUsedAsItIs)
@@ -91,8 +81,8 @@ TEST(CryptoBoxKey, AnExistingKeyIsUsedAsItIs)
     store.setItem(service(), CryptoBox::keyAccount(), keyBytes('k'));
     const CryptoBox box(store);
     EXPECT_EQ(store.callCount(Kind::add), 0);
-    EXPECT_TRUE(sameKey(box, boxWithKey(keyBytes('k'))));
-    EXPECT_FALSE(sameKey(box, boxWithKey(keyBytes('j'))));
+    EXPECT_TRUE(test::sameKey(box, boxWithKey(keyBytes('k'))));
+    EXPECT_FALSE(test::sameKey(box, boxWithKey(keyBytes('j'))));
 }
 
 TEST(CryptoBoxKey, ADuplicateOnAddUsesTheItemThatAppeared)
@@ -105,7 +95,7 @@ TEST(CryptoBoxKey, ADuplicateOnAddUsesTheItemThatAppeared)
     const CryptoBox box(store);
     EXPECT_EQ(store.callCount(Kind::copyMatching), 2);
     EXPECT_EQ(store.callCount(Kind::add), 1);
-    EXPECT_TRUE(sameKey(box, boxWithKey(keyBytes('r'))));
+    EXPECT_TRUE(test::sameKey(box, boxWithKey(keyBytes('r'))));
     EXPECT_EQ(store.pendingScripts(), 0);
 }
 
@@ -249,9 +239,9 @@ TEST_F(CryptoBoxSealing, TamperedBoxesFailAuthentication)
 TEST_F(CryptoBoxSealing, CopiesShareTheKey)
 {
     CryptoBox copy = box;
-    EXPECT_TRUE(sameKey(box, copy));
+    EXPECT_TRUE(test::sameKey(box, copy));
     FakeSecretStore otherStore;
     CryptoBox assigned(otherStore);
     assigned = box;
-    EXPECT_TRUE(sameKey(box, assigned));
+    EXPECT_TRUE(test::sameKey(box, assigned));
 }

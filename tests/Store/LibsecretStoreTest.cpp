@@ -4,6 +4,7 @@
 #include "CryptoBox.h"
 #include "CryptoBoxError.h"
 #include "LibsecretStore.h"
+#include "StoreTestSupport.h"
 
 #include <QCoreApplication>
 #include <QUuid>
@@ -37,16 +38,6 @@ public:
 private:
     SecretStore& m_inner;
 };
-
-bool sameKey(const CryptoBox& a, const CryptoBox& b)
-{
-    const CryptoBox::Sealed sealed = a.encrypt("probe");
-    try {
-        return b.decrypt(sealed.ciphertext, sealed.nonce) == "probe";
-    } catch (const std::exception&) {
-        return false;
-    }
-}
 
 // Talks to the secret service of the session that scripts/session starts; each
 // test uses a service name of its own so that tests never see each other's items.
@@ -83,7 +74,7 @@ TEST_F(LibsecretSession, FirstOpenStoresAKeyThatTheSecondOpenReads)
 
     const CryptoBox second(store, service);
     EXPECT_EQ(store.adds, 1) << "the second open creates nothing";
-    EXPECT_TRUE(sameKey(first, second));
+    EXPECT_TRUE(test::sameKey(first, second));
     EXPECT_TRUE(real.copyMatching(service, CryptoBox::keyAccount()).data == stored.data);
 }
 

@@ -1,5 +1,6 @@
 #include "StoreTestSupport.h"
 
+#include "CryptoBox.h"
 #include "Note.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -28,6 +29,16 @@ void PrintTo(const Note& note, std::ostream* os)
 } // namespace pindory
 
 namespace pindory::test {
+
+bool sameKey(const CryptoBox& a, const CryptoBox& b)
+{
+    const CryptoBox::Sealed sealed = a.encrypt("probe");
+    try {
+        return b.decrypt(sealed.ciphertext, sealed.nonce) == "probe";
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 TemporaryDataHome::TemporaryDataHome()
     : m_previous(qgetenv("XDG_DATA_HOME"))

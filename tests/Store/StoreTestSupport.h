@@ -17,7 +17,15 @@ struct Note;
 void PrintTo(const Note& note, std::ostream* os);
 } // namespace pindory
 
+namespace pindory {
+class CryptoBox;
+}
+
 namespace pindory::test {
+
+// True when the two boxes hold the same key: what one seals the other opens.
+// (Keys themselves are never compared or printed.)
+bool sameKey(const CryptoBox& a, const CryptoBox& b);
 
 // Points XDG_DATA_HOME at a fresh temporary folder for as long as it lives, so
 // that file stores open there; restores the old value afterwards.
