@@ -10,7 +10,6 @@
 #include <SQLiteCpp/Transaction.h>
 
 #include <algorithm>
-#include <limits>
 #include <vector>
 
 namespace pindory {
@@ -48,10 +47,10 @@ std::optional<Note> NoteStore::note(const QUuid& id) const
 Note NoteStore::createNote(NoteColor color, const Rect& frame, const QString& displayID)
 {
     const double now = m_clock.now();
-    double smallest = std::numeric_limits<double>::infinity();
+    std::optional<double> smallest;
     for (const Note& existing : m_notes) {
         if (existing.state == NoteState::active) {
-            smallest = std::min(smallest, existing.sortOrder);
+            smallest = std::min(smallest.value_or(existing.sortOrder), existing.sortOrder);
         }
     }
 
@@ -60,7 +59,7 @@ Note NoteStore::createNote(NoteColor color, const Rect& frame, const QString& di
     note.color = color;
     note.state = NoteState::active;
     note.pinned = false;
-    note.sortOrder = smallest == std::numeric_limits<double>::infinity() ? 1.0 : smallest - 1.0;
+    note.sortOrder = smallest ? *smallest - 1.0 : 1.0;
     note.frame = frame;
     note.displayID = displayID;
     note.createdAt = now;
