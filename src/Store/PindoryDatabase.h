@@ -27,15 +27,13 @@ public:
     // when missing. Throws PlatformFileError or SQLite::Exception.
     static std::unique_ptr<PindoryDatabase> openQueue(bool inMemory);
 
-    // Opens the database at an explicit path (tests and tools); same set-up.
-    static std::unique_ptr<PindoryDatabase> openFile(const QString& path);
-
     SQLite::Database& connection() { return m_connection; }
 
     PindoryDatabase(const PindoryDatabase&) = delete;
     PindoryDatabase& operator=(const PindoryDatabase&) = delete;
 
 private:
+    static std::unique_ptr<PindoryDatabase> openFile(const QString& path);
     explicit PindoryDatabase(const std::string& location);
     void configure();
     void migrate();
