@@ -1,0 +1,155 @@
+#pragma once
+
+#include "Clock.h"
+#include "DelayedTask.h"
+#include "LibraryFilter.h"
+#include "LibraryQuery.h"
+#include "LibrarySortOrder.h"
+#include "Note.h"
+#include "NoteColor.h"
+#include "NoteOpening.h"
+#include "Screen.h"
+
+#include <QFont>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+namespace pindory {
+
+class AppSettings;
+class NoteStore;
+
+// The state behind the All Notes window: the filter, search, colour and sort
+// choices, the selected note, whether the editor overlay is shown, the editor's
+// draft texts with their debounced autosave, and the last deleted note while its
+// undo is offered. Notes are read from the store and changed only through its
+// operations; opening or creating a note in its own window is asked of the shell
+// through NoteOpening. Main thread only.
+//
+// Each stored property has one change signal, emitted only when the value
+// changes. Setting the filter or the colour set always re-checks the selection,
+// even when the value is the same. A null QUuid means "no selection".
+class LibraryModel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double autosaveDelay = 0.25;
+    static constexpr double undoPeriod = 10;
+
+    LibraryModel(std::shared_ptr<NoteStore> store, std::shared_ptr<AppSettings> settings, NoteOpening* opener,
+                 Clock& clock = Clock::system(), QObject* parent = nullptr);
+    ~LibraryModel() override;
+
+    const std::shared_ptr<NoteStore>& store() const { return m_store; }
+    const std::shared_ptr<AppSettings>& settings() const { return m_settings; }
+
+    LibraryFilter filter() const { return m_filter; }
+    // Then drops a selection that the new filter hides.
+    void setFilter(LibraryFilter filter);
+    QString query() const { return m_query; }
+    void setQuery(const QString& query);
+    const LibraryColorSet& colorFilter() const { return m_colorFilter; }
+    // Then drops a selection that the new colours hide.
+    void setColorFilter(const LibraryColorSet& colors);
+    // Adds the colour to the colour set, or removes it when present.
+    void toggleColor(NoteColor color);
+    LibrarySortOrder sortOrder() const { return m_sortOrder; }
+    void setSortOrder(LibrarySortOrder order);
+    bool isEditorPresented() const { return m_editorPresented; }
+    void setEditorPresented(bool presented);
+    // Null when nothing is selected.
+    QUuid selectedID() const { return m_selectedID; }
+    // A change writes the drafts to the previously selected note and loads the
+    // new note's texts into the drafts.
+    void setSelectedID(const QUuid& id);
+    QString draftTitle() const { return m_draftTitle; }
+    void setDraftTitle(const QString& title);
+    QString draftBody() const { return m_draftBody; }
+    void setDraftBody(const QString& body);
+    // Tags joined by ", ".
+    QString draftTags() const { return m_draftTags; }
+    void setDraftTags(const QString& tags);
+    // The note deleted last, as it was before deletion, while its undo is offered.
+    const std::optional<Note>& pendingDeleted() const { return m_pendingDeleted; }
+
+    // The listed notes, recomputed on every call; filteredNotesChanged tells when
+    // the result may differ.
+    QList<Note> filteredNotes() const;
+    // What an empty list shows; read it only when filteredNotes() is empty.
+    QString emptyListMessage() const;
+    // The editor's body font for the selected note: its own face and size where
+    // it has them, else the preferences'.
+    QFont bodyFont() const;
+
+    // (Re)starts the 0.25 s after which the drafts are written; call it after each edit.
+    void scheduleAutosave();
+    // Writes the drafts of the selected note now and cancels the pending autosave.
+    void flush();
+    // Writes the drafts and hides the editor overlay; nothing when it is hidden.
+    void closeEditor();
+    // Writes the drafts, hides the overlay and asks the shell to open the note in
+    // its own window. The selection stays.
+    void openNote(const QUuid& id);
+    // Closes the editor, asks the shell to create and open a note on the screen,
+    // then selects the first listed note.
+    void createNote(const Screen& screen);
+    // Flips the pinned flag of the selected note.
+    void togglePin();
+    // Sets a note's colour (written even when it is the same colour).
+    void setColor(NoteColor color, const QUuid& id);
+    // Archives an active note or restores an archived one.
+    void archiveOrRestore(const QUuid& id);
+    // Deletes a note at once and offers its undo for 10 seconds.
+    void deleteNote(const QUuid& id);
+    // Puts the last deleted note back and selects it; nothing when no undo is offered.
+    void undoDelete();
+
+Q_SIGNALS:
+    void filterChanged(pindory::LibraryFilter filter);
+    void queryChanged(const QString& query);
+    void colorFilterChanged();
+    void sortOrderChanged(pindory::LibrarySortOrder order);
+    void editorPresentedChanged(bool presented);
+    void selectedIDChanged(const QUuid& id);
+    void draftTitleChanged(const QString& title);
+    void draftBodyChanged(const QString& body);
+    void draftTagsChanged(const QString& tags);
+    void pendingDeletedChanged();
+    // The store's notes, the filter, the query, the colours or the sort order
+    // changed: filteredNotes() and emptyListMessage() may read differently.
+    void filteredNotesChanged();
+    // The selection, the store's notes or the font preferences changed:
+    // bodyFont() may read differently.
+    void bodyFontChanged();
+
+private:
+    void persistDraft(const QUuid& id);
+    void loadDraft(const QUuid& id);
+    void pruneSelectionIfNeeded();
+    QUuid nextID(const QUuid& id) const;
+    void setPendingDeleted(const std::optional<Note>& note);
+
+    std::shared_ptr<NoteStore> m_store;
+    std::shared_ptr<AppSettings> m_settings;
+    Clock& m_clock;
+    LibraryFilter m_filter = LibraryFilter::all;
+    QString m_query;
+    LibraryColorSet m_colorFilter;
+    LibrarySortOrder m_sortOrder = LibrarySortOrder::updated;
+    bool m_editorPresented = false;
+    QUuid m_selectedID;
+    QString m_draftTitle;
+    QString m_draftBody;
+    QString m_draftTags;
+    std::optional<Note> m_pendingDeleted;
+    QPointer<NoteOpening> m_opener;
+    std::unique_ptr<DelayedTask> m_autosaveTask;
+    std::unique_ptr<DelayedTask> m_undoTask;
+};
+
+} // namespace pindory

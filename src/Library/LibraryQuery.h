@@ -1,0 +1,48 @@
+#pragma once
+
+#include "LibraryFilter.h"
+#include "LibrarySortOrder.h"
+#include "Note.h"
+#include "NoteColor.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <set>
+
+namespace pindory {
+
+// A set of note colours; empty means every colour.
+using LibraryColorSet = std::set<NoteColor>;
+
+// Which notes the library lists and in which order, and the parsing of the
+// editor's tag field. Pure functions; nothing here holds state.
+class LibraryQuery {
+public:
+    LibraryQuery() = delete;
+
+    // The listed notes in listed order: those passing the state filter and the
+    // colour set (empty: all colours), then, when the query trimmed of white
+    // space and newlines is not empty, those whose title, body or one of whose
+    // tags contains it ignoring letter case under the current locale (the whole
+    // trimmed query is one search string), sorted stably by `sort`.
+    static QList<Note> matching(const QList<Note>& notes, LibraryFilter filter, const QString& query,
+                                const LibraryColorSet& colors, LibrarySortOrder sort);
+
+    // Whether the note's state passes the filter.
+    static bool matchesFilter(const Note& note, LibraryFilter filter);
+
+    // The comma-separated tag field as a tag list: pieces trimmed of white space
+    // and newlines, empty pieces dropped; order, duplicates and case kept.
+    static QStringList parseTags(const QString& text);
+
+    // The tag list as the tag field shows it: joined by ", ".
+    static QString joinTags(const QStringList& tags);
+
+    // Whether `text` contains `needle` ignoring letter case under the current
+    // locale (canonically equivalent forms match). An empty needle is contained.
+    static bool containsIgnoringCase(const QString& text, const QString& needle);
+};
+
+} // namespace pindory
