@@ -1,0 +1,381 @@
+#include "LibraryModel.h"
+
+#include "AppSettings.h"
+#include "NoteBodyFont.h"
+#include "NotePlacement.h"
+#include "NoteStore.h"
+
+#include <utility>
+
+namespace pindory {
+
+namespace {
+
+bool sameTags(const QStringList& a, const QStringList& b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!canonicallyEqual(a.at(i), b.at(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isBlank(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), NotePlacement::isTrimmable);
+}
+
+} // namespace
+
+LibraryModel::LibraryModel(std::shared_ptr<NoteStore> store, std::shared_ptr<AppSettings> settings,
+                           NoteOpening* opener, Clock& clock, QObject* parent)
+    : QObject(parent), m_store(std::move(store)), m_settings(std::move(settings)), m_clock(clock), m_opener(opener)
+{
+    connect(m_store.get(), &NoteStore::notesChanged, this, &LibraryModel::filteredNotesChanged);
+    connect(m_store.get(), &NoteStore::notesChanged, this, &LibraryModel::bodyFontChanged);
+    connect(m_settings.get(), &AppSettings::fontNameChanged, this, &LibraryModel::bodyFontChanged);
+    connect(m_settings.get(), &AppSettings::textSizeChanged, this, &LibraryModel::bodyFontChanged);
+}
+
+LibraryModel::~LibraryModel() = default;
+
+void LibraryModel::setFilter(LibraryFilter filter)
+{
+    if (filter != m_filter) {
+        m_filter = filter;
+        Q_EMIT filterChanged(m_filter);
+        Q_EMIT filteredNotesChanged();
+    }
+    pruneSelectionIfNeeded();
+}
+
+void LibraryModel::setQuery(const QString& query)
+{
+    if (query == m_query) {
+        return;
+    }
+    m_query = query;
+    Q_EMIT queryChanged(m_query);
+    Q_EMIT filteredNotesChanged();
+}
+
+void LibraryModel::setColorFilter(const LibraryColorSet& colors)
+{
+    if (colors != m_colorFilter) {
+        m_colorFilter = colors;
+        Q_EMIT colorFilterChanged();
+        Q_EMIT filteredNotesChanged();
+    }
+    pruneSelectionIfNeeded();
+}
+
+void LibraryModel::toggleColor(NoteColor color)
+{
+    LibraryColorSet colors = m_colorFilter;
+    if (!colors.erase(color)) {
+        colors.insert(color);
+    }
+    setColorFilter(colors);
+}
+
+void LibraryModel::setSortOrder(LibrarySortOrder order)
+{
+    if (order == m_sortOrder) {
+        return;
+    }
+    m_sortOrder = order;
+    Q_EMIT sortOrderChanged(m_sortOrder);
+    Q_EMIT filteredNotesChanged();
+}
+
+void LibraryModel::setEditorPresented(bool presented)
+{
+    if (presented == m_editorPresented) {
+        return;
+    }
+    m_editorPresented = presented;
+    Q_EMIT editorPresentedChanged(m_editorPresented);
+}
+
+void LibraryModel::setSelectedID(const QUuid& id)
+{
+    if (id == m_selectedID) {
+        return;
+    }
+    const QUuid old = std::exchange(m_selectedID, id);
+    Q_EMIT selectedIDChanged(m_selectedID);
+    Q_EMIT bodyFontChanged();
+    // The drafts still hold the old note's texts.
+    persistDraft(old);
+    loadDraft(m_selectedID);
+}
+
+void LibraryModel::setDraftTitle(const QString& title)
+{
+    if (title == m_draftTitle) {
+        return;
+    }
+    m_draftTitle = title;
+    Q_EMIT draftTitleChanged(m_draftTitle);
+}
+
+void LibraryModel::setDraftBody(const QString& body)
+{
+    if (body == m_draftBody) {
+        return;
+    }
+    m_draftBody = body;
+    Q_EMIT draftBodyChanged(m_draftBody);
+}
+
+void LibraryModel::setDraftTags(const QString& tags)
+{
+    if (tags == m_draftTags) {
+        return;
+    }
+    m_draftTags = tags;
+    Q_EMIT draftTagsChanged(m_draftTags);
+}
+
+void LibraryModel::setPendingDeleted(const std::optional<Note>& note)
+{
+    if (note == m_pendingDeleted) {
+        return;
+    }
+    m_pendingDeleted = note;
+    Q_EMIT pendingDeletedChanged();
+}
+
+QList<Note> LibraryModel::filteredNotes() const
+{
+    return LibraryQuery::matching(m_store->notes(), m_filter, m_query, m_colorFilter, m_sortOrder);
+}
+
+QString LibraryModel::emptyListMessage() const
+{
+    const QString noNotes = QStringLiteral("No notes yet.");
+    if (m_store->notes().isEmpty()) {
+        return noNotes;
+    }
+    if (!isBlank(m_query) || !m_colorFilter.empty()) {
+        return QStringLiteral("No notes match. Clear a colour or the search.");
+    }
+    switch (m_filter) {
+    case LibraryFilter::all:
+        return noNotes;
+    case LibraryFilter::archived:
+        return QStringLiteral("No archived notes.");
+    case LibraryFilter::active:
+        return QStringLiteral("No active notes.");
+    }
+    return noNotes;
+}
+
+QFont LibraryModel::bodyFont() const
+{
+    const std::optional<Note> note = m_selectedID.isNull() ? std::nullopt : m_store->note(m_selectedID);
+    const QString face = note && note->font ? *note->font : m_settings->fontName();
+    const double size = note && note->fontSize ? *note->fontSize : m_settings->textSize();
+    return NoteBodyFont::make(face, size);
+}
+
+void LibraryModel::scheduleAutosave()
+{
+    m_autosaveTask.reset();
+    m_autosaveTask = m_clock.schedule(autosaveDelay, [model = QPointer<LibraryModel>(this)] {
+        if (model) {
+            model->persistDraft(model->m_selectedID);
+        }
+    });
+}
+
+void LibraryModel::flush()
+{
+    m_autosaveTask.reset();
+    persistDraft(m_selectedID);
+}
+
+void LibraryModel::closeEditor()
+{
+    if (!m_editorPresented) {
+        return;
+    }
+    flush();
+    setEditorPresented(false);
+}
+
+void LibraryModel::openNote(const QUuid& id)
+{
+    flush();
+    setEditorPresented(false);
+    if (m_opener) {
+        m_opener->openNote(id);
+    }
+}
+
+void LibraryModel::createNote(const Screen& screen)
+{
+    closeEditor();
+    if (m_opener) {
+        m_opener->createAndOpenNote(screen);
+    }
+    const QList<Note> listed = filteredNotes();
+    setSelectedID(listed.isEmpty() ? QUuid() : listed.first().id);
+}
+
+void LibraryModel::togglePin()
+{
+    if (m_selectedID.isNull()) {
+        return;
+    }
+    if (const std::optional<Note> note = m_store->note(m_selectedID)) {
+        m_store->setPinned(m_selectedID, !note->pinned);
+    }
+}
+
+void LibraryModel::setColor(NoteColor color, const QUuid& id)
+{
+    if (m_store->note(id)) {
+        m_store->updateColor(id, color);
+    }
+}
+
+void LibraryModel::archiveOrRestore(const QUuid& id)
+{
+    const std::optional<Note> note = m_store->note(id);
+    if (!note) {
+        return;
+    }
+    if (id == m_selectedID) {
+        persistDraft(id);
+    }
+    if (note->state == NoteState::archived) {
+        m_store->restore(id);
+    } else {
+        m_store->archive(id);
+    }
+    pruneSelectionIfNeeded();
+}
+
+void LibraryModel::deleteNote(const QUuid& id)
+{
+    if (!id.isNull() && id == m_selectedID) {
+        // The deleted (and restorable) note keeps the editor's last texts.
+        persistDraft(id);
+    }
+    const std::optional<Note> note = m_store->note(id);
+    if (!note) {
+        return;
+    }
+    const bool wasSelected = id == m_selectedID;
+    const bool editorWasShown = m_editorPresented;
+    const QUuid next = wasSelected ? nextID(id) : m_selectedID;
+
+    m_undoTask.reset();
+    setPendingDeleted(std::nullopt);
+    setPendingDeleted(note);
+    m_store->deleteNote(id);
+    if (wasSelected && editorWasShown) {
+        setEditorPresented(false);
+    }
+    if (wasSelected) {
+        setSelectedID(next);
+    }
+    m_undoTask = m_clock.schedule(undoPeriod, [model = QPointer<LibraryModel>(this)] {
+        if (model) {
+            model->m_undoTask.reset();
+            model->setPendingDeleted(std::nullopt);
+        }
+    });
+}
+
+void LibraryModel::undoDelete()
+{
+    m_undoTask.reset();
+    if (!m_pendingDeleted) {
+        return;
+    }
+    const Note note = *m_pendingDeleted;
+    setPendingDeleted(std::nullopt);
+    m_store->reinsert(note);
+    setSelectedID(note.id);
+}
+
+void LibraryModel::persistDraft(const QUuid& id)
+{
+    if (id.isNull()) {
+        return;
+    }
+    const std::optional<Note> note = m_store->note(id);
+    if (!note) {
+        return;
+    }
+    // Local copies: each store write notifies observers, who may read the drafts.
+    const QString title = m_draftTitle;
+    const QString body = m_draftBody;
+    const QStringList tags = LibraryQuery::parseTags(m_draftTags);
+    if (!canonicallyEqual(note->title, title)) {
+        m_store->updateTitle(id, title);
+    }
+    if (!canonicallyEqual(note->body, body)) {
+        m_store->updateBody(id, body);
+    }
+    if (!sameTags(note->tags, tags)) {
+        m_store->updateTags(id, tags);
+    }
+}
+
+void LibraryModel::loadDraft(const QUuid& id)
+{
+    const std::optional<Note> note = id.isNull() ? std::nullopt : m_store->note(id);
+    setDraftTitle(note ? note->title : QString());
+    setDraftBody(note ? note->body : QString());
+    setDraftTags(note ? LibraryQuery::joinTags(note->tags) : QString());
+}
+
+void LibraryModel::pruneSelectionIfNeeded()
+{
+    if (m_selectedID.isNull()) {
+        return;
+    }
+    const std::optional<Note> note = m_store->note(m_selectedID);
+    if (!note) {
+        return;
+    }
+    const bool fits = LibraryQuery::matchesFilter(*note, m_filter)
+        && (m_colorFilter.empty() || m_colorFilter.contains(note->color));
+    if (fits) {
+        return;
+    }
+    if (m_editorPresented) {
+        flush();
+        setEditorPresented(false);
+    }
+    setSelectedID(QUuid());
+}
+
+QUuid LibraryModel::nextID(const QUuid& id) const
+{
+    const QList<Note> list = filteredNotes();
+    if (list.isEmpty()) {
+        return QUuid();
+    }
+    const auto found = std::find_if(list.cbegin(), list.cend(), [&](const Note& note) { return note.id == id; });
+    if (found == list.cend()) {
+        return list.first().id;
+    }
+    const qsizetype i = found - list.cbegin();
+    if (i + 1 < list.size()) {
+        return list.at(i + 1).id;
+    }
+    if (i == 0) {
+        return QUuid();
+    }
+    return list.at(i - 1).id;
+}
+
+} // namespace pindory
