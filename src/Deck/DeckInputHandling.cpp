@@ -1,0 +1,7 @@
+#include "DeckInputHandling.h"
+
+namespace pindory {
+
+DeckInputHandling::~DeckInputHandling() = default;
+
+} // namespace pindory

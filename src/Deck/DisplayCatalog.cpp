@@ -1,0 +1,45 @@
+#include "DisplayCatalog.h"
+
+#include "QtScreenCatalog.h"
+
+namespace pindory {
+
+DisplayCatalog::DisplayCatalog(std::function<void()> onChange, QObject* parent)
+    : QObject(parent), m_owned(std::make_unique<QtScreenCatalog>()), m_screens(m_owned.get()),
+      m_onChange(std::move(onChange))
+{
+    connect(m_screens, &ScreenCatalog::screensChanged, this, &DisplayCatalog::screenParametersChanged);
+}
+
+DisplayCatalog::DisplayCatalog(ScreenCatalog& screens, std::function<void()> onChange, QObject* parent)
+    : QObject(parent), m_screens(&screens), m_onChange(std::move(onChange))
+{
+    connect(m_screens, &ScreenCatalog::screensChanged, this, &DisplayCatalog::screenParametersChanged);
+}
+
+DisplayCatalog::~DisplayCatalog() = default;
+
+QList<Screen> DisplayCatalog::screens() const
+{
+    return m_screens->screens();
+}
+
+std::optional<Screen> DisplayCatalog::mainScreen() const
+{
+    return m_screens->mainScreen();
+}
+
+QPointF DisplayCatalog::mouseLocation() const
+{
+    return m_screens->mouseLocation();
+}
+
+void DisplayCatalog::screenParametersChanged()
+{
+    if (m_onChange) {
+        m_onChange();
+    }
+    Q_EMIT changed();
+}
+
+} // namespace pindory

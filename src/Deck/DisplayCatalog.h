@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Screen.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointF>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pindory {
+
+class ScreenCatalog;
+
+// The application's view of the attached displays: the screens in the
+// platform's order (primary first), the main screen, the pointer, and one
+// call of onChange (and one changed() signal) at once for every reported
+// change: a screen added or removed, a screen's geometry or usable area
+// changed, or another screen made primary. It rebuilds nothing itself.
+class DisplayCatalog : public QObject {
+    Q_OBJECT
+public:
+    // Over the screens of the running application.
+    explicit DisplayCatalog(std::function<void()> onChange, QObject* parent = nullptr);
+    // Over a given catalog (tests pass a fake); the catalog must outlive this.
+    DisplayCatalog(ScreenCatalog& screens, std::function<void()> onChange, QObject* parent = nullptr);
+    ~DisplayCatalog() override;
+
+    QList<Screen> screens() const;
+    std::optional<Screen> mainScreen() const;
+    // The pointer, in application coordinates.
+    QPointF mouseLocation() const;
+    ScreenCatalog& screenCatalog() const { return *m_screens; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void screenParametersChanged();
+
+    std::unique_ptr<ScreenCatalog> m_owned;
+    ScreenCatalog* m_screens;
+    std::function<void()> m_onChange;
+};
+
+} // namespace pindory
