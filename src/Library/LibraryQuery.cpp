@@ -6,6 +6,8 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace pindory {
 
@@ -42,60 +44,75 @@ QString folded(const QString& text, const QLocale& locale)
     return locale.toUpper(text.normalized(QString::NormalizationForm_C));
 }
 
-// Strict listing order; ids break every tie.
-class ListOrder {
-public:
-    explicit ListOrder(LibrarySortOrder sort) : m_sort(sort)
-    {
-        if (m_sort == LibrarySortOrder::title) {
-            m_collator.emplace(textLocale());
-            m_collator->setCaseSensitivity(Qt::CaseInsensitive);
-            m_collator->setNumericMode(true);
-        }
-    }
-
-    bool operator()(const Note& a, const Note& b) const
-    {
-        switch (m_sort) {
-        case LibrarySortOrder::updated:
-            if (a.updatedAt != b.updatedAt) {
-                return a.updatedAt > b.updatedAt;
-            }
-            break;
-        case LibrarySortOrder::created:
-            if (a.createdAt != b.createdAt) {
-                return a.createdAt > b.createdAt;
-            }
-            break;
-        case LibrarySortOrder::title: {
-            const int order = m_collator->compare(NotePlacement::displayTitle(a.title, a.body),
-                                                  NotePlacement::displayTitle(b.title, b.body));
-            if (order != 0) {
-                return order < 0;
-            }
-            break;
-        }
-        case LibrarySortOrder::color: {
-            const int left = NoteColors::index(a.color);
-            const int right = NoteColors::index(b.color);
-            if (left != right) {
-                return left < right;
-            }
-            if (a.updatedAt != b.updatedAt) {
-                return a.updatedAt > b.updatedAt;
-            }
-            break;
-        }
-        }
-        return idText(a) < idText(b);
-    }
-
-private:
-    static QString idText(const Note& note) { return note.id.toString(QUuid::WithoutBraces).toUpper(); }
-
-    LibrarySortOrder m_sort;
-    std::optional<QCollator> m_collator;
+// One listed note with the keys its order needs, computed once per sort.
+struct SortEntry {
+    const Note* note;
+    QString idText;
+    std::optional<QCollatorSortKey> titleKey;
 };
+
+// Strict listing order; ids break every tie.
+bool isListedBefore(const SortEntry& a, const SortEntry& b, LibrarySortOrder sort)
+{
+    switch (sort) {
+    case LibrarySortOrder::updated:
+        if (a.note->updatedAt != b.note->updatedAt) {
+            return a.note->updatedAt > b.note->updatedAt;
+        }
+        break;
+    case LibrarySortOrder::created:
+        if (a.note->createdAt != b.note->createdAt) {
+            return a.note->createdAt > b.note->createdAt;
+        }
+        break;
+    case LibrarySortOrder::title: {
+        const int order = a.titleKey->compare(*b.titleKey);
+        if (order != 0) {
+            return order < 0;
+        }
+        break;
+    }
+    case LibrarySortOrder::color: {
+        const int left = NoteColors::index(a.note->color);
+        const int right = NoteColors::index(b.note->color);
+        if (left != right) {
+            return left < right;
+        }
+        if (a.note->updatedAt != b.note->updatedAt) {
+            return a.note->updatedAt > b.note->updatedAt;
+        }
+        break;
+    }
+    }
+    return a.idText < b.idText;
+}
+
+QList<Note> sorted(const QList<Note>& notes, LibrarySortOrder sort)
+{
+    std::optional<QCollator> collator;
+    if (sort == LibrarySortOrder::title) {
+        collator.emplace(textLocale());
+        collator->setCaseSensitivity(Qt::CaseInsensitive);
+        collator->setNumericMode(true);
+    }
+    std::vector<SortEntry> entries;
+    entries.reserve(static_cast<std::size_t>(notes.size()));
+    for (const Note& note : notes) {
+        SortEntry entry{&note, note.id.toString(QUuid::WithoutBraces).toUpper(), std::nullopt};
+        if (collator) {
+            entry.titleKey.emplace(collator->sortKey(NotePlacement::displayTitle(note.title, note.body)));
+        }
+        entries.push_back(std::move(entry));
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [sort](const SortEntry& a, const SortEntry& b) { return isListedBefore(a, b, sort); });
+    QList<Note> result;
+    result.reserve(notes.size());
+    for (const SortEntry& entry : entries) {
+        result.append(*entry.note);
+    }
+    return result;
+}
 
 } // namespace
 
@@ -141,8 +158,7 @@ QList<Note> LibraryQuery::matching(const QList<Note>& notes, LibraryFilter filte
         kept.removeIf([&](const Note& note) { return !found(note); });
     }
 
-    std::stable_sort(kept.begin(), kept.end(), ListOrder(sort));
-    return kept;
+    return sorted(kept, sort);
 }
 
 QStringList LibraryQuery::parseTags(const QString& text)
