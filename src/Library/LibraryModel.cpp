@@ -24,11 +24,6 @@ bool sameTags(const QStringList& a, const QStringList& b)
     return true;
 }
 
-bool isBlank(const QString& text)
-{
-    return std::all_of(text.cbegin(), text.cend(), NotePlacement::isTrimmable);
-}
-
 } // namespace
 
 LibraryModel::LibraryModel(std::shared_ptr<NoteStore> store, std::shared_ptr<AppSettings> settings,
@@ -161,7 +156,7 @@ QString LibraryModel::emptyListMessage() const
     if (m_store->notes().isEmpty()) {
         return noNotes;
     }
-    if (!isBlank(m_query) || !m_colorFilter.empty()) {
+    if (!NotePlacement::trimmed(m_query).isEmpty() || !m_colorFilter.empty()) {
         return QStringLiteral("No notes match. Clear a colour or the search.");
     }
     switch (m_filter) {

@@ -13,19 +13,6 @@ namespace pindory {
 
 namespace {
 
-QString trimmed(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && NotePlacement::isTrimmable(text.at(begin))) {
-        ++begin;
-    }
-    while (end > begin && NotePlacement::isTrimmable(text.at(end - 1))) {
-        --end;
-    }
-    return text.mid(begin, end - begin);
-}
-
 // The locale whose rules compare and fold texts. The C locale's collation has
 // no numeric ordering, so there the English rules stand in.
 QLocale textLocale()
@@ -146,7 +133,7 @@ QList<Note> LibraryQuery::matching(const QList<Note>& notes, LibraryFilter filte
         }
     }
 
-    const QString needle = trimmed(query);
+    const QString needle = NotePlacement::trimmed(query);
     if (!needle.isEmpty()) {
         const QLocale locale = textLocale();
         const QString foldedNeedle = folded(needle, locale);
@@ -165,7 +152,7 @@ QStringList LibraryQuery::parseTags(const QString& text)
 {
     QStringList tags;
     for (const QString& piece : text.split(QLatin1Char(','), Qt::KeepEmptyParts)) {
-        const QString tag = trimmed(piece);
+        const QString tag = NotePlacement::trimmed(piece);
         if (!tag.isEmpty()) {
             tags.append(tag);
         }

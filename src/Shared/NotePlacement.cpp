@@ -12,19 +12,6 @@ double magnitude(double value)
     return std::fabs(value);
 }
 
-QString trimmed(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && NotePlacement::isTrimmable(text.at(begin))) {
-        ++begin;
-    }
-    while (end > begin && NotePlacement::isTrimmable(text.at(end - 1))) {
-        --end;
-    }
-    return text.mid(begin, end - begin);
-}
-
 // Where the bottom of a note of this height goes above the deck: just above
 // the deck's top line, or hanging from the top of the visible frame.
 double yAboveDeck(double height, const Rect& visible)
@@ -205,6 +192,19 @@ bool NotePlacement::isLineBreak(QChar c)
 bool NotePlacement::isTrimmable(QChar c)
 {
     return c.category() == QChar::Separator_Space || c == QLatin1Char('\t') || isLineBreak(c);
+}
+
+QString NotePlacement::trimmed(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isTrimmable(text.at(begin))) {
+        ++begin;
+    }
+    while (end > begin && isTrimmable(text.at(end - 1))) {
+        --end;
+    }
+    return text.mid(begin, end - begin);
 }
 
 } // namespace pindory

@@ -75,6 +75,8 @@ public:
 
     // The whitespace-and-newline set used for trimming titles.
     static bool isTrimmable(QChar c);
+    // The text without isTrimmable characters at either end.
+    static QString trimmed(const QString& text);
     // The characters that end a body line.
     static bool isLineBreak(QChar c);
 };
