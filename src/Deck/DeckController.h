@@ -11,7 +11,7 @@
 
 #include <memory>
 
-class QMenu;
+#include <QMenu>
 
 namespace pindory {
 

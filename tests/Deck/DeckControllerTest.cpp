@@ -1,0 +1,549 @@
+#include "AppSettings.h"
+#include "DeckController.h"
+#include "DeckContentView.h"
+#include "DeckLayout.h"
+#include "DeckModel.h"
+#include "DeckPanel.h"
+#include "DeckRootView.h"
+#include "FakeLoginItemService.h"
+#include "FakeNoteOpening.h"
+#include "FakeScreenCatalog.h"
+#include "FakeSecretStore.h"
+#include "FakeWorkspace.h"
+#include "FanCardView.h"
+#include "ManualClock.h"
+#include "NoteStore.h"
+#include "OverflowCardView.h"
+#include "PillView.h"
+#include "PlusControlView.h"
+#include "Screenshots.h"
+#include "WindowLevels.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace pindory;
+using pindory::test::FakeLoginItemService;
+using pindory::test::FakeNoteOpening;
+using pindory::test::FakeScreenCatalog;
+
+namespace {
+
+Screen screenA()
+{
+    return Screen{QStringLiteral("A"), Rect{0, 0, 1440, 900}, Rect{0, 0, 1440, 875}, 1u};
+}
+
+Screen screenB()
+{
+    return Screen{QStringLiteral("B"), Rect{1440, 0, 1920, 1080}, Rect{1440, 0, 1920, 1080}, 2u};
+}
+
+// A store, preferences and platform fakes, and one deck on screen A over them.
+class DeckControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        store = std::make_shared<NoteStore>(true, secrets, clock);
+        settings = std::make_shared<AppSettings>(store, loginItems);
+        screens = std::make_unique<FakeScreenCatalog>(QList<Screen>{screenA(), screenB()});
+        opener = std::make_unique<FakeNoteOpening>();
+    }
+
+    void TearDown() override
+    {
+        if (deck) {
+            deck->tearDown();
+            deck.reset();
+        }
+        windows.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    DeckController& makeDeck(const Screen& screen = screenA())
+    {
+        deck = std::make_unique<DeckController>(screen, store, settings, opener.get(), *screens, clock, workspace);
+        return *deck;
+    }
+
+    // Adds active notes; the last one added sorts first.
+    QList<QUuid> addNotes(int count)
+    {
+        QList<QUuid> ids;
+        for (int index = 0; index < count; ++index) {
+            const QUuid id = store->createNote(NoteColors::allCases.at(static_cast<size_t>(index) % 7),
+                                               Rect{100, 200, 280, 360}, QStringLiteral("00000001"))
+                                 .id;
+            store->updateTitle(id, QStringLiteral("Note %1").arg(index + 1));
+            ids.prepend(id);
+        }
+        return ids;
+    }
+
+    // Lets the queued reactions to store and preference changes run.
+    static void settle() { QCoreApplication::processEvents(); }
+
+    DeckModel& model() const { return deck->model(); }
+    int revealed() const { return deck->model().revealedCount(); }
+    bool fanned() const { return deck->model().presentation() == DeckPresentation::fan; }
+
+    // Fans the deck by hover and lets the whole reveal run.
+    void fanFully()
+    {
+        deck->pointerEntered();
+        clock.advance(1);
+    }
+
+    // A titled window of the application on a screen, as a note window is.
+    QWidget* openWindow(const Screen& screen)
+    {
+        auto window = std::make_unique<QWidget>();
+        window->setWindowTitle(QStringLiteral("A note"));
+        window->resize(200, 200);
+        screens->place(window.get(), screen);
+        window->show();
+        windows.push_back(std::move(window));
+        return windows.back().get();
+    }
+
+    QAction* menuItem(QMenu* menu, const QString& text) const
+    {
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text) {
+                return action;
+            }
+            if (action->menu()) {
+                if (QAction* found = menuItem(action->menu(), text)) {
+                    return found;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    ManualClock clock;
+    FakeSecretStore secrets;
+    FakeLoginItemService loginItems;
+    FakeWorkspace workspace;
+    std::shared_ptr<NoteStore> store;
+    std::shared_ptr<AppSettings> settings;
+    std::unique_ptr<FakeScreenCatalog> screens;
+    std::unique_ptr<FakeNoteOpening> opener;
+    std::unique_ptr<DeckController> deck;
+    std::vector<std::unique_ptr<QWidget>> windows;
+};
+
+} // namespace
+
+TEST_F(DeckControllerTest, HoverRevealsOneCardEvery45Milliseconds)
+{
+    addNotes(3);
+    makeDeck();
+    EXPECT_FALSE(fanned());
+    EXPECT_EQ(revealed(), 0);
+
+    deck->pointerEntered();
+    EXPECT_TRUE(fanned());
+    EXPECT_EQ(revealed(), 1);
+    clock.advance(0.044);
+    EXPECT_EQ(revealed(), 1);
+    clock.advance(0.001);
+    EXPECT_EQ(revealed(), 2);
+    clock.advance(0.045);
+    EXPECT_EQ(revealed(), 3);
+    EXPECT_EQ(clock.pendingCount(), 0);
+    EXPECT_TRUE(deck->rootView()->isCardShown(2));
+    EXPECT_TRUE(deck->rootView()->isPlusShown());
+}
+
+TEST_F(DeckControllerTest, LeavingCollapsesAfter90MillisecondsUnlessThePointerComesBack)
+{
+    addNotes(3);
+    makeDeck();
+    fanFully();
+
+    deck->pointerExited();
+    clock.advance(0.089);
+    EXPECT_TRUE(fanned());
+    deck->pointerEntered();
+    clock.advance(1);
+    EXPECT_TRUE(fanned());
+    EXPECT_EQ(revealed(), 3);
+
+    deck->pointerExited();
+    clock.advance(0.09);
+    EXPECT_FALSE(fanned());
+    // Hiding one card every 0.045 s.
+    EXPECT_EQ(revealed(), 2);
+    clock.advance(0.045);
+    EXPECT_EQ(revealed(), 1);
+    clock.advance(0.045);
+    EXPECT_EQ(revealed(), 0);
+    EXPECT_TRUE(deck->rootView()->isPillShown());
+}
+
+TEST_F(DeckControllerTest, ClickModeFansOnlyFromThePill)
+{
+    addNotes(2);
+    settings->setFanMode(FanMode::click);
+    makeDeck();
+
+    deck->pointerEntered();
+    EXPECT_FALSE(fanned());
+
+    const DeckLayout& layout = model().layout();
+    // Beside the pill, where the cards would be: not taken.
+    EXPECT_FALSE(deck->handleMouseDown(QPointF(layout.cardFrames.at(0).x + 2, layout.pillFrame.midY())));
+    EXPECT_FALSE(fanned());
+    // On the slop strip beside the pill.
+    EXPECT_TRUE(deck->handleMouseDown(QPointF(layout.slopFrame.midX(), layout.slopFrame.midY())));
+    EXPECT_TRUE(fanned());
+    // A fanned deck lets the click through to its views.
+    EXPECT_FALSE(deck->handleMouseDown(QPointF(layout.pillFrame.midX(), layout.pillFrame.midY())));
+
+    // Collapsing needs the pointer to leave.
+    deck->pointerExited();
+    clock.advance(1);
+    EXPECT_FALSE(fanned());
+
+    // A tap on the drawn pill fans a dormant deck too.
+    Q_EMIT deck->rootView()->pill()->tapped();
+    EXPECT_TRUE(fanned());
+}
+
+TEST_F(DeckControllerTest, PillTapDoesNothingInHoverMode)
+{
+    addNotes(1);
+    makeDeck();
+    Q_EMIT deck->rootView()->pill()->tapped();
+    EXPECT_FALSE(fanned());
+}
+
+TEST_F(DeckControllerTest, OverflowChipPagesByEightToTheLastFullWindow)
+{
+    addNotes(20);
+    makeDeck();
+    EXPECT_EQ(model().dashNotes().size(), 8);
+    EXPECT_EQ(model().visibleNotes().size(), 8);
+    EXPECT_EQ(model().overflowCount(), 12);
+    fanFully();
+    EXPECT_EQ(revealed(), 9);
+    ASSERT_NE(deck->rootView()->overflowChip(), nullptr);
+    EXPECT_EQ(deck->rootView()->overflowChip()->label(), QStringLiteral("+12"));
+
+    deck->rootView()->overflowChip()->click();
+    EXPECT_EQ(deck->windowStart(), 8);
+    EXPECT_EQ(model().overflowCount(), 4);
+    EXPECT_EQ(model().visibleNotes().first().id, store->activeNotes().at(8).id);
+    // The dashes stay on the first eight notes.
+    EXPECT_EQ(model().dashNotes().first().id, store->activeNotes().first().id);
+
+    deck->rootView()->overflowChip()->click();
+    EXPECT_EQ(deck->windowStart(), 12);
+    EXPECT_EQ(model().overflowCount(), 0);
+    // No overflow: the chip's slot goes and the revealed count with it.
+    EXPECT_EQ(revealed(), 8);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(deck->rootView()->overflowChip(), nullptr);
+}
+
+TEST_F(DeckControllerTest, ScrollingPagesOneNotePer46Points)
+{
+    addNotes(20);
+    makeDeck();
+
+    // Dormant: ignored, the accumulator too.
+    deck->handleScroll(-100);
+    EXPECT_EQ(deck->windowStart(), 0);
+    EXPECT_DOUBLE_EQ(deck->scrollAccumulator(), 0);
+
+    fanFully();
+    deck->handleScroll(-30);
+    EXPECT_EQ(deck->windowStart(), 0);
+    deck->handleScroll(-20);
+    EXPECT_EQ(deck->windowStart(), 1);
+    EXPECT_DOUBLE_EQ(deck->scrollAccumulator(), -4);
+    deck->handleScroll(-96);
+    EXPECT_EQ(deck->windowStart(), 3);
+    EXPECT_DOUBLE_EQ(deck->scrollAccumulator(), -8);
+
+    // Back toward the first note; the start of the range still takes its 46 points.
+    deck->handleScroll(8 + 46 * 5 + 10);
+    EXPECT_EQ(deck->windowStart(), 0);
+    EXPECT_DOUBLE_EQ(deck->scrollAccumulator(), 10);
+}
+
+TEST_F(DeckControllerTest, ArchivingWhilePagedPullsTheWindowBack)
+{
+    const QList<QUuid> ids = addNotes(20);
+    makeDeck();
+    fanFully();
+    deck->rootView()->overflowChip()->click();
+    deck->rootView()->overflowChip()->click();
+    ASSERT_EQ(deck->windowStart(), 12);
+
+    deck->pointerEntered(); // the pointer stays on the deck
+    for (int index = 0; index < 10; ++index) {
+        store->archive(ids.at(index));
+    }
+    settle();
+    EXPECT_EQ(deck->windowStart(), 2);
+    EXPECT_EQ(model().visibleNotes().size(), 8);
+    EXPECT_TRUE(fanned());
+    EXPECT_EQ(revealed(), 8);
+}
+
+TEST_F(DeckControllerTest, BurstOfChangesIsHandledOnce)
+{
+    const QList<QUuid> ids = addNotes(3);
+    makeDeck();
+    QSignalSpy dashes(&model(), &DeckModel::dashNotesChanged);
+    store->updateTitle(ids.at(0), QStringLiteral("One"));
+    store->updateTitle(ids.at(1), QStringLiteral("Two"));
+    store->updateColor(ids.at(2), NoteColor::grey);
+    EXPECT_EQ(dashes.count(), 0);
+    settle();
+    EXPECT_EQ(dashes.count(), 1);
+    EXPECT_EQ(model().dashNotes().at(0).title, QStringLiteral("One"));
+}
+
+TEST_F(DeckControllerTest, PlusControlCreatesANoteOnTheDecksScreen)
+{
+    addNotes(2);
+    makeDeck(screenB());
+    fanFully();
+    deck->rootView()->plusControl()->click();
+    EXPECT_EQ(opener->calls, QStringList{QStringLiteral("createAndOpenNote B")});
+    EXPECT_TRUE(deck->openedNoteIDs().contains(store->activeNotes().first().id));
+}
+
+TEST_F(DeckControllerTest, ChoosingACardOpensItsNote)
+{
+    const QList<QUuid> ids = addNotes(3);
+    makeDeck();
+    fanFully();
+    FanCardView* card = deck->rootView()->cards().at(1);
+    ASSERT_EQ(card->note().id, ids.at(1));
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(opener->calls, QStringList{QStringLiteral("openNote ") + ids.at(1).toString(QUuid::WithoutBraces)});
+    EXPECT_TRUE(deck->openedNoteIDs().contains(ids.at(1)));
+}
+
+TEST_F(DeckControllerTest, WithTheShellGoneNothingOpens)
+{
+    const QList<QUuid> ids = addNotes(2);
+    makeDeck();
+    fanFully();
+    opener.reset();
+    deck->rootView()->cards().at(0)->click();
+    EXPECT_TRUE(deck->openedNoteIDs().contains(ids.at(0)));
+    deck->rootView()->plusControl()->click();
+    EXPECT_EQ(store->activeNotes().size(), 2);
+    std::unique_ptr<QMenu> menu(deck->makePillMenu(nullptr));
+    for (const QString& text : {QStringLiteral("New Note"), QStringLiteral("All Notes"), QStringLiteral("Archive"),
+                                QStringLiteral("Settings…")}) {
+        menuItem(menu.get(), text)->trigger();
+    }
+    EXPECT_EQ(store->activeNotes().size(), 2);
+}
+
+TEST_F(DeckControllerTest, PillMenuRowsAndTheirActions)
+{
+    settings->setEdge(EdgeSide::left);
+    makeDeck();
+    std::unique_ptr<QMenu> menu(deck->makePillMenu(nullptr));
+    QStringList rows;
+    for (QAction* action : menu->actions()) {
+        rows.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("New Note"), QStringLiteral("All Notes"), QStringLiteral("Archive"),
+                                 QStringLiteral("-"), QStringLiteral("Edge"), QStringLiteral("Show over Full Screen Apps"),
+                                 QStringLiteral("Settings…"), QStringLiteral("-"), QStringLiteral("Quit Pindory")}));
+    EXPECT_EQ(menuItem(menu.get(), QStringLiteral("New Note"))->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N));
+    EXPECT_EQ(menuItem(menu.get(), QStringLiteral("All Notes"))->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
+    EXPECT_EQ(menuItem(menu.get(), QStringLiteral("Archive"))->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
+    EXPECT_EQ(menuItem(menu.get(), QStringLiteral("Settings…"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(menuItem(menu.get(), QStringLiteral("Quit Pindory"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    for (QAction* action : menu->actions()) {
+        EXPECT_TRUE(action->isEnabled());
+        EXPECT_TRUE(action->isSeparator() || !action->icon().isNull()) << action->text().toStdString();
+    }
+    QAction* edge = menuItem(menu.get(), QStringLiteral("Edge"));
+    ASSERT_NE(edge->menu(), nullptr);
+    QAction* left = menuItem(menu.get(), QStringLiteral("Left"));
+    QAction* right = menuItem(menu.get(), QStringLiteral("Right"));
+    EXPECT_TRUE(left->isChecked());
+    EXPECT_FALSE(right->isChecked());
+    EXPECT_TRUE(menuItem(menu.get(), QStringLiteral("Show over Full Screen Apps"))->isChecked() == settings->overFullscreen());
+
+    menuItem(menu.get(), QStringLiteral("All Notes"))->trigger();
+    menuItem(menu.get(), QStringLiteral("Archive"))->trigger();
+    menuItem(menu.get(), QStringLiteral("Settings…"))->trigger();
+    menuItem(menu.get(), QStringLiteral("New Note"))->trigger();
+    EXPECT_EQ(opener->calls, (QStringList{QStringLiteral("openAllNotes"), QStringLiteral("openArchive"),
+                                          QStringLiteral("openSettings"), QStringLiteral("createAndOpenNote A")}));
+
+    // Right moves the deck (and every other deck, through its observation).
+    right->trigger();
+    EXPECT_EQ(settings->edge(), EdgeSide::right);
+    settle();
+    EXPECT_EQ(model().edge(), EdgeSide::right);
+    EXPECT_EQ(model().layout().edge, EdgeSide::right);
+
+    const bool before = settings->overFullscreen();
+    menuItem(menu.get(), QStringLiteral("Show over Full Screen Apps"))->trigger();
+    EXPECT_EQ(settings->overFullscreen(), !before);
+    EXPECT_EQ(deck->panel()->collectionBehavior(), DeckPanel::collectionBehavior(!before));
+    EXPECT_EQ(deck->panel()->level(), WindowLevels::deck);
+}
+
+TEST_F(DeckControllerTest, OpenMenuHoldsTheDeckAndItsEndCollapsesAtOnce)
+{
+    addNotes(2);
+    settings->setFanMode(FanMode::click);
+    makeDeck();
+    // A right-click on a dormant deck opens the menu without fanning it.
+    deck->showPillMenu(QPoint(10, 10));
+    ASSERT_NE(deck->pillMenu(), nullptr);
+    EXPECT_TRUE(deck->isMenuOpen());
+    EXPECT_FALSE(fanned());
+    deck->pillMenu()->close();
+    EXPECT_FALSE(deck->isMenuOpen());
+
+    deck->handleMouseDown(QPointF(model().layout().pillFrame.midX(), model().layout().pillFrame.midY()));
+    clock.advance(1);
+    QMenu other;
+    other.addAction(QStringLiteral("Something"));
+    other.popup(QPoint(0, 0));
+    EXPECT_TRUE(deck->isMenuOpen());
+    deck->pointerExited();
+    clock.advance(1);
+    EXPECT_TRUE(fanned());
+    other.hide();
+    EXPECT_FALSE(fanned());
+}
+
+TEST_F(DeckControllerTest, AnOpenedNoteOnThisScreenHoldsTheDeckUntilItsWindowCloses)
+{
+    const QList<QUuid> ids = addNotes(2);
+    makeDeck();
+    fanFully();
+    deck->rootView()->cards().at(0)->click();
+    QWidget* window = openWindow(screenA());
+
+    deck->pointerExited();
+    clock.advance(1);
+    EXPECT_TRUE(fanned());
+
+    window->close();
+    EXPECT_TRUE(fanned());
+    settle();
+    EXPECT_FALSE(fanned());
+    EXPECT_TRUE(deck->openedNoteIDs().isEmpty());
+}
+
+TEST_F(DeckControllerTest, WindowsElsewhereOrPinnedNotesDoNotHoldTheDeck)
+{
+    const QList<QUuid> ids = addNotes(2);
+    makeDeck();
+    fanFully();
+    deck->rootView()->cards().at(0)->click();
+    openWindow(screenB());
+    deck->pointerExited();
+    clock.advance(1);
+    EXPECT_FALSE(fanned());
+
+    fanFully();
+    openWindow(screenA());
+    store->setPinned(ids.at(0), true);
+    settle();
+    deck->pointerExited();
+    clock.advance(1);
+    EXPECT_FALSE(fanned());
+}
+
+TEST_F(DeckControllerTest, KeepOpenFansAtShowAndTurningItOffCollapses)
+{
+    addNotes(3);
+    settings->setKeepOpen(true);
+    makeDeck();
+    deck->show();
+    EXPECT_TRUE(fanned());
+    EXPECT_EQ(deck->panel()->level(), WindowLevels::deck);
+    EXPECT_EQ(deck->panel()->frame(), model().layout().panelFrame);
+    deck->pointerEntered();
+    deck->pointerExited();
+    clock.advance(1);
+    EXPECT_TRUE(fanned());
+    EXPECT_EQ(revealed(), 3);
+
+    settings->setKeepOpen(false);
+    settle();
+    EXPECT_FALSE(fanned());
+}
+
+TEST_F(DeckControllerTest, ReduceMotionRevealsAndHidesInOneStep)
+{
+    addNotes(5);
+    workspace.setReduceMotion(true);
+    makeDeck();
+    EXPECT_TRUE(model().reduceMotion());
+    deck->pointerEntered();
+    EXPECT_EQ(revealed(), 5);
+    EXPECT_EQ(clock.pendingCount(), 0);
+    deck->pointerExited();
+    clock.advance(0.09);
+    EXPECT_EQ(revealed(), 0);
+
+    // Turned on in the middle of a reveal: the count jumps to its end.
+    workspace.setReduceMotion(false);
+    deck->pointerEntered();
+    EXPECT_EQ(revealed(), 1);
+    workspace.setReduceMotion(true);
+    EXPECT_EQ(revealed(), 5);
+    clock.advance(1);
+    EXPECT_EQ(revealed(), 5);
+}
+
+TEST_F(DeckControllerTest, EmptyDeckStillFansToItsPlusControl)
+{
+    makeDeck();
+    fanFully();
+    EXPECT_EQ(revealed(), 1);
+    EXPECT_TRUE(deck->rootView()->isPlusShown());
+    EXPECT_TRUE(deck->acceptsHit(QPointF(model().layout().plusFrame.midX(), model().layout().plusFrame.midY())));
+}
+
+TEST_F(DeckControllerTest, TornDownDeckStaysStill)
+{
+    addNotes(3);
+    makeDeck();
+    deck->pointerEntered();
+    deck->tearDown();
+    clock.advance(1);
+    EXPECT_EQ(revealed(), 1);
+    EXPECT_EQ(deck->panel()->deckContent()->inputHandler(), nullptr);
+    store->archive(store->activeNotes().first().id);
+    settle();
+    EXPECT_EQ(model().visibleNotes().size(), 3);
+    deck->show();
+    EXPECT_FALSE(deck->panel()->isVisible());
+}
+
+TEST_F(DeckControllerTest, PicturesOfAShownDeck)
+{
+    addNotes(5);
+    makeDeck();
+    deck->show();
+    test::saveScreenshot(deck->panel(), QStringLiteral("deck-panel-collapsed"));
+    fanFully();
+    deck->rootView()->finishAnimations();
+    test::saveScreenshot(deck->panel(), QStringLiteral("deck-panel-fanned"));
+}
