@@ -1,0 +1,363 @@
+#include "LibraryEditorOverlay.h"
+
+#include "LibraryColorDot.h"
+#include "LibraryGhostButton.h"
+#include "LibraryModel.h"
+#include "LibraryPaperFill.h"
+#include "LibraryShadow.h"
+#include "LibrarySymbolButton.h"
+#include "NoteStore.h"
+#include "NoteTextView.h"
+#include "Workspace.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace pindory {
+
+namespace {
+
+constexpr double backdropOpacity = 0.52;
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(static_cast<float>(alpha));
+    return color;
+}
+
+QFont uiFont(double pixelSize, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(static_cast<int>(std::lround(pixelSize)));
+    font.setWeight(weight);
+    return font;
+}
+
+QString capitalized(const QString& text)
+{
+    return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
+}
+
+void styleField(QLineEdit* field, const QColor& text)
+{
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::PlaceholderText, withAlpha(text, text.alphaF() * 0.45));
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Highlight, withAlpha(text, 0.18));
+    palette.setColor(QPalette::HighlightedText, text);
+    field->setPalette(palette);
+}
+
+LibraryGhostButton::Look ghostLook(const QColor& ink)
+{
+    return {ink, withAlpha(ink, 0.1), uiFont(11.5, QFont::DemiBold), 10, 6, 8};
+}
+
+// The action bar: a hairline in ink along its top.
+class ActionBar : public QWidget {
+public:
+    using QWidget::QWidget;
+    QColor ink;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRectF(0, 0, width(), 1), withAlpha(ink, 0.12));
+    }
+};
+
+} // namespace
+
+// The paper card: takes every click over it, so none reaches the backdrop.
+class LibraryEditorOverlay::Card : public QWidget {
+public:
+    using QWidget::QWidget;
+    NoteColor color = NoteColor::yellow;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        LibraryPaperFill::paint(painter, QRectF(rect()), color);
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+};
+
+LibraryEditorOverlay::LibraryEditorOverlay(LibraryModel& model, QWidget* parent)
+    : LibraryEditorOverlay(model, Workspace::system(), parent)
+{
+}
+
+LibraryEditorOverlay::LibraryEditorOverlay(LibraryModel& model, Workspace& workspace, QWidget* parent)
+    : QWidget(parent), m_model(model)
+{
+    setAccessibleName(QStringLiteral("Close editor"));
+    build(workspace);
+
+    connect(&m_model, &LibraryModel::draftTitleChanged, this, [this](const QString& title) {
+        if (m_title->text() != title) {
+            m_title->setText(title);
+        }
+    });
+    connect(&m_model, &LibraryModel::draftTagsChanged, this, [this](const QString& tags) {
+        if (m_tags->text() != tags) {
+            m_tags->setText(tags);
+        }
+    });
+    connect(&m_model, &LibraryModel::draftBodyChanged, m_body, &NoteTextView::setText);
+    connect(&m_model, &LibraryModel::bodyFontChanged, this, [this] { m_body->setBodyFont(m_model.bodyFont()); });
+    connect(&m_model, &LibraryModel::selectedIDChanged, this, &LibraryEditorOverlay::refresh);
+    connect(m_model.store().get(), &NoteStore::notesChanged, this, &LibraryEditorOverlay::refresh);
+    refresh();
+}
+
+LibraryEditorOverlay::~LibraryEditorOverlay() = default;
+
+void LibraryEditorOverlay::build(Workspace& workspace)
+{
+    m_card = new Card(this);
+    m_card->setObjectName(QStringLiteral("editorCard"));
+    m_card->setAccessibleName(QStringLiteral("Edit note"));
+    auto* stack = new QVBoxLayout(m_card);
+    stack->setContentsMargins(16, 16, 16, 16);
+    stack->setSpacing(0);
+
+    // Header: colour dots, a spacer, the pin.
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    auto* dots = new QHBoxLayout;
+    // Each dot carries 3 of padding: the circles stand 6 apart.
+    dots->setSpacing(0);
+    for (const NoteColor color : NoteColors::allCases) {
+        LibraryColorDot::Look look;
+        look.diameter = 12;
+        auto* dot = new LibraryColorDot(color, look, m_card);
+        const QString name = capitalized(NoteColors::rawValue(color));
+        dot->setToolTip(name);
+        dot->setAccessibleName(name);
+        connect(dot, &QAbstractButton::clicked, this, [this, color] {
+            const QUuid id = m_model.selectedID();
+            if (!id.isNull()) {
+                m_model.setColor(color, id);
+            }
+        });
+        dots->addWidget(dot);
+        m_dots.append(dot);
+    }
+    header->addLayout(dots);
+    header->addStretch(1);
+    auto* pin = new LibrarySymbolButton(QSize(18, 18), 12, m_card);
+    pin->setObjectName(QStringLiteral("pinButton"));
+    connect(pin, &QAbstractButton::clicked, this, [this] { m_model.togglePin(); });
+    header->addWidget(pin);
+    m_pin = pin;
+    stack->addLayout(header);
+    stack->addSpacing(8);
+
+    m_title = new QLineEdit(m_card);
+    m_title->setObjectName(QStringLiteral("titleField"));
+    m_title->setPlaceholderText(QStringLiteral("Title"));
+    m_title->setFrame(false);
+    m_title->setFont(uiFont(20, QFont::DemiBold));
+    m_title->setTextMargins(0, 0, 0, 0);
+    connect(m_title, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_model.setDraftTitle(text);
+        m_model.scheduleAutosave();
+    });
+    stack->addWidget(m_title);
+    stack->addSpacing(6);
+
+    m_tags = new QLineEdit(m_card);
+    m_tags->setObjectName(QStringLiteral("tagsField"));
+    m_tags->setPlaceholderText(QStringLiteral("Tags, comma-separated"));
+    m_tags->setFrame(false);
+    m_tags->setFont(uiFont(12.5, QFont::Normal));
+    m_tags->setTextMargins(0, 0, 0, 0);
+    connect(m_tags, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_model.setDraftTags(text);
+        m_model.scheduleAutosave();
+    });
+    stack->addWidget(m_tags);
+    stack->addSpacing(8);
+
+    m_body = new NoteTextView(workspace, m_card);
+    m_body->setObjectName(QStringLiteral("bodyEditor"));
+    NoteTextView::Inputs inputs;
+    inputs.text = m_model.draftBody();
+    inputs.font = m_model.bodyFont();
+    inputs.onTextChange = [this](const QString& text) {
+        m_model.setDraftBody(text);
+        m_model.scheduleAutosave();
+    };
+    m_body->setInputs(inputs);
+    stack->addWidget(m_body, 1);
+    stack->addSpacing(8);
+
+    auto* bar = new ActionBar(m_card);
+    bar->setObjectName(QStringLiteral("actionBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 10, 0, 0);
+    row->setSpacing(8);
+    auto selectedDo = [this](auto action) {
+        return [this, action] {
+            const QUuid id = m_model.selectedID();
+            if (!id.isNull()) {
+                (m_model.*action)(id);
+            }
+        };
+    };
+    m_archive = new LibraryGhostButton(QStringLiteral("Archive"), ghostLook(Qt::black), bar);
+    m_archive->setObjectName(QStringLiteral("archiveButton"));
+    connect(m_archive, &QAbstractButton::clicked, this, selectedDo(&LibraryModel::archiveOrRestore));
+    m_delete = new LibraryGhostButton(QStringLiteral("Delete"), ghostLook(Qt::black), bar);
+    m_delete->setObjectName(QStringLiteral("deleteButton"));
+    connect(m_delete, &QAbstractButton::clicked, this, selectedDo(&LibraryModel::deleteNote));
+    m_close = new LibraryGhostButton(QStringLiteral("Close"), ghostLook(Qt::black), bar);
+    m_close->setObjectName(QStringLiteral("closeButton"));
+    connect(m_close, &QAbstractButton::clicked, this, [this] { m_model.closeEditor(); });
+    m_open = new LibraryGhostButton(QStringLiteral("Open as Sticky"), ghostLook(Qt::black), bar);
+    m_open->setObjectName(QStringLiteral("openButton"));
+    connect(m_open, &QAbstractButton::clicked, this, selectedDo(&LibraryModel::openNote));
+    row->addWidget(m_archive);
+    row->addWidget(m_delete);
+    row->addStretch(1);
+    row->addSpacing(8);
+    row->addWidget(m_close);
+    row->addWidget(m_open);
+    stack->addWidget(bar);
+    m_actionBar = bar;
+
+    // Escape closes the editor wherever the focus is inside it.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { m_model.closeEditor(); });
+}
+
+QWidget* LibraryEditorOverlay::card() const
+{
+    return m_card;
+}
+
+QAbstractButton* LibraryEditorOverlay::colorDot(NoteColor color) const
+{
+    return m_dots.value(NoteColors::index(color));
+}
+
+QSizeF LibraryEditorOverlay::cardSize(const QSizeF& area)
+{
+    return QSizeF(std::min(std::max(area.width() - 40, minimumCardWidth), maximumCardWidth),
+                  std::min(std::max(area.height() - 24, minimumCardHeight), maximumCardHeight));
+}
+
+QRect LibraryEditorOverlay::cardRect() const
+{
+    return m_card->isVisibleTo(this) ? m_card->geometry() : QRect();
+}
+
+void LibraryEditorOverlay::placeCard()
+{
+    const QSizeF size = cardSize(QSizeF(this->size()));
+    const QPointF origin((width() - size.width()) / 2, (height() - size.height()) / 2);
+    m_card->setGeometry(QRectF(origin, size).toAlignedRect());
+}
+
+void LibraryEditorOverlay::refresh()
+{
+    const std::optional<Note> note = m_model.store()->note(m_model.selectedID());
+    m_card->setVisible(note.has_value());
+    if (!note) {
+        update();
+        return;
+    }
+    const QColor ink = NoteColors::ink(note->color);
+    m_card->color = note->color;
+    for (QAbstractButton* button : std::as_const(m_dots)) {
+        auto* dot = static_cast<LibraryColorDot*>(button);
+        dot->setMarked(dot->color() == note->color);
+        dot->setMarkColor(ink);
+    }
+    auto* pin = static_cast<LibrarySymbolButton*>(m_pin);
+    pin->setSymbol(note->pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"),
+                   withAlpha(ink, note->pinned ? 0.9 : 0.45));
+    const QString pinLabel = note->pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin");
+    pin->setToolTip(pinLabel);
+    pin->setAccessibleName(pinLabel);
+
+    styleField(m_title, ink);
+    styleField(m_tags, withAlpha(ink, 0.7));
+    if (m_title->text() != m_model.draftTitle()) {
+        m_title->setText(m_model.draftTitle());
+    }
+    if (m_tags->text() != m_model.draftTags()) {
+        m_tags->setText(m_model.draftTags());
+    }
+    m_body->setInk(ink);
+    m_body->setBodyFont(m_model.bodyFont());
+    m_body->setText(m_model.draftBody());
+
+    static_cast<ActionBar*>(m_actionBar)->ink = ink;
+    const QString archiveLabel =
+        note->state == NoteState::archived ? QStringLiteral("Restore") : QStringLiteral("Archive");
+    m_archive->setText(archiveLabel);
+    m_archive->setAccessibleName(archiveLabel);
+    for (QAbstractButton* button : {m_archive, m_delete, m_close}) {
+        static_cast<LibraryGhostButton*>(button)->setLook(ghostLook(ink));
+    }
+    LibraryGhostButton::Look openLook = ghostLook(ink);
+    openLook.text = NoteColors::fill(note->color);
+    openLook.background = ink;
+    static_cast<LibraryGhostButton*>(m_open)->setLook(openLook);
+    m_actionBar->update();
+    m_card->update();
+    update();
+}
+
+void LibraryEditorOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), withAlpha(Qt::black, backdropOpacity));
+    if (m_card->isVisibleTo(this)) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        LibraryShadow::paint(painter, QRectF(m_card->geometry()), cornerRadius, 18, 0.4, 12);
+    }
+}
+
+void LibraryEditorOverlay::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeCard();
+}
+
+void LibraryEditorOverlay::mousePressEvent(QMouseEvent* event)
+{
+    // Only the backdrop gets here: the card takes its own clicks.
+    if (event->button() == Qt::LeftButton) {
+        m_model.closeEditor();
+    }
+}
+
+void LibraryEditorOverlay::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh();
+    placeCard();
+    // Each time the card comes up, the caret goes to the title.
+    QTimer::singleShot(0, m_title, [title = m_title] {
+        if (title->isVisible()) {
+            title->setFocus(Qt::OtherFocusReason);
+        }
+    });
+}
+
+} // namespace pindory

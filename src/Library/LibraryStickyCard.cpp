@@ -1,0 +1,508 @@
+#include "LibraryStickyCard.h"
+
+#include "Icons.h"
+#include "LibraryChrome.h"
+#include "LibraryModel.h"
+#include "LibraryPaperFill.h"
+#include "LibraryRelativeDate.h"
+#include "LibraryShadow.h"
+#include "NotePlacement.h"
+#include "NoteStore.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace pindory {
+
+namespace {
+
+constexpr double padLeft = 14;
+constexpr double padRight = 14;
+constexpr double padTop = 14;
+constexpr double padBottom = 12;
+constexpr double stackSpacing = 8;
+constexpr double pinRoom = 22;
+constexpr double archivedOpacity = 0.58;
+constexpr double archivedSaturation = 0.7;
+constexpr double liftDistance = 4;
+constexpr double liftScale = 0.015;
+
+QFont uiFont(double pixelSize, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(static_cast<int>(std::lround(pixelSize)));
+    font.setWeight(weight);
+    return font;
+}
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(static_cast<float>(color.alphaF() * alpha));
+    return color;
+}
+
+QString capitalized(const QString& text)
+{
+    return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
+}
+
+// Lays the text out in `width`, at most maxLines lines, the last one cut with
+// an ellipsis when the text goes on. Returns the lines as texts.
+QStringList wrappedLines(const QString& text, const QFont& font, double width, int maxLines)
+{
+    QStringList lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            const QString rest = text.mid(line.textStart());
+            lines.append(QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// Draws the text from `top`, at most maxLines lines; returns the height used.
+double drawLines(QPainter& painter, const QString& text, const QFont& font, const QColor& color, double left,
+                 double top, double width, int maxLines, bool struck = false, const QColor& strikeColor = {})
+{
+    const QFontMetricsF metrics(font);
+    const QStringList lines = wrappedLines(text, font, width, maxLines);
+    painter.setFont(font);
+    double y = top;
+    for (const QString& line : lines) {
+        const QString shown = line.endsWith(QLatin1Char(' ')) ? line.trimmed() : line;
+        painter.setPen(color);
+        painter.drawText(QPointF(left, y + metrics.ascent()), shown);
+        if (struck) {
+            const double strikeY = y + metrics.ascent() - metrics.xHeight() / 2;
+            painter.setPen(QPen(strikeColor, 1));
+            painter.drawLine(QPointF(left, strikeY), QPointF(left + metrics.horizontalAdvance(shown), strikeY));
+        }
+        y += metrics.lineSpacing();
+    }
+    return y - top;
+}
+
+void paintCheckbox(QPainter& painter, const QRectF& box, bool checked, const QColor& ink, const QColor& paper)
+{
+    QPainterPath outer;
+    outer.addRoundedRect(box, 3, 3);
+    painter.fillPath(outer, checked ? ink : withAlpha(ink, 0.04));
+    QPainterPath edge;
+    edge.addRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 2.25, 2.25);
+    painter.strokePath(edge, QPen(withAlpha(ink, 0.55), 1.5));
+    if (checked) {
+        QPainterPath mark;
+        mark.addRoundedRect(box.adjusted(3, 3, -3, -3), 0.5, 0.5);
+        painter.strokePath(mark, QPen(paper, 2));
+    }
+}
+
+// Mixes every pixel towards its grey by 1 - saturation.
+void desaturate(QImage& image, double saturation)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = line[x];
+            const int r = qRed(pixel);
+            const int g = qGreen(pixel);
+            const int b = qBlue(pixel);
+            const double grey = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+            auto mix = [&](int c) {
+                return std::clamp(static_cast<int>(std::lround(grey + saturation * (c - grey))), 0, qAlpha(pixel));
+            };
+            line[x] = qRgba(mix(r), mix(g), mix(b), qAlpha(pixel));
+        }
+    }
+}
+
+} // namespace
+
+LibraryStickyCard::LibraryStickyCard(LibraryModel& model, const Note& note, bool isSelected, Clock& clock,
+                                     QWidget* parent)
+    : QWidget(parent), m_model(model), m_note(note), m_selected(isSelected), m_clock(clock),
+      m_lift(0, [this](double) {
+          update();
+          Q_EMIT lookChanged();
+      })
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMinimumHeight(static_cast<int>(cardHeight) + 2 * margin);
+    setAccessibleName(displayTitle());
+}
+
+LibraryStickyCard::~LibraryStickyCard() = default;
+
+void LibraryStickyCard::setNote(const Note& note, bool isSelected)
+{
+    if (note == m_note && isSelected == m_selected) {
+        return;
+    }
+    m_note = note;
+    m_selected = isSelected;
+    setAccessibleName(displayTitle());
+    update();
+    Q_EMIT lookChanged();
+}
+
+void LibraryStickyCard::setReduceMotion(bool reduceMotion)
+{
+    if (reduceMotion == m_reduceMotion) {
+        return;
+    }
+    m_reduceMotion = reduceMotion;
+    m_lift.setValue((!reduceMotion && m_hovered) ? 1 : 0);
+    update();
+    Q_EMIT lookChanged();
+}
+
+void LibraryStickyCard::setHovered(bool hovered)
+{
+    if (hovered == m_hovered) {
+        return;
+    }
+    m_hovered = hovered;
+    // With reduce motion the card stays put; only its shadow follows, at once.
+    if (m_reduceMotion) {
+        m_lift.setValue(0);
+    } else {
+        m_lift.animateTo(hovered ? 1 : 0, Motion::Curve::spring);
+    }
+    update();
+    Q_EMIT lookChanged();
+}
+
+QRectF LibraryStickyCard::cardRect() const
+{
+    return QRectF(rect()).adjusted(margin, margin, -margin, -margin);
+}
+
+double LibraryStickyCard::shadowProgress() const
+{
+    return m_reduceMotion ? (m_hovered ? 1 : 0) : m_lift.value();
+}
+
+QTransform LibraryStickyCard::liftTransform() const
+{
+    const QPointF centre = cardRect().center();
+    const double lift = m_lift.value();
+    const double scale = 1 + liftScale * lift;
+    QTransform transform;
+    transform.translate(centre.x(), centre.y() - liftDistance * lift);
+    transform.scale(scale, scale);
+    transform.translate(-centre.x(), -centre.y());
+    return transform;
+}
+
+QPainterPath LibraryStickyCard::currentShape() const
+{
+    return liftTransform().map(LibraryPaperFill::shape(cardRect()));
+}
+
+void LibraryStickyCard::paintShadow(QPainter& painter) const
+{
+    const double p = shadowProgress();
+    const double fade = m_note.state == NoteState::archived ? archivedOpacity : 1;
+    const QRectF shape = liftTransform().mapRect(cardRect());
+    // The resting and the hovered shadow, cross-faded as the card lifts.
+    if (p < 1) {
+        LibraryShadow::paint(painter, shape, cornerRadius, 10, 0.28 * (1 - p) * fade, 6);
+    }
+    if (p > 0) {
+        LibraryShadow::paint(painter, shape, cornerRadius, 18, 0.4 * p * fade, 10);
+    }
+}
+
+QString LibraryStickyCard::displayTitle() const
+{
+    return NotePlacement::displayTitle(m_note.title, m_note.body);
+}
+
+QList<LibraryBodyPreview::Line> LibraryStickyCard::previewLines() const
+{
+    bool titleEmpty = true;
+    for (const QChar c : m_note.title) {
+        if (!NotePlacement::isTrimmable(c)) {
+            titleEmpty = false;
+            break;
+        }
+    }
+    return LibraryBodyPreview::lines(m_note.body, titleEmpty, previewLimit);
+}
+
+QString LibraryStickyCard::dateText() const
+{
+    return LibraryRelativeDate::text(m_note.updatedAt, m_clock.now());
+}
+
+void LibraryStickyCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_note.state != NoteState::archived) {
+        paintCard(painter);
+        return;
+    }
+    // Archived notes: the whole card desaturated and faded.
+    const qreal ratio = devicePixelRatioF();
+    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter offscreen(&image);
+        paintCard(offscreen);
+    }
+    desaturate(image, archivedSaturation);
+    painter.setOpacity(archivedOpacity);
+    painter.drawImage(QPointF(0, 0), image);
+}
+
+void LibraryStickyCard::paintCard(QPainter& painter) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setTransform(liftTransform(), true);
+    const QRectF card = cardRect();
+    LibraryPaperFill::paint(painter, card, m_note.color);
+    painter.save();
+    painter.setClipPath(LibraryPaperFill::shape(card), Qt::IntersectClip);
+    paintContent(painter, card);
+    painter.restore();
+    const QColor ink = NoteColors::ink(m_note.color);
+    if (m_note.pinned) {
+        const double glyph = Icons::glyphPixelSize(11);
+        const QRectF badge(card.right() - 10 - glyph, card.top() + 10, glyph, glyph);
+        Icons::paint(painter, badge, QStringLiteral("pin.fill"), 11, withAlpha(ink, 0.72));
+    }
+    if (m_selected) {
+        QPainterPath ring;
+        ring.addRoundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), cornerRadius - 0.75, cornerRadius - 0.75);
+        painter.strokePath(ring, QPen(withAlpha(LibraryChrome::amber(), 0.7), 1.5));
+    }
+    painter.restore();
+}
+
+void LibraryStickyCard::paintContent(QPainter& painter, const QRectF& card) const
+{
+    const QColor ink = NoteColors::ink(m_note.color);
+    const QColor paper = NoteColors::fill(m_note.color);
+    const QRectF content = card.adjusted(padLeft, padTop, -padRight, -padBottom);
+
+    // Title.
+    const QFont titleFont = uiFont(16, QFont::Medium);
+    const double titleWidth = content.width() - (m_note.pinned ? pinRoom : 0);
+    const double titleHeight =
+        drawLines(painter, displayTitle(), titleFont, ink, content.left(), content.top(), titleWidth, 2);
+
+    // Footer, its items on one bottom line.
+    QFont dateFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    dateFont.setPixelSize(11);
+    dateFont.setWeight(QFont::Medium);
+    const QFontMetricsF dateMetrics(dateFont);
+    const QString date = dateText();
+    const double dateWidth = dateMetrics.horizontalAdvance(date);
+    QFont chipFont = uiFont(9.5, QFont::DemiBold);
+    chipFont.setPixelSize(10);
+    chipFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
+    const QFontMetricsF chipMetrics(chipFont);
+    const double chipHeight = chipMetrics.height() + 8;
+    const double footerHeight = m_note.tags.isEmpty() ? dateMetrics.height() : std::max(chipHeight, dateMetrics.height());
+    const double bottom = content.bottom();
+    painter.setFont(dateFont);
+    painter.setPen(withAlpha(ink, 0.5));
+    painter.drawText(QPointF(content.right() - dateWidth, bottom - dateMetrics.descent()), date);
+    if (!m_note.tags.isEmpty()) {
+        const double chipsRight = content.right() - dateWidth - stackSpacing;
+        painter.save();
+        painter.setClipRect(QRectF(content.left(), bottom - chipHeight - 1, std::max(0.0, chipsRight - content.left()),
+                                   chipHeight + 2),
+                            Qt::IntersectClip);
+        double x = content.left();
+        for (const QString& tag : m_note.tags) {
+            if (x >= chipsRight) {
+                break;
+            }
+            const QString label = QStringLiteral("#") + tag;
+            const double width = chipMetrics.horizontalAdvance(label) + 14;
+            const QRectF chip(x, bottom - chipHeight, width, chipHeight);
+            QPainterPath capsule;
+            capsule.addRoundedRect(chip, chipHeight / 2, chipHeight / 2);
+            painter.fillPath(capsule, withAlpha(ink, 0.1));
+            painter.setFont(chipFont);
+            painter.setPen(withAlpha(ink, 0.8));
+            painter.drawText(chip, Qt::AlignCenter, label);
+            x += width + 4;
+        }
+        painter.restore();
+    }
+
+    // Preview, between the title and the footer.
+    const double previewTop = content.top() + titleHeight + stackSpacing;
+    const double previewBottom = bottom - footerHeight - stackSpacing;
+    painter.save();
+    painter.setClipRect(QRectF(content.left(), previewTop, content.width(), std::max(0.0, previewBottom - previewTop)),
+                        Qt::IntersectClip);
+    const QFont lineFont = uiFont(13.5, QFont::Normal);
+    double y = previewTop;
+    for (const LibraryBodyPreview::Line& line : previewLines()) {
+        if (y >= previewBottom) {
+            break;
+        }
+        double used = 0;
+        if (line.kind == LibraryBodyPreview::Line::Kind::check) {
+            const QFontMetricsF metrics(lineFont);
+            // The box sits 2 below the top, against the first line of the text.
+            paintCheckbox(painter, QRectF(content.left(), y + 2 + (metrics.height() - 16) / 2, 12, 12), line.checked,
+                          ink, paper);
+            used = drawLines(painter, line.text, lineFont, withAlpha(ink, line.checked ? 0.55 : 1), content.left() + 20,
+                             y, content.width() - 20, 2, line.checked, withAlpha(ink, 0.45));
+            used = std::max(used, 14.0);
+        } else {
+            used = drawLines(painter, line.text, lineFont, ink, content.left(), y, content.width(), 2);
+        }
+        y += used + 4;
+    }
+    painter.restore();
+}
+
+void LibraryStickyCard::mouseMoveEvent(QMouseEvent* event)
+{
+    setHovered(LibraryPaperFill::shape(cardRect()).contains(event->position()));
+    QWidget::mouseMoveEvent(event);
+}
+
+void LibraryStickyCard::leaveEvent(QEvent* event)
+{
+    setHovered(false);
+    QWidget::leaveEvent(event);
+}
+
+void LibraryStickyCard::mousePressEvent(QMouseEvent* event)
+{
+    m_pressInside = event->button() == Qt::LeftButton && currentShape().contains(event->position());
+    if (!m_pressInside) {
+        event->ignore();
+    }
+}
+
+void LibraryStickyCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_pressInside || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_pressInside = false;
+    if (!currentShape().contains(event->position())) {
+        return;
+    }
+    if (m_clickTask && m_clickTask->isPending()) {
+        return; // the second click of a double click
+    }
+    // A second click within the interval makes it a double click instead.
+    m_clickTask = m_clock.schedule(QApplication::doubleClickInterval() / 1000.0, [this] { singleClick(); });
+}
+
+void LibraryStickyCard::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !currentShape().contains(event->position())) {
+        event->ignore();
+        return;
+    }
+    m_clickTask.reset();
+    m_model.openNote(m_note.id);
+}
+
+void LibraryStickyCard::singleClick()
+{
+    m_model.setSelectedID(m_note.id);
+    m_model.setEditorPresented(true);
+}
+
+void LibraryStickyCard::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!currentShape().contains(event->pos())) {
+        event->ignore();
+        return;
+    }
+    if (m_menu) {
+        m_menu->close();
+    }
+    QMenu* menu = makeContextMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_menu = menu;
+    menu->popup(event->globalPos());
+}
+
+QMenu* LibraryStickyCard::makeContextMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    const QUuid id = m_note.id;
+    QPointer<LibraryModel> model(&m_model);
+    // Each action works on the note as the store holds it when chosen.
+    connect(menu->addAction(QStringLiteral("Open as Sticky")), &QAction::triggered, menu, [model, id] {
+        if (model) {
+            model->openNote(id);
+        }
+    });
+    connect(menu->addAction(m_note.pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin")), &QAction::triggered,
+            menu, [model, id] {
+                if (!model) {
+                    return;
+                }
+                if (const std::optional<Note> stored = model->store()->note(id)) {
+                    model->store()->setPinned(id, !stored->pinned);
+                }
+            });
+    const bool archived = m_note.state == NoteState::archived;
+    connect(menu->addAction(archived ? QStringLiteral("Restore") : QStringLiteral("Archive")), &QAction::triggered,
+            menu, [model, id] {
+                if (model) {
+                    model->archiveOrRestore(id);
+                }
+            });
+    QMenu* colours = menu->addMenu(QStringLiteral("Colour"));
+    for (const NoteColor color : NoteColors::allCases) {
+        const bool current = color == m_note.color;
+        const QIcon icon = Icons::icon(current ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle.fill"),
+                                       12, NoteColors::fill(color));
+        QAction* item = colours->addAction(icon, capitalized(NoteColors::rawValue(color)));
+        connect(item, &QAction::triggered, menu, [model, id, color] {
+            if (model) {
+                model->setColor(color, id);
+            }
+        });
+    }
+    menu->addSeparator();
+    QAction* remove = menu->addAction(QStringLiteral("Delete"));
+    remove->setObjectName(QStringLiteral("destructive"));
+    connect(remove, &QAction::triggered, menu, [model, id] {
+        if (model) {
+            model->deleteNote(id);
+        }
+    });
+    return menu;
+}
+
+} // namespace pindory

@@ -1,0 +1,334 @@
+#include "LibraryToolbar.h"
+
+#include "Icons.h"
+#include "LibraryChrome.h"
+#include "LibraryColorDot.h"
+#include "LibraryGhostButton.h"
+#include "LibraryModel.h"
+#include "LibrarySymbolButton.h"
+#include "ScreenCatalog.h"
+
+#include <QActionGroup>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace pindory {
+
+namespace {
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(static_cast<float>(alpha));
+    return color;
+}
+
+QFont uiFont(double pixelSize, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(static_cast<int>(std::lround(pixelSize)));
+    font.setWeight(weight);
+    return font;
+}
+
+QString capitalized(const QString& text)
+{
+    return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
+}
+
+// A rounded rectangle filled and edged with a 1-point line inside it.
+void paintBox(QPainter& painter, const QRectF& box, double radius, const QColor& fill, const QColor& border)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(box, radius, radius);
+    painter.fillPath(shape, fill);
+    QPainterPath edge;
+    edge.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    painter.strokePath(edge, QPen(border, 1));
+}
+
+LibraryGhostButton::Look segmentLook(bool current)
+{
+    return {current ? LibraryChrome::amber() : LibraryChrome::ink2(),
+            current ? withAlpha(LibraryChrome::amber(), 0.18) : QColor(Qt::transparent), uiFont(11.5, QFont::DemiBold),
+            11, 5, 6};
+}
+
+} // namespace
+
+// The search field's frame: the magnifying glass and the text field on a dark
+// rounded box whose border turns amber, with a faint glow, while focused.
+class LibraryToolbar::SearchBox : public QWidget {
+public:
+    explicit SearchBox(QWidget* parent) : QWidget(parent) {}
+    bool focused = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
+        if (focused) {
+            // The glow: a soft amber line around the box.
+            painter.setRenderHint(QPainter::Antialiasing);
+            for (int ring = 1; ring <= 3; ++ring) {
+                QPainterPath glow;
+                glow.addRoundedRect(box.adjusted(-ring, -ring, ring, ring), 8 + ring, 8 + ring);
+                painter.strokePath(glow, QPen(withAlpha(LibraryChrome::amber(), 0.18 / ring), 1));
+            }
+        }
+        paintBox(painter, box, 8, withAlpha(Qt::black, 0.28),
+                 focused ? withAlpha(LibraryChrome::amber(), 0.55) : LibraryChrome::hair());
+    }
+};
+
+// The state filter's background: a dark rounded box with a hairline border.
+class LibraryToolbar::Segment : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        paintBox(painter, QRectF(rect()), 8, withAlpha(Qt::black, 0.35), LibraryChrome::hair());
+    }
+};
+
+// The sort menu's face: the current order and a chevron.
+class LibraryToolbar::SortFace : public QAbstractButton {
+public:
+    explicit SortFace(QWidget* parent) : QAbstractButton(parent)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(30);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(uiFont(12, QFont::DemiBold));
+        return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + 6 + chevronWidth() + 20)), 30);
+    }
+    static double chevronWidth() { return Icons::glyphPixelSize(8); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        if (isDown()) {
+            painter.setOpacity(0.7);
+        }
+        paintBox(painter, QRectF(rect()), 8, withAlpha(Qt::black, 0.22), LibraryChrome::hair());
+        const QFont font = uiFont(12, QFont::DemiBold);
+        const QFontMetricsF metrics(font);
+        const double textWidth = metrics.horizontalAdvance(text());
+        painter.setFont(font);
+        painter.setPen(LibraryChrome::ink2());
+        painter.drawText(QRectF(10, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        const double glyph = chevronWidth();
+        Icons::paint(painter, QRectF(10 + textWidth + 6, (height() - glyph) / 2, glyph, glyph),
+                     QStringLiteral("chevron.down"), 8, LibraryChrome::ink2());
+    }
+};
+
+LibraryToolbar::LibraryToolbar(LibraryModel& model, ScreenCatalog& screens, QWidget* parent)
+    : QWidget(parent), m_model(model), m_screens(screens)
+{
+    setObjectName(QStringLiteral("libraryToolbar"));
+    auto* row = new QHBoxLayout(this);
+    // The search frame reaches 4 beyond its box (room for the glow), so the
+    // row's own margins are 4 smaller on those sides.
+    row->setContentsMargins(14 - 4, 10 - 4, 14, 10 - 4);
+    // Items stand 10 apart; the spacing is added by hand because the search
+    // frame's glow room counts towards it.
+    row->setSpacing(0);
+
+    // Search field. The frame reaches 4 beyond the box for the glow.
+    m_searchBox = new SearchBox(this);
+    m_searchBox->setObjectName(QStringLiteral("searchBox"));
+    m_searchBox->setMinimumWidth(160 + 8);
+    m_searchBox->setMaximumWidth(280 + 8);
+    m_searchBox->setFixedHeight(30 + 8);
+    m_searchBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* searchRow = new QHBoxLayout(m_searchBox);
+    searchRow->setContentsMargins(4 + 10, 4, 4 + 10, 4);
+    searchRow->setSpacing(6);
+    auto* glass = new LibrarySymbolButton(QSize(14, 14), 12, m_searchBox);
+    glass->setSymbol(QStringLiteral("magnifyingglass"), LibraryChrome::mute());
+    glass->setAttribute(Qt::WA_TransparentForMouseEvents);
+    searchRow->addWidget(glass);
+    m_search = new QLineEdit(m_searchBox);
+    m_search->setObjectName(QStringLiteral("searchField"));
+    m_search->setFrame(false);
+    m_search->setPlaceholderText(QStringLiteral("Search titles, bodies, tags"));
+    m_search->setFont(uiFont(12.5, QFont::Normal));
+    QPalette searchPalette = m_search->palette();
+    searchPalette.setColor(QPalette::Text, LibraryChrome::ink());
+    searchPalette.setColor(QPalette::PlaceholderText, LibraryChrome::mute());
+    searchPalette.setColor(QPalette::Base, Qt::transparent);
+    searchPalette.setColor(QPalette::Highlight, withAlpha(LibraryChrome::amber(), 0.35));
+    searchPalette.setColor(QPalette::HighlightedText, LibraryChrome::ink());
+    m_search->setPalette(searchPalette);
+    m_search->installEventFilter(this);
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.setQuery(text); });
+    searchRow->addWidget(m_search, 1);
+    row->addWidget(m_searchBox, 1);
+    row->addSpacing(10 - 4);
+
+    // State filter.
+    auto* segment = new Segment(this);
+    segment->setObjectName(QStringLiteral("filterSegment"));
+    auto* segmentRow = new QHBoxLayout(segment);
+    segmentRow->setContentsMargins(2, 2, 2, 2);
+    segmentRow->setSpacing(2);
+    for (const LibraryFilter filter : LibraryFilters::allCases) {
+        const QString label = LibraryFilters::label(filter);
+        auto* button = new LibraryGhostButton(label, segmentLook(false), segment);
+        button->setObjectName(QStringLiteral("filter-") + LibraryFilters::rawValue(filter));
+        button->setToolTip(label);
+        connect(button, &QAbstractButton::clicked, this, [this, filter] { m_model.setFilter(filter); });
+        segmentRow->addWidget(button);
+        m_filters.append(button);
+    }
+    row->addWidget(segment, 0, Qt::AlignVCenter);
+    // The dots' own padding of 3 counts towards the gaps around them.
+    row->addSpacing(10 - 3);
+
+    // Colour filter; each dot carries 3 of padding, so 6 - 6 apart.
+    auto* dots = new QHBoxLayout;
+    dots->setSpacing(0);
+    for (const NoteColor color : NoteColors::allCases) {
+        LibraryColorDot::Look look;
+        look.diameter = 14;
+        look.ringOpacity = 0.22;
+        look.ringWidth = 0.5;
+        look.markedRingOpacity = 0.22;
+        look.markedRingWidth = 0.5;
+        look.markColor = LibraryChrome::amber();
+        auto* dot = new LibraryColorDot(color, look, this);
+        const QString raw = NoteColors::rawValue(color);
+        dot->setToolTip(capitalized(raw));
+        dot->setAccessibleName(QStringLiteral("Filter ") + raw);
+        connect(dot, &QAbstractButton::clicked, this, [this, color] { m_model.toggleColor(color); });
+        dots->addWidget(dot);
+        m_dots.append(dot);
+    }
+    row->addLayout(dots);
+    row->addSpacing(10 - 3);
+    row->addSpacing(8);
+    row->addStretch(1);
+    row->addSpacing(10);
+
+    // Sort menu.
+    auto* sort = new SortFace(this);
+    sort->setObjectName(QStringLiteral("sortButton"));
+    sort->setToolTip(QStringLiteral("Sort"));
+    sort->setAccessibleName(QStringLiteral("Sort"));
+    m_sortMenu = new QMenu(sort);
+    m_sortMenu->addSection(QStringLiteral("Sort"));
+    auto* group = new QActionGroup(m_sortMenu);
+    group->setExclusive(true);
+    for (const LibrarySortOrder order : LibrarySortOrders::allCases) {
+        QAction* item = m_sortMenu->addAction(LibrarySortOrders::label(order));
+        item->setCheckable(true);
+        item->setData(LibrarySortOrders::rawValue(order));
+        group->addAction(item);
+        connect(item, &QAction::triggered, this, [this, order] { m_model.setSortOrder(order); });
+    }
+    connect(sort, &QAbstractButton::clicked, this, [this, sort] {
+        m_sortMenu->popup(sort->mapToGlobal(QPoint(0, sort->height() + 4)));
+    });
+    row->addWidget(sort, 0, Qt::AlignVCenter);
+    row->addSpacing(10);
+    m_sort = sort;
+
+    // New Note.
+    auto* newNote = new LibrarySymbolButton(QSize(30, 30), 13, this);
+    newNote->setObjectName(QStringLiteral("newNoteButton"));
+    newNote->setSymbol(QStringLiteral("plus"), LibraryChrome::amber());
+    newNote->setBackground(withAlpha(Qt::black, 0.22), LibraryChrome::hair(), 8);
+    newNote->setToolTip(QStringLiteral("New Note"));
+    newNote->setAccessibleName(QStringLiteral("New Note"));
+    connect(newNote, &QAbstractButton::clicked, this, &LibraryToolbar::createNote);
+    row->addWidget(newNote, 0, Qt::AlignVCenter);
+    m_newNote = newNote;
+
+    connect(&m_model, &LibraryModel::queryChanged, this, &LibraryToolbar::refresh);
+    connect(&m_model, &LibraryModel::filterChanged, this, &LibraryToolbar::refresh);
+    connect(&m_model, &LibraryModel::colorFilterChanged, this, &LibraryToolbar::refresh);
+    connect(&m_model, &LibraryModel::sortOrderChanged, this, &LibraryToolbar::refresh);
+    refresh();
+}
+
+LibraryToolbar::~LibraryToolbar() = default;
+
+QAbstractButton* LibraryToolbar::filterButton(LibraryFilter filter) const
+{
+    return m_filters.value(static_cast<int>(filter));
+}
+
+QAbstractButton* LibraryToolbar::colorDot(NoteColor color) const
+{
+    return m_dots.value(NoteColors::index(color));
+}
+
+void LibraryToolbar::refresh()
+{
+    if (m_search->text() != m_model.query()) {
+        m_search->setText(m_model.query());
+    }
+    for (const LibraryFilter filter : LibraryFilters::allCases) {
+        auto* button = static_cast<LibraryGhostButton*>(filterButton(filter));
+        button->setLook(segmentLook(filter == m_model.filter()));
+    }
+    for (QAbstractButton* button : std::as_const(m_dots)) {
+        auto* dot = static_cast<LibraryColorDot*>(button);
+        dot->setMarked(m_model.colorFilter().contains(dot->color()));
+    }
+    const QString order = LibrarySortOrders::rawValue(m_model.sortOrder());
+    for (QAction* item : m_sortMenu->actions()) {
+        if (item->isCheckable()) {
+            item->setChecked(item->data().toString() == order);
+        }
+    }
+    m_sort->setText(LibrarySortOrders::label(m_model.sortOrder()));
+    m_sort->setFixedWidth(m_sort->sizeHint().width());
+    m_sort->update();
+}
+
+void LibraryToolbar::createNote()
+{
+    std::optional<Screen> screen = m_screens.mainScreen();
+    if (!screen) {
+        const QList<Screen> all = m_screens.screens();
+        if (all.isEmpty()) {
+            return;
+        }
+        screen = all.first();
+    }
+    m_model.createNote(*screen);
+}
+
+bool LibraryToolbar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_search && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        m_searchBox->focused = event->type() == QEvent::FocusIn;
+        m_searchBox->update();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LibraryToolbar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), withAlpha(LibraryChrome::matrix2(), 0.92));
+    painter.fillRect(QRectF(0, height() - 1, width(), 1), LibraryChrome::hair());
+}
+
+} // namespace pindory

@@ -1,0 +1,156 @@
+#include "LibraryUndoToast.h"
+
+#include "LibraryChrome.h"
+#include "LibraryGhostButton.h"
+#include "LibraryShadow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShortcut>
+
+#include <cmath>
+
+namespace pindory {
+
+namespace {
+
+QFont uiFont(double pixelSize, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(static_cast<int>(std::lround(pixelSize)));
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace
+
+// The toast's shadow, on the toast's parent just beneath the toast.
+class LibraryUndoToast::Shadow : public QWidget {
+public:
+    explicit Shadow(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRectF toast = QRectF(rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
+        LibraryShadow::paint(painter, toast, cornerRadius, 20, 0.4, 8);
+    }
+};
+
+LibraryUndoToast::LibraryUndoToast(std::function<void()> onUndo, bool reduceMotion, QWidget* parent)
+    : QWidget(parent), m_onUndo(std::move(onUndo)), m_reduceMotion(reduceMotion)
+{
+    setObjectName(QStringLiteral("undoToast"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 10, 14, 10 + 6);
+    row->setSpacing(14);
+    auto* label = new QLabel(QStringLiteral("Note deleted"), this);
+    label->setFont(uiFont(12.5, QFont::Medium));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, LibraryChrome::ink());
+    label->setPalette(palette);
+    row->addWidget(label, 0, Qt::AlignVCenter);
+    LibraryGhostButton::Look look{LibraryChrome::amberInk(), LibraryChrome::amber(), uiFont(12, QFont::Bold), 10, 5, 8};
+    m_undo = new LibraryGhostButton(QStringLiteral("Undo"), look, this);
+    m_undo->setObjectName(QStringLiteral("undoButton"));
+    connect(m_undo, &QAbstractButton::clicked, this, [this] {
+        if (m_onUndo) {
+            m_onUndo();
+        }
+    });
+    row->addWidget(m_undo, 0, Qt::AlignVCenter);
+    // Ctrl+Z anywhere in the window while the toast shows.
+    m_shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
+    m_shortcut->setContext(Qt::WindowShortcut);
+    connect(m_shortcut, &QShortcut::activated, m_undo, &QAbstractButton::click);
+
+    m_drainAnimation.setDuration(static_cast<int>(periodSeconds * 1000));
+    m_drainAnimation.setEasingCurve(QEasingCurve::Linear);
+    connect(&m_drainAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_drain = value.toDouble();
+        update();
+    });
+    if (parent) {
+        m_shadow = new Shadow(parent);
+    }
+    adjustSize();
+    restartCountdown();
+}
+
+LibraryUndoToast::~LibraryUndoToast()
+{
+    delete m_shadow;
+}
+
+void LibraryUndoToast::placeShadow()
+{
+    if (!m_shadow) {
+        return;
+    }
+    m_shadow->setGeometry(geometry().adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin));
+    m_shadow->stackUnder(this);
+    m_shadow->setVisible(isVisible());
+}
+
+void LibraryUndoToast::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    placeShadow();
+}
+
+void LibraryUndoToast::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeShadow();
+}
+
+void LibraryUndoToast::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    placeShadow();
+}
+
+void LibraryUndoToast::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    placeShadow();
+}
+
+void LibraryUndoToast::restartCountdown()
+{
+    m_drainAnimation.stop();
+    m_drain = 1;
+    if (m_reduceMotion) {
+        m_drain = 0;
+    } else {
+        m_drainAnimation.setStartValue(1.0);
+        m_drainAnimation.setEndValue(0.0);
+        m_drainAnimation.start();
+    }
+    update();
+}
+
+void LibraryUndoToast::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF toast(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(toast, cornerRadius, cornerRadius);
+    painter.fillPath(shape, LibraryChrome::toastFill());
+    QPainterPath edge;
+    edge.addRoundedRect(toast.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
+    painter.strokePath(edge, QPen(LibraryChrome::hair(), 1));
+    if (m_drain > 0) {
+        const double full = toast.width() - 20;
+        const QRectF bar(toast.left() + 10, toast.bottom() - 4 - 2, full * m_drain, 2);
+        QPainterPath capsule;
+        capsule.addRoundedRect(bar, 1, 1);
+        painter.fillPath(capsule, LibraryChrome::amber());
+    }
+}
+
+} // namespace pindory

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractButton;
+class QShortcut;
+
+namespace pindory {
+
+// The small toast at the bottom of the All Notes window after a delete: "Note
+// deleted" and an amber "Undo" button (also Ctrl+Z), with an amber countdown
+// bar along its bottom that empties from right to left over the 10-second undo
+// period (at once with reduce motion). Its shadow is drawn by a sibling just
+// beneath it that lets clicks through.
+class LibraryUndoToast : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int shadowMargin = 34;
+    static constexpr double periodSeconds = 10;
+    static constexpr double cornerRadius = 12;
+
+    LibraryUndoToast(std::function<void()> onUndo, bool reduceMotion, QWidget* parent = nullptr);
+    ~LibraryUndoToast() override;
+
+    QAbstractButton* undoButton() const { return m_undo; }
+    // The visible share of the countdown bar, 1 to 0.
+    double drain() const { return m_drain; }
+    // Fills the bar again and starts it emptying.
+    void restartCountdown();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    class Shadow;
+    void placeShadow();
+
+    Shadow* m_shadow = nullptr;
+    std::function<void()> m_onUndo;
+    bool m_reduceMotion = false;
+    double m_drain = 1;
+    QAbstractButton* m_undo = nullptr;
+    QShortcut* m_shortcut = nullptr;
+    QVariantAnimation m_drainAnimation;
+};
+
+} // namespace pindory

@@ -1,0 +1,152 @@
+#include "LibraryCardGrid.h"
+#include "LibraryStickyCard.h"
+#include "LibraryViewFixture.h"
+
+#include <QMenu>
+#include <QTest>
+
+namespace pindory::test {
+namespace {
+
+class LibraryStickyCardTest : public LibraryViewFixture {
+protected:
+    LibraryStickyCard& cardOf(const QUuid& id)
+    {
+        if (!grid) {
+            grid = std::make_unique<LibraryCardGrid>(*model, LibraryGridColumns{}, clock);
+            grid->resize(900, 700);
+            grid->show();
+        }
+        LibraryStickyCard* card = grid->card(id);
+        EXPECT_NE(card, nullptr);
+        return *card;
+    }
+
+    static QPoint centreOf(const LibraryStickyCard& card) { return card.cardRect().center().toPoint(); }
+
+    static QStringList labels(const QMenu& menu)
+    {
+        QStringList result;
+        for (const QAction* action : menu.actions()) {
+            result << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+        return result;
+    }
+
+    void TearDown() override
+    {
+        grid.reset();
+        LibraryViewFixture::TearDown();
+    }
+
+    std::unique_ptr<LibraryCardGrid> grid;
+};
+
+TEST_F(LibraryStickyCardTest, ClickSelectsAndOpensTheEditorAfterTheDoubleClickInterval)
+{
+    add(QStringLiteral("First"));
+    const QUuid second = add(QStringLiteral("Second"));
+    LibraryStickyCard& card = cardOf(second);
+    QTest::mouseClick(&card, Qt::LeftButton, {}, centreOf(card));
+    EXPECT_TRUE(model->selectedID().isNull());
+    passDoubleClickInterval();
+    EXPECT_EQ(model->selectedID(), second);
+    EXPECT_TRUE(model->isEditorPresented());
+    EXPECT_TRUE(card.isSelected());
+    EXPECT_TRUE(opener->calls.isEmpty());
+}
+
+TEST_F(LibraryStickyCardTest, DoubleClickOnlyOpensTheNoteWindow)
+{
+    const QUuid id = add(QStringLiteral("Only"));
+    LibraryStickyCard& card = cardOf(id);
+    QTest::mouseClick(&card, Qt::LeftButton, {}, centreOf(card));
+    QTest::mouseDClick(&card, Qt::LeftButton, {}, centreOf(card));
+    passDoubleClickInterval();
+    EXPECT_EQ(opener->calls, QStringList{QStringLiteral("openNote ") + id.toString(QUuid::WithoutBraces)});
+    EXPECT_FALSE(model->isEditorPresented());
+    EXPECT_TRUE(model->selectedID().isNull());
+}
+
+TEST_F(LibraryStickyCardTest, ClickOutsideTheRoundedCornerDoesNothing)
+{
+    const QUuid id = add(QStringLiteral("Corner"));
+    LibraryStickyCard& card = cardOf(id);
+    QTest::mouseClick(&card, Qt::LeftButton, {}, card.cardRect().topLeft().toPoint() + QPoint(1, 1));
+    passDoubleClickInterval();
+    EXPECT_TRUE(model->selectedID().isNull());
+}
+
+TEST_F(LibraryStickyCardTest, WhatTheCardShows)
+{
+    const QUuid id = add(QString(), NoteColor::green, QStringLiteral("Groceries\n\n- [x] milk\n- [ ] eggs"),
+                         {QStringLiteral("home")});
+    clock.advance(5 * 60);
+    LibraryStickyCard& card = cardOf(id);
+    EXPECT_EQ(card.displayTitle(), QStringLiteral("Groceries"));
+    ASSERT_EQ(card.previewLines().size(), 2);
+    EXPECT_EQ(card.previewLines().first().id, 2);
+    EXPECT_EQ(card.dateText(), QStringLiteral("5 min. ago"));
+    EXPECT_EQ(card.cardRect().height(), LibraryStickyCard::cardHeight);
+}
+
+TEST_F(LibraryStickyCardTest, ContextMenuOfActiveAndArchivedNotes)
+{
+    const QUuid id = add(QStringLiteral("Menu"));
+    std::unique_ptr<QMenu> menu(cardOf(id).makeContextMenu(nullptr));
+    EXPECT_EQ(labels(*menu), (QStringList{QStringLiteral("Open as Sticky"), QStringLiteral("Pin"), QStringLiteral("Archive"),
+                                          QStringLiteral("Colour"), QStringLiteral("-"), QStringLiteral("Delete")}));
+    QStringList colours;
+    for (const QAction* action : menu->actions().at(3)->menu()->actions()) {
+        colours << action->text();
+    }
+    EXPECT_EQ(colours, (QStringList{QStringLiteral("Yellow"), QStringLiteral("Green"), QStringLiteral("Blue"),
+                                    QStringLiteral("Purple"), QStringLiteral("Pink"), QStringLiteral("Orange"),
+                                    QStringLiteral("Grey")}));
+
+    // Pin acts on this card's note even when another note is selected.
+    model->setSelectedID(add(QStringLiteral("Other")));
+    menu->actions().at(1)->trigger();
+    EXPECT_TRUE(stored(id).pinned);
+    menu->actions().at(3)->menu()->actions().at(2)->trigger();
+    EXPECT_EQ(stored(id).color, NoteColor::blue);
+    menu->actions().at(2)->trigger();
+    EXPECT_EQ(stored(id).state, NoteState::archived);
+
+    std::unique_ptr<QMenu> archivedMenu(cardOf(id).makeContextMenu(nullptr));
+    EXPECT_EQ(archivedMenu->actions().at(1)->text(), QStringLiteral("Unpin"));
+    EXPECT_EQ(archivedMenu->actions().at(2)->text(), QStringLiteral("Restore"));
+    archivedMenu->actions().at(5)->trigger();
+    EXPECT_FALSE(store->note(id).has_value());
+    ASSERT_TRUE(model->pendingDeleted().has_value());
+}
+
+TEST_F(LibraryStickyCardTest, HoverLiftsUnlessMotionIsReduced)
+{
+    const QUuid id = add(QStringLiteral("Hover"));
+    LibraryStickyCard& card = cardOf(id);
+    card.setHovered(true);
+    EXPECT_TRUE(card.isHovered());
+    QTRY_COMPARE_WITH_TIMEOUT(card.liftProgress(), 1.0, 2000);
+    card.setHovered(false);
+    card.setReduceMotion(true);
+    card.setHovered(true);
+    EXPECT_EQ(card.liftProgress(), 0.0);
+    EXPECT_EQ(card.shadowProgress(), 1.0);
+}
+
+TEST_F(LibraryStickyCardTest, GridFollowsTheListAndKeepsCards)
+{
+    const QUuid a = add(QStringLiteral("A"));
+    add(QStringLiteral("B"), NoteColor::blue);
+    cardOf(a);
+    LibraryStickyCard* kept = grid->card(a);
+    model->toggleColor(NoteColor::yellow);
+    ASSERT_EQ(grid->cards().size(), 1);
+    EXPECT_EQ(grid->cards().first(), kept);
+    EXPECT_EQ(LibraryCardGrid::columnCount(864, LibraryGridColumns{}), 4);
+    EXPECT_EQ(LibraryCardGrid::columnCount(100, LibraryGridColumns{}), 1);
+}
+
+} // namespace
+} // namespace pindory::test
