@@ -1,0 +1,53 @@
+#pragma once
+
+#include "SettingsFontFace.h"
+
+#include <QWidget>
+
+#include <map>
+#include <memory>
+
+namespace pindory {
+
+class AppSettings;
+class SettingsFontTile;
+class SettingsLabeledToggle;
+class SettingsPaneChrome;
+class SettingsSegmentedPicker;
+
+// The "General" pane: launch at login and the name in the menu bar, then the
+// note text size, the face grid and the saved label. Every control shows one
+// preference and assigns it at once; the pane follows the preferences when
+// they change elsewhere.
+class GeneralSettingsPane : public QWidget {
+    Q_OBJECT
+public:
+    explicit GeneralSettingsPane(std::shared_ptr<AppSettings> settings, QWidget* parent = nullptr);
+
+    SettingsPaneChrome* chrome() const { return m_chrome; }
+    SettingsLabeledToggle* launchAtLoginToggle() const { return m_launchAtLogin; }
+    SettingsLabeledToggle* menuBarTitleToggle() const { return m_menuBarTitle; }
+    SettingsSegmentedPicker* textSizePicker() const { return m_textSize; }
+    SettingsFontTile* fontTile(SettingsFontFace face) const { return m_tiles.at(face); }
+    SettingsLabeledToggle* savedLabelToggle() const { return m_savedLabel; }
+
+    // The face whose tile shows as selected: the font preference's face, else Rounded.
+    SettingsFontFace selectedFace() const;
+    // The caption of a text-size segment: the size truncated to a whole number.
+    static QString textSizeCaption(double points);
+
+private:
+    QWidget* buildFontGrid();
+    void syncTextSize();
+    void syncFontGrid();
+
+    std::shared_ptr<AppSettings> m_settings;
+    SettingsPaneChrome* m_chrome = nullptr;
+    SettingsLabeledToggle* m_launchAtLogin = nullptr;
+    SettingsLabeledToggle* m_menuBarTitle = nullptr;
+    SettingsSegmentedPicker* m_textSize = nullptr;
+    std::map<SettingsFontFace, SettingsFontTile*> m_tiles;
+    SettingsLabeledToggle* m_savedLabel = nullptr;
+};
+
+} // namespace pindory

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "SettingsPane.h"
+#include "Workspace.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+
+namespace pindory {
+
+class AppSettings;
+class SettingsSidebarRow;
+
+// The settings window's content: a fixed sidebar of the five panes on the
+// left, a divider, and the selected pane filling the rest. It starts on
+// General. A pane is built afresh each time it is selected, so its own view
+// state lasts only while it is shown.
+class SettingsRootView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int sidebarWidth = 176;
+
+    explicit SettingsRootView(std::shared_ptr<AppSettings> settings, Workspace& workspace = Workspace::system(),
+                              QWidget* parent = nullptr);
+
+    SettingsPane pane() const { return m_pane; }
+    // Shows the pane (nothing happens when it is already shown).
+    void setPane(SettingsPane pane);
+    // The view of the selected pane.
+    QWidget* paneView() const { return m_paneView; }
+    QWidget* sidebar() const { return m_sidebar; }
+    SettingsSidebarRow* sidebarRow(SettingsPane pane) const { return m_rows.at(pane); }
+
+    // A new view of the pane over these preferences.
+    static QWidget* makePane(SettingsPane pane, const std::shared_ptr<AppSettings>& settings, Workspace& workspace);
+
+private:
+    QWidget* buildSidebar();
+    void showPane();
+
+    std::shared_ptr<AppSettings> m_settings;
+    Workspace& m_workspace;
+    SettingsPane m_pane = SettingsPane::general;
+    QWidget* m_sidebar = nullptr;
+    std::map<SettingsPane, SettingsSidebarRow*> m_rows;
+    QWidget* m_detail = nullptr;
+    QPointer<QWidget> m_paneView;
+};
+
+} // namespace pindory

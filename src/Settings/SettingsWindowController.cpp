@@ -1,0 +1,65 @@
+#include "SettingsWindowController.h"
+
+#include "SettingsRootView.h"
+#include "SettingsStyle.h"
+#include "WindowLevels.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace pindory {
+
+SettingsWindowController::SettingsWindowController(std::shared_ptr<AppSettings> settings, Workspace& workspace,
+                                                   QObject* parent)
+    : QObject(parent)
+    , m_window(std::make_unique<QWidget>(nullptr, Qt::Window))
+{
+    QWidget* window = m_window.get();
+    // Titled, closable and resizable, but without a minimise button.
+    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                           | Qt::WindowMaximizeButtonHint | Qt::WindowStaysOnTopHint);
+    window->setWindowTitle(QStringLiteral("Pindory Settings"));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setAttribute(Qt::WA_QuitOnClose, false);
+    WindowLevels::setLevel(window, WindowLevels::utility);
+    window->setPalette(SettingsStyle::lightPalette());
+    window->setAutoFillBackground(true);
+    window->setMinimumSize(minimumWidth, minimumHeight);
+
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_rootView = new SettingsRootView(std::move(settings), workspace, window);
+    layout->addWidget(m_rootView);
+    // The window opens with no control focused; Tab moves into the pane.
+    m_rootView->setFocusPolicy(Qt::ClickFocus);
+    m_rootView->setFocus();
+
+    window->resize(contentWidth, contentHeight);
+    center();
+}
+
+SettingsWindowController::~SettingsWindowController() = default;
+
+void SettingsWindowController::center()
+{
+    const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    QRect frame = m_window->frameGeometry();
+    frame.moveCenter(area.center());
+    m_window->move(frame.topLeft());
+}
+
+void SettingsWindowController::present()
+{
+    center();
+    WindowLevels::orderFront(m_window.get());
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+} // namespace pindory
