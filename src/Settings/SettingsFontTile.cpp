@@ -27,7 +27,7 @@ SettingsFontTile::SettingsFontTile(SettingsFontFace face, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(SettingsFontFaces::title(face));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
 QFont SettingsFontTile::captionFont() const

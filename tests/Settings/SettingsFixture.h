@@ -8,6 +8,7 @@
 #include "NoteStore.h"
 
 #include <QAbstractButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
