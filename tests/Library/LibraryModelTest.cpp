@@ -198,6 +198,39 @@ TEST_F(LibraryModelTest, FiltersThatHideTheSelectionDropItAndCloseTheEditor)
     EXPECT_TRUE(model->colorFilter().empty()) << "toggling twice removes the colour";
 }
 
+TEST_F(LibraryModelTest, PropertiesNotifyOnlyOnChangeButFilterAssignmentsAlwaysRecheckTheSelection)
+{
+    const QUuid note = add(QStringLiteral("note"));
+    QSignalSpy query(model.get(), &LibraryModel::queryChanged);
+    QSignalSpy sort(model.get(), &LibraryModel::sortOrderChanged);
+    QSignalSpy colours(model.get(), &LibraryModel::colorFilterChanged);
+    QSignalSpy list(model.get(), &LibraryModel::filteredNotesChanged);
+    model->setQuery(QStringLiteral("n"));
+    model->setQuery(QStringLiteral("n"));
+    model->setSortOrder(LibrarySortOrder::title);
+    model->setSortOrder(LibrarySortOrder::title);
+    model->setColorFilter({NoteColor::yellow});
+    model->setColorFilter({NoteColor::yellow});
+    EXPECT_EQ(query.count(), 1);
+    EXPECT_EQ(sort.count(), 1);
+    EXPECT_EQ(colours.count(), 1);
+    EXPECT_EQ(list.count(), 3);
+    store->updateBody(note, QStringLiteral("changed elsewhere"));
+    EXPECT_EQ(list.count(), 4) << "a store change may change the list";
+
+    // The note is archived from outside while the active filter is on: the
+    // selection stays until the filter is assigned again, even unchanged.
+    model->setFilter(LibraryFilter::active);
+    openEditor(note);
+    store->archive(note);
+    EXPECT_EQ(model->selectedID(), note);
+    QSignalSpy filter(model.get(), &LibraryModel::filterChanged);
+    model->setFilter(LibraryFilter::active);
+    EXPECT_EQ(filter.count(), 0);
+    EXPECT_TRUE(model->selectedID().isNull());
+    EXPECT_FALSE(model->isEditorPresented());
+}
+
 TEST_F(LibraryModelTest, ArchiveAndRestoreKeepTheSelectionUnderAll)
 {
     const QUuid note = add(QStringLiteral("note"));
@@ -365,6 +398,7 @@ TEST_F(LibraryModelTest, WithTheShellGoneNothingIsOpenedButTheDraftsAreWritten)
     opener.reset();
     openEditor(older);
     model->setDraftTitle(QStringLiteral("older, typed"));
+    clock.advance(1);
     model->openNote(older);
     EXPECT_EQ(stored(older).title, QStringLiteral("older, typed"));
     EXPECT_FALSE(model->isEditorPresented());
