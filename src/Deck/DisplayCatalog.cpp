@@ -6,13 +6,13 @@ namespace pindory {
 
 DisplayCatalog::DisplayCatalog(std::function<void()> onChange, QObject* parent)
     : QObject(parent), m_owned(std::make_unique<QtScreenCatalog>()), m_screens(m_owned.get()),
-      m_onChange(std::move(onChange))
+      m_onChange(std::move(onChange)), m_lastScreens(m_screens->screens())
 {
     connect(m_screens, &ScreenCatalog::screensChanged, this, &DisplayCatalog::screenParametersChanged);
 }
 
 DisplayCatalog::DisplayCatalog(ScreenCatalog& screens, std::function<void()> onChange, QObject* parent)
-    : QObject(parent), m_screens(&screens), m_onChange(std::move(onChange))
+    : QObject(parent), m_screens(&screens), m_onChange(std::move(onChange)), m_lastScreens(screens.screens())
 {
     connect(m_screens, &ScreenCatalog::screensChanged, this, &DisplayCatalog::screenParametersChanged);
 }
@@ -36,6 +36,11 @@ QPointF DisplayCatalog::mouseLocation() const
 
 void DisplayCatalog::screenParametersChanged()
 {
+    QList<Screen> current = m_screens->screens();
+    if (current == m_lastScreens) {
+        return;
+    }
+    m_lastScreens = std::move(current);
     if (m_onChange) {
         m_onChange();
     }

@@ -16,9 +16,11 @@ class ScreenCatalog;
 
 // The application's view of the attached displays: the screens in the
 // platform's order (primary first), the main screen, the pointer, and one
-// call of onChange (and one changed() signal) at once for every reported
-// change: a screen added or removed, a screen's geometry or usable area
-// changed, or another screen made primary. It rebuilds nothing itself.
+// call of onChange (and one changed() signal) at once for every change of the
+// screen list: a screen added or removed, a screen's geometry or usable area
+// changed, or another screen made primary. The several signals Qt sends for
+// one change give one call: a signal after which the list is as it was before
+// calls nothing. It rebuilds nothing itself.
 class DisplayCatalog : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +45,7 @@ private:
     std::unique_ptr<ScreenCatalog> m_owned;
     ScreenCatalog* m_screens;
     std::function<void()> m_onChange;
+    QList<Screen> m_lastScreens;
 };
 
 } // namespace pindory
