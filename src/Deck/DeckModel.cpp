@@ -2,14 +2,28 @@
 
 namespace pindory {
 
+namespace {
+
+// Stores the value and answers true when it differs from the one held.
+template <typename T>
+bool replace(T& member, const T& value)
+{
+    if (member == value) {
+        return false;
+    }
+    member = value;
+    return true;
+}
+
+} // namespace
+
 DeckModel::DeckModel(QObject* parent) : QObject(parent) {}
 
 DeckModel::~DeckModel() = default;
 
 void DeckModel::setPresentation(DeckPresentation presentation)
 {
-    if (m_presentation != presentation) {
-        m_presentation = presentation;
+    if (replace(m_presentation, presentation)) {
         Q_EMIT presentationChanged(presentation);
     }
 }
@@ -29,48 +43,42 @@ void DeckModel::stepRevealedCount(int count)
 
 void DeckModel::setEdge(EdgeSide edge)
 {
-    if (m_edge != edge) {
-        m_edge = edge;
+    if (replace(m_edge, edge)) {
         Q_EMIT edgeChanged(edge);
     }
 }
 
 void DeckModel::setDashNotes(const QList<Note>& notes)
 {
-    if (m_dashNotes != notes) {
-        m_dashNotes = notes;
+    if (replace(m_dashNotes, notes)) {
         Q_EMIT dashNotesChanged();
     }
 }
 
 void DeckModel::setVisibleNotes(const QList<Note>& notes)
 {
-    if (m_visibleNotes != notes) {
-        m_visibleNotes = notes;
+    if (replace(m_visibleNotes, notes)) {
         Q_EMIT visibleNotesChanged();
     }
 }
 
 void DeckModel::setOverflowCount(int count)
 {
-    if (m_overflowCount != count) {
-        m_overflowCount = count;
+    if (replace(m_overflowCount, count)) {
         Q_EMIT overflowCountChanged(count);
     }
 }
 
 void DeckModel::setReduceMotion(bool reduceMotion)
 {
-    if (m_reduceMotion != reduceMotion) {
-        m_reduceMotion = reduceMotion;
+    if (replace(m_reduceMotion, reduceMotion)) {
         Q_EMIT reduceMotionChanged(reduceMotion);
     }
 }
 
 void DeckModel::setLayout(const DeckLayout& layout)
 {
-    if (!(m_layout == layout)) {
-        m_layout = layout;
+    if (replace(m_layout, layout)) {
         Q_EMIT layoutChanged();
     }
 }
