@@ -16,7 +16,6 @@ class LibraryCardGrid::Canvas : public QWidget {
 public:
     Canvas(LibraryCardGrid& grid, QWidget* parent) : QWidget(parent), m_grid(grid)
     {
-        setAttribute(Qt::WA_NoSystemBackground);
         setAutoFillBackground(false);
     }
 
@@ -48,6 +47,8 @@ LibraryCardGrid::LibraryCardGrid(LibraryModel& model, LibraryGridColumns columns
     setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_canvas = new Canvas(*this, viewport());
     setWidget(m_canvas);
+    // The backdrop behind the grid shows through.
+    m_canvas->setAutoFillBackground(false);
     connect(&m_model, &LibraryModel::filteredNotesChanged, this, &LibraryCardGrid::refresh);
     connect(&m_model, &LibraryModel::selectedIDChanged, this, &LibraryCardGrid::refresh);
     refresh();

@@ -7,6 +7,7 @@
 #include "LibraryShadow.h"
 #include "LibrarySymbolButton.h"
 #include "NoteStore.h"
+#include "NoteBodyTextView.h"
 #include "NoteTextView.h"
 #include "Workspace.h"
 
@@ -15,7 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -239,9 +240,10 @@ void LibraryEditorOverlay::build(Workspace& workspace)
     m_actionBar = bar;
 
     // Escape closes the editor wherever the focus is inside it.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { m_model.closeEditor(); });
+    for (QWidget* field : {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_tags),
+                           static_cast<QWidget*>(m_body->textView()), static_cast<QWidget*>(this)}) {
+        field->installEventFilter(this);
+    }
 }
 
 QWidget* LibraryEditorOverlay::card() const
@@ -345,6 +347,18 @@ void LibraryEditorOverlay::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         m_model.closeEditor();
     }
+}
+
+bool LibraryEditorOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            m_model.closeEditor();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void LibraryEditorOverlay::showEvent(QShowEvent* event)

@@ -137,6 +137,7 @@ void LibraryRootView::refreshToast()
         if (m_toast) {
             m_toast->hide();
             m_toast->deleteLater();
+            m_toast = nullptr;
         }
         m_toastNoteID = QUuid();
         return;

@@ -148,7 +148,6 @@ LibraryStickyCard::LibraryStickyCard(LibraryModel& model, const Note& note, bool
       })
 {
     setMouseTracking(true);
-    setAttribute(Qt::WA_NoSystemBackground);
     setMinimumHeight(static_cast<int>(cardHeight) + 2 * margin);
     setAccessibleName(displayTitle());
 }

@@ -8,7 +8,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QShortcut>
+#include <QApplication>
+#include <QKeyEvent>
 
 #include <cmath>
 
@@ -63,9 +64,7 @@ LibraryUndoToast::LibraryUndoToast(std::function<void()> onUndo, bool reduceMoti
     });
     row->addWidget(m_undo, 0, Qt::AlignVCenter);
     // Ctrl+Z anywhere in the window while the toast shows.
-    m_shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
-    m_shortcut->setContext(Qt::WindowShortcut);
-    connect(m_shortcut, &QShortcut::activated, m_undo, &QAbstractButton::click);
+    qApp->installEventFilter(this);
 
     m_drainAnimation.setDuration(static_cast<int>(periodSeconds * 1000));
     m_drainAnimation.setEasingCurve(QEasingCurve::Linear);
@@ -82,7 +81,24 @@ LibraryUndoToast::LibraryUndoToast(std::function<void()> onUndo, bool reduceMoti
 
 LibraryUndoToast::~LibraryUndoToast()
 {
+    qApp->removeEventFilter(this);
     delete m_shadow;
+}
+
+bool LibraryUndoToast::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !isVisible() || !watched->isWidgetType()
+        || static_cast<QWidget*>(watched)->window() != window()) {
+        return false;
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers held =
+        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (key->key() == Qt::Key_Z && held == Qt::ControlModifier) {
+        m_undo->click();
+        return true;
+    }
+    return false;
 }
 
 void LibraryUndoToast::placeShadow()

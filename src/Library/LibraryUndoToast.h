@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
 
 class QAbstractButton;
-class QShortcut;
 
 namespace pindory {
 
@@ -37,17 +37,17 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Shadow;
     void placeShadow();
 
-    Shadow* m_shadow = nullptr;
+    QPointer<QWidget> m_shadow;
     std::function<void()> m_onUndo;
     bool m_reduceMotion = false;
     double m_drain = 1;
     QAbstractButton* m_undo = nullptr;
-    QShortcut* m_shortcut = nullptr;
     QVariantAnimation m_drainAnimation;
 };
 

@@ -1,0 +1,197 @@
+#include "AllNotesWindowController.h"
+#include "LibraryCardGrid.h"
+#include "LibraryEditorOverlay.h"
+#include "LibraryRootView.h"
+#include "LibraryStickyCard.h"
+#include "LibraryToolbar.h"
+#include "LibraryViewFixture.h"
+#include "NoteBodyTextView.h"
+#include "NoteTextView.h"
+#include "Screenshots.h"
+#include "WindowLevels.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace pindory::test {
+namespace {
+
+class AllNotesWindowControllerTest : public LibraryViewFixture {
+protected:
+    AllNotesWindowController& make()
+    {
+        controller =
+            std::make_unique<AllNotesWindowController>(store, settings, opener.get(), *screens, clock, workspace);
+        return *controller;
+    }
+
+    QWidget* grid() const { return controller->rootView()->grid(); }
+    QLineEdit* search() const { return controller->rootView()->toolbar()->searchField(); }
+
+    void TearDown() override
+    {
+        controller.reset();
+        LibraryViewFixture::TearDown();
+    }
+
+    std::unique_ptr<AllNotesWindowController> controller;
+};
+
+TEST_F(AllNotesWindowControllerTest, TheWindow)
+{
+    AllNotesWindowController& shown = make();
+    QWidget* window = shown.window();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("All Notes"));
+    EXPECT_EQ(window->size(), QSize(1000, 680));
+    EXPECT_EQ(window->minimumSize(), QSize(840, 640));
+    EXPECT_EQ(WindowLevels::level(window), WindowLevels::utility);
+    shown.reveal();
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(AllNotesWindowControllerTest, RevealSelectsTheFirstListedNoteAndRevealArchivedRepairsIt)
+{
+    const QUuid archived = add(QStringLiteral("Archived"));
+    store->archive(archived);
+    const QUuid active = add(QStringLiteral("Active"));
+    AllNotesWindowController& shown = make();
+    shown.reveal();
+    EXPECT_EQ(shown.model().selectedID(), active);
+    shown.reveal(LibraryFilter::archived);
+    EXPECT_EQ(shown.model().selectedID(), archived);
+    shown.reveal();
+    EXPECT_EQ(shown.model().selectedID(), archived);
+    store->restore(archived);
+    shown.reveal(LibraryFilter::archived);
+    EXPECT_TRUE(shown.model().selectedID().isNull());
+}
+
+TEST_F(AllNotesWindowControllerTest, CtrlBackspaceDeletesTheSelectionEvenFromTheSearchField)
+{
+    add(QStringLiteral("Stays"));
+    const QUuid gone = add(QStringLiteral("Gone"));
+    AllNotesWindowController& shown = make();
+    shown.reveal();
+    QTest::keyClicks(search(), QStringLiteral("o"));
+    QTest::keyClick(search(), Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_FALSE(store->note(gone).has_value());
+    EXPECT_EQ(search()->text(), QStringLiteral("o"));
+    // With Shift or Alt it reaches the field.
+    QTest::keyClick(search(), Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(store->notes().size(), 1);
+    // With nothing selected it is swallowed.
+    search()->setText(QStringLiteral("abc"));
+    shown.model().setSelectedID(QUuid());
+    QTest::keyClick(search(), Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(search()->text(), QStringLiteral("abc"));
+    EXPECT_EQ(store->notes().size(), 1);
+}
+
+TEST_F(AllNotesWindowControllerTest, EscapeClosesTheEditorAndWritesTheDrafts)
+{
+    const QUuid id = add(QStringLiteral("Title"));
+    AllNotesWindowController& shown = make();
+    shown.reveal();
+    shown.model().setEditorPresented(true);
+    LibraryEditorOverlay* overlay = shown.rootView()->overlay();
+    overlay->titleField()->selectAll();
+    QTest::keyClicks(overlay->titleField(), QStringLiteral("Typed"));
+    QTest::keyClick(overlay->titleField(), Qt::Key_Escape);
+    EXPECT_FALSE(shown.model().isEditorPresented());
+    EXPECT_EQ(stored(id).title, QStringLiteral("Typed"));
+}
+
+TEST_F(AllNotesWindowControllerTest, ReturnOpensTheSelectedNoteOutsideTextInput)
+{
+    const QUuid id = add(QStringLiteral("Open me"));
+    AllNotesWindowController& shown = make();
+    shown.reveal();
+    search()->setFocus();
+    QTest::keyClick(search(), Qt::Key_Return);
+    EXPECT_TRUE(opener->calls.isEmpty());
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_Return);
+    QTest::keyClick(grid(), Qt::Key_Enter, Qt::KeypadModifier);
+    const QString call = QStringLiteral("openNote ") + id.toString(QUuid::WithoutBraces);
+    EXPECT_EQ(opener->calls, (QStringList{call, call}));
+    EXPECT_TRUE(shown.window()->isVisible());
+
+    shown.model().setEditorPresented(true);
+    QTest::keyClick(grid(), Qt::Key_Return);
+    EXPECT_EQ(opener->calls.size(), 2);
+}
+
+TEST_F(AllNotesWindowControllerTest, KeysOfOtherWindowsAreLeftAlone)
+{
+    const QUuid id = add(QStringLiteral("Other"));
+    AllNotesWindowController& shown = make();
+    shown.reveal();
+    QLineEdit elsewhere;
+    elsewhere.show();
+    QTest::keyClick(&elsewhere, Qt::Key_Backspace, Qt::ControlModifier);
+    QTest::keyClick(&elsewhere, Qt::Key_Return);
+    EXPECT_TRUE(store->note(id).has_value());
+    EXPECT_TRUE(opener->calls.isEmpty());
+}
+
+TEST_F(AllNotesWindowControllerTest, ClosingWritesTheDraftsAndKeepsTheModel)
+{
+    const QUuid id = add(QStringLiteral("Title"));
+    AllNotesWindowController& shown = make();
+    shown.reveal();
+    shown.model().setEditorPresented(true);
+    shown.model().setQuery(QStringLiteral("Ti"));
+    shown.model().setDraftTitle(QStringLiteral("Unsaved"));
+    shown.model().scheduleAutosave();
+    shown.window()->close();
+    EXPECT_FALSE(shown.window()->isVisible());
+    EXPECT_EQ(stored(id).title, QStringLiteral("Unsaved"));
+    EXPECT_FALSE(shown.model().isEditorPresented());
+    shown.reveal();
+    EXPECT_EQ(shown.model().query(), QStringLiteral("Ti"));
+    EXPECT_EQ(shown.model().selectedID(), id);
+}
+
+TEST_F(AllNotesWindowControllerTest, Screenshots)
+{
+    settings->setTextSize(14);
+    const QUuid groceries = add(QString(), NoteColor::yellow,
+                                QStringLiteral("Groceries\n- [x] Milk\n- [ ] Eggs\n- [ ] Bread and butter\n- [x] Coffee beans"),
+                                {QStringLiteral("home"), QStringLiteral("errands")});
+    add(QStringLiteral("Quarterly plan"), NoteColor::green,
+        QStringLiteral("Draft the roadmap for the next quarter and share it with the team before Friday."),
+        {QStringLiteral("work")});
+    const QUuid pinned = add(QStringLiteral("Call Sam"), NoteColor::blue, QStringLiteral("About the trip in May"));
+    store->setPinned(pinned, true);
+    const QUuid old = add(QStringLiteral("Old ideas"), NoteColor::purple,
+                          QStringLiteral("A garden journal\nBook club notes"), {QStringLiteral("ideas")});
+    store->archive(old);
+    add(QStringLiteral("Birthday"), NoteColor::pink, QStringLiteral("Gift for Ana\nCake at 6"));
+    add(QStringLiteral("Reading list"), NoteColor::orange,
+        QStringLiteral("- [ ] The long book\n- [x] The short one"), {QStringLiteral("books"), QStringLiteral("later")});
+    add(QStringLiteral("Wi-Fi"), NoteColor::grey, QStringLiteral("Guest network: garden-5G"));
+    clock.advance(3 * 3600);
+
+    AllNotesWindowController& shown = make();
+    shown.reveal();
+    shown.model().setSelectedID(groceries);
+    QWidget* window = shown.window();
+    LibraryStickyCard* hovered = shown.rootView()->grid()->card(pinned);
+    ASSERT_NE(hovered, nullptr);
+    hovered->setHovered(true);
+    QTRY_COMPARE_WITH_TIMEOUT(hovered->liftProgress(), 1.0, 2000);
+    saveScreenshot(window, QStringLiteral("library-all-notes"));
+
+    shown.model().setEditorPresented(true);
+    QTest::qWait(700);
+    saveScreenshot(window, QStringLiteral("library-editor-overlay"));
+
+    shown.model().setEditorPresented(false);
+    shown.model().deleteNote(pinned);
+    QTest::qWait(700);
+    saveScreenshot(window, QStringLiteral("library-undo-toast"));
+}
+
+} // namespace
+} // namespace pindory::test
