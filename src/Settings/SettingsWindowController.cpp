@@ -58,6 +58,8 @@ void SettingsWindowController::present()
 {
     center();
     WindowLevels::orderFront(m_window.get());
+    // Once shown the window frame is known; centre the whole frame.
+    center();
     m_window->raise();
     m_window->activateWindow();
 }

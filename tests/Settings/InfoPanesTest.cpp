@@ -1,0 +1,87 @@
+#include "SettingsFixture.h"
+
+#include "AboutSettingsPane.h"
+#include "SettingsFormSection.h"
+#include "SettingsKeycap.h"
+#include "SettingsPaneChrome.h"
+#include "ShortcutsSettingsPane.h"
+
+#include <QLabel>
+
+using namespace pindory;
+
+namespace {
+
+TEST(AboutSettingsPaneTest, NameAndVersionFallBackLikeTheBundleKeys)
+{
+    const QString none;
+    struct Case {
+        QString displayName;
+        QString name;
+        QString shortVersion;
+        QString build;
+        const char* appName;
+        const char* versionLine;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Pindory Beta"), QStringLiteral("Pindory"), QStringLiteral("1.2"), QStringLiteral("42"),
+         "Pindory Beta", "Version 1.2 (42)"},
+        {none, QStringLiteral("Pin"), QStringLiteral("1.2"), QStringLiteral(""), "Pin", "Version 1.2"},
+        {QStringLiteral(""), QStringLiteral("Pin"), none, QStringLiteral("7"), "", "Version 0 (7)"},
+        {none, none, none, none, "Pindory", "Version 0"},
+    };
+    for (const Case& c : cases) {
+        BundleInfo info;
+        info.displayName = c.displayName;
+        info.name = c.name;
+        info.shortVersion = c.shortVersion;
+        info.build = c.build;
+        EXPECT_EQ(AboutSettingsPane::appName(info), QString::fromUtf8(c.appName));
+        EXPECT_EQ(AboutSettingsPane::versionLine(info), QString::fromUtf8(c.versionLine));
+    }
+
+    const AboutSettingsPane pane(BundleInfo::current());
+    EXPECT_EQ(pane.chrome()->heading()->text(), QStringLiteral("About"));
+    EXPECT_EQ(pane.nameLabel()->text(), AboutSettingsPane::appName(BundleInfo::current()));
+    EXPECT_EQ(pane.versionLabel()->text(), AboutSettingsPane::versionLine(BundleInfo::current()));
+    EXPECT_EQ(pane.privacyLabel()->text(),
+              QStringLiteral("Notes live in a sandbox container on this Mac. Bodies are encrypted with AES-GCM; the key "
+                             "stays in your login keychain. Notes never leave your Mac. There is no Dock icon; look for "
+                             "the pill on the screen edge."));
+    EXPECT_TRUE(pane.privacyLabel()->wordWrap());
+}
+
+TEST(ShortcutsSettingsPaneTest, ListsTheThreeHotKeysAsOneElementEach)
+{
+    ShortcutsSettingsPane pane;
+    EXPECT_EQ(pane.chrome()->heading()->text(), QStringLiteral("Shortcuts"));
+    ASSERT_EQ(pane.chrome()->sections().size(), 1);
+    const SettingsFormSection* section = pane.chrome()->sections().first();
+    EXPECT_EQ(section->header()->text(), QStringLiteral("Global hotkeys"));
+    EXPECT_EQ(section->footer()->text(),
+              QStringLiteral("These match Pindory’s fixed Carbon hotkeys. They work while another app is focused — no "
+                             "Accessibility prompt."));
+
+    const QStringList expected = {QStringLiteral("New Note, Ctrl+Alt+N"), QStringLiteral("All Notes, Ctrl+Alt+A"),
+                                  QStringLiteral("Archive, Ctrl+Alt+L")};
+    ASSERT_EQ(pane.rows().size(), 3);
+    for (int index = 0; index < 3; ++index) {
+        QWidget* row = pane.rows().at(index);
+        EXPECT_EQ(row->accessibleName(), expected.at(index));
+        const QList<SettingsKeycap*> caps = row->findChildren<SettingsKeycap*>();
+        ASSERT_EQ(caps.size(), 1);
+        EXPECT_EQ(caps.first()->keys(), ShortcutsSettingsPane::shortcuts().at(index).keys);
+        // At least 64 + 2 x 8 wide and 26 high.
+        EXPECT_GE(caps.first()->capRect().width(), 80);
+        EXPECT_GE(caps.first()->capRect().height(), 26);
+        // The hint wraps instead of widening the row.
+        const QList<QLabel*> labels = row->findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 2);
+        EXPECT_EQ(labels.at(0)->text(), ShortcutsSettingsPane::shortcuts().at(index).title);
+        EXPECT_TRUE(labels.at(1)->wordWrap());
+    }
+    EXPECT_EQ(ShortcutsSettingsPane::shortcuts().at(0).hint,
+              QStringLiteral("Creates a note on the docked edge, next colour in the cycle (or your default colour)."));
+}
+
+} // namespace
