@@ -5,9 +5,10 @@
 #include "LibraryModel.h"
 #include "LibraryPaperFill.h"
 #include "LibraryShadow.h"
+#include "LibraryStyle.h"
 #include "LibrarySymbolButton.h"
-#include "NoteStore.h"
 #include "NoteBodyTextView.h"
+#include "NoteStore.h"
 #include "NoteTextView.h"
 #include "Workspace.h"
 
@@ -28,39 +29,23 @@ namespace {
 
 constexpr double backdropOpacity = 0.52;
 
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(static_cast<float>(alpha));
-    return color;
-}
 
-QFont uiFont(double pixelSize, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(static_cast<int>(std::lround(pixelSize)));
-    font.setWeight(weight);
-    return font;
-}
 
-QString capitalized(const QString& text)
-{
-    return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
-}
 
 void styleField(QLineEdit* field, const QColor& text)
 {
     QPalette palette = field->palette();
     palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::PlaceholderText, withAlpha(text, text.alphaF() * 0.45));
+    palette.setColor(QPalette::PlaceholderText, LibraryStyle::withOpacity(text, 0.45));
     palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Highlight, withAlpha(text, 0.18));
+    palette.setColor(QPalette::Highlight, LibraryStyle::withOpacity(text, 0.18));
     palette.setColor(QPalette::HighlightedText, text);
     field->setPalette(palette);
 }
 
 LibraryGhostButton::Look ghostLook(const QColor& ink)
 {
-    return {ink, withAlpha(ink, 0.1), uiFont(11.5, QFont::DemiBold), 10, 6, 8};
+    return {ink, LibraryStyle::withOpacity(ink, 0.1), LibraryStyle::font(11.5, QFont::DemiBold), 10, 6, 8};
 }
 
 // The action bar: a hairline in ink along its top.
@@ -73,7 +58,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(QRectF(0, 0, width(), 1), withAlpha(ink, 0.12));
+        painter.fillRect(QRectF(0, 0, width(), 1), LibraryStyle::withOpacity(ink, 0.12));
     }
 };
 
@@ -144,7 +129,7 @@ void LibraryEditorOverlay::build(Workspace& workspace)
         LibraryColorDot::Look look;
         look.diameter = 12;
         auto* dot = new LibraryColorDot(color, look, m_card);
-        const QString name = capitalized(NoteColors::rawValue(color));
+        const QString name = LibraryStyle::capitalized(NoteColors::rawValue(color));
         dot->setToolTip(name);
         dot->setAccessibleName(name);
         connect(dot, &QAbstractButton::clicked, this, [this, color] {
@@ -170,7 +155,7 @@ void LibraryEditorOverlay::build(Workspace& workspace)
     m_title->setObjectName(QStringLiteral("titleField"));
     m_title->setPlaceholderText(QStringLiteral("Title"));
     m_title->setFrame(false);
-    m_title->setFont(uiFont(20, QFont::DemiBold));
+    m_title->setFont(LibraryStyle::font(20, QFont::DemiBold));
     m_title->setTextMargins(0, 0, 0, 0);
     connect(m_title, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_model.setDraftTitle(text);
@@ -183,7 +168,7 @@ void LibraryEditorOverlay::build(Workspace& workspace)
     m_tags->setObjectName(QStringLiteral("tagsField"));
     m_tags->setPlaceholderText(QStringLiteral("Tags, comma-separated"));
     m_tags->setFrame(false);
-    m_tags->setFont(uiFont(12.5, QFont::Normal));
+    m_tags->setFont(LibraryStyle::font(12.5, QFont::Normal));
     m_tags->setTextMargins(0, 0, 0, 0);
     connect(m_tags, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_model.setDraftTags(text);
@@ -291,13 +276,13 @@ void LibraryEditorOverlay::refresh()
     }
     auto* pin = static_cast<LibrarySymbolButton*>(m_pin);
     pin->setSymbol(note->pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"),
-                   withAlpha(ink, note->pinned ? 0.9 : 0.45));
+                   LibraryStyle::withOpacity(ink, note->pinned ? 0.9 : 0.45));
     const QString pinLabel = note->pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin");
     pin->setToolTip(pinLabel);
     pin->setAccessibleName(pinLabel);
 
     styleField(m_title, ink);
-    styleField(m_tags, withAlpha(ink, 0.7));
+    styleField(m_tags, LibraryStyle::withOpacity(ink, 0.7));
     if (m_title->text() != m_model.draftTitle()) {
         m_title->setText(m_model.draftTitle());
     }
@@ -328,7 +313,7 @@ void LibraryEditorOverlay::refresh()
 void LibraryEditorOverlay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), withAlpha(Qt::black, backdropOpacity));
+    painter.fillRect(rect(), LibraryStyle::withOpacity(Qt::black, backdropOpacity));
     if (m_card->isVisibleTo(this)) {
         painter.setRenderHint(QPainter::Antialiasing);
         LibraryShadow::paint(painter, QRectF(m_card->geometry()), cornerRadius, 18, 0.4, 12);

@@ -6,6 +6,7 @@
 #include "LibraryPaperFill.h"
 #include "LibraryRelativeDate.h"
 #include "LibraryShadow.h"
+#include "LibraryStyle.h"
 #include "NotePlacement.h"
 #include "NoteStore.h"
 
@@ -35,24 +36,8 @@ constexpr double archivedSaturation = 0.7;
 constexpr double liftDistance = 4;
 constexpr double liftScale = 0.015;
 
-QFont uiFont(double pixelSize, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(static_cast<int>(std::lround(pixelSize)));
-    font.setWeight(weight);
-    return font;
-}
 
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(static_cast<float>(color.alphaF() * alpha));
-    return color;
-}
 
-QString capitalized(const QString& text)
-{
-    return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
-}
 
 // Lays the text out in `width`, at most maxLines lines, the last one cut with
 // an ellipsis when the text goes on. Returns the lines as texts.
@@ -107,10 +92,10 @@ void paintCheckbox(QPainter& painter, const QRectF& box, bool checked, const QCo
 {
     QPainterPath outer;
     outer.addRoundedRect(box, 3, 3);
-    painter.fillPath(outer, checked ? ink : withAlpha(ink, 0.04));
+    painter.fillPath(outer, checked ? ink : LibraryStyle::withOpacity(ink, 0.04));
     QPainterPath edge;
     edge.addRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 2.25, 2.25);
-    painter.strokePath(edge, QPen(withAlpha(ink, 0.55), 1.5));
+    painter.strokePath(edge, QPen(LibraryStyle::withOpacity(ink, 0.55), 1.5));
     if (checked) {
         QPainterPath mark;
         mark.addRoundedRect(box.adjusted(3, 3, -3, -3), 0.5, 0.5);
@@ -293,12 +278,12 @@ void LibraryStickyCard::paintCard(QPainter& painter) const
     if (m_note.pinned) {
         const double glyph = Icons::glyphPixelSize(11);
         const QRectF badge(card.right() - 10 - glyph, card.top() + 10, glyph, glyph);
-        Icons::paint(painter, badge, QStringLiteral("pin.fill"), 11, withAlpha(ink, 0.72));
+        Icons::paint(painter, badge, QStringLiteral("pin.fill"), 11, LibraryStyle::withOpacity(ink, 0.72));
     }
     if (m_selected) {
         QPainterPath ring;
         ring.addRoundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), cornerRadius - 0.75, cornerRadius - 0.75);
-        painter.strokePath(ring, QPen(withAlpha(LibraryChrome::amber(), 0.7), 1.5));
+        painter.strokePath(ring, QPen(LibraryStyle::withOpacity(LibraryChrome::amber(), 0.7), 1.5));
     }
     painter.restore();
 }
@@ -310,7 +295,7 @@ void LibraryStickyCard::paintContent(QPainter& painter, const QRectF& card) cons
     const QRectF content = card.adjusted(padLeft, padTop, -padRight, -padBottom);
 
     // Title.
-    const QFont titleFont = uiFont(16, QFont::Medium);
+    const QFont titleFont = LibraryStyle::font(16, QFont::Medium);
     const double titleWidth = content.width() - (m_note.pinned ? pinRoom : 0);
     const double titleHeight =
         drawLines(painter, displayTitle(), titleFont, ink, content.left(), content.top(), titleWidth, 2);
@@ -322,7 +307,7 @@ void LibraryStickyCard::paintContent(QPainter& painter, const QRectF& card) cons
     const QFontMetricsF dateMetrics(dateFont);
     const QString date = dateText();
     const double dateWidth = dateMetrics.horizontalAdvance(date);
-    QFont chipFont = uiFont(9.5, QFont::DemiBold);
+    QFont chipFont = LibraryStyle::font(9.5, QFont::DemiBold);
     chipFont.setPixelSize(10);
     chipFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
     const QFontMetricsF chipMetrics(chipFont);
@@ -330,7 +315,7 @@ void LibraryStickyCard::paintContent(QPainter& painter, const QRectF& card) cons
     const double footerHeight = m_note.tags.isEmpty() ? dateMetrics.height() : std::max(chipHeight, dateMetrics.height());
     const double bottom = content.bottom();
     painter.setFont(dateFont);
-    painter.setPen(withAlpha(ink, 0.5));
+    painter.setPen(LibraryStyle::withOpacity(ink, 0.5));
     painter.drawText(QPointF(content.right() - dateWidth, bottom - dateMetrics.descent()), date);
     if (!m_note.tags.isEmpty()) {
         const double chipsRight = content.right() - dateWidth - stackSpacing;
@@ -348,9 +333,9 @@ void LibraryStickyCard::paintContent(QPainter& painter, const QRectF& card) cons
             const QRectF chip(x, bottom - chipHeight, width, chipHeight);
             QPainterPath capsule;
             capsule.addRoundedRect(chip, chipHeight / 2, chipHeight / 2);
-            painter.fillPath(capsule, withAlpha(ink, 0.1));
+            painter.fillPath(capsule, LibraryStyle::withOpacity(ink, 0.1));
             painter.setFont(chipFont);
-            painter.setPen(withAlpha(ink, 0.8));
+            painter.setPen(LibraryStyle::withOpacity(ink, 0.8));
             painter.drawText(chip, Qt::AlignCenter, label);
             x += width + 4;
         }
@@ -363,7 +348,7 @@ void LibraryStickyCard::paintContent(QPainter& painter, const QRectF& card) cons
     painter.save();
     painter.setClipRect(QRectF(content.left(), previewTop, content.width(), std::max(0.0, previewBottom - previewTop)),
                         Qt::IntersectClip);
-    const QFont lineFont = uiFont(13.5, QFont::Normal);
+    const QFont lineFont = LibraryStyle::font(13.5, QFont::Normal);
     double y = previewTop;
     for (const LibraryBodyPreview::Line& line : previewLines()) {
         if (y >= previewBottom) {
@@ -375,8 +360,8 @@ void LibraryStickyCard::paintContent(QPainter& painter, const QRectF& card) cons
             // The box sits 2 below the top, against the first line of the text.
             paintCheckbox(painter, QRectF(content.left(), y + 2 + (metrics.height() - 16) / 2, 12, 12), line.checked,
                           ink, paper);
-            used = drawLines(painter, line.text, lineFont, withAlpha(ink, line.checked ? 0.55 : 1), content.left() + 20,
-                             y, content.width() - 20, 2, line.checked, withAlpha(ink, 0.45));
+            used = drawLines(painter, line.text, lineFont, LibraryStyle::withOpacity(ink, line.checked ? 0.55 : 1), content.left() + 20,
+                             y, content.width() - 20, 2, line.checked, LibraryStyle::withOpacity(ink, 0.45));
             used = std::max(used, 14.0);
         } else {
             used = drawLines(painter, line.text, lineFont, ink, content.left(), y, content.width(), 2);
@@ -486,7 +471,7 @@ QMenu* LibraryStickyCard::makeContextMenu(QWidget* parent)
         const bool current = color == m_note.color;
         const QIcon icon = Icons::icon(current ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle.fill"),
                                        12, NoteColors::fill(color));
-        QAction* item = colours->addAction(icon, capitalized(NoteColors::rawValue(color)));
+        QAction* item = colours->addAction(icon, LibraryStyle::capitalized(NoteColors::rawValue(color)));
         connect(item, &QAction::triggered, menu, [model, id, color] {
             if (model) {
                 model->setColor(color, id);

@@ -5,6 +5,7 @@
 #include "LibraryColorDot.h"
 #include "LibraryGhostButton.h"
 #include "LibraryModel.h"
+#include "LibraryStyle.h"
 #include "LibrarySymbolButton.h"
 #include "ScreenCatalog.h"
 
@@ -22,24 +23,6 @@ namespace pindory {
 
 namespace {
 
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(static_cast<float>(alpha));
-    return color;
-}
-
-QFont uiFont(double pixelSize, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(static_cast<int>(std::lround(pixelSize)));
-    font.setWeight(weight);
-    return font;
-}
-
-QString capitalized(const QString& text)
-{
-    return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
-}
 
 // A rounded rectangle filled and edged with a 1-point line inside it.
 void paintBox(QPainter& painter, const QRectF& box, double radius, const QColor& fill, const QColor& border)
@@ -56,7 +39,7 @@ void paintBox(QPainter& painter, const QRectF& box, double radius, const QColor&
 LibraryGhostButton::Look segmentLook(bool current)
 {
     return {current ? LibraryChrome::amber() : LibraryChrome::ink2(),
-            current ? withAlpha(LibraryChrome::amber(), 0.18) : QColor(Qt::transparent), uiFont(11.5, QFont::DemiBold),
+            current ? LibraryStyle::withOpacity(LibraryChrome::amber(), 0.18) : QColor(Qt::transparent), LibraryStyle::font(11.5, QFont::DemiBold),
             11, 5, 6};
 }
 
@@ -80,11 +63,11 @@ protected:
             for (int ring = 1; ring <= 3; ++ring) {
                 QPainterPath glow;
                 glow.addRoundedRect(box.adjusted(-ring, -ring, ring, ring), 8 + ring, 8 + ring);
-                painter.strokePath(glow, QPen(withAlpha(LibraryChrome::amber(), 0.18 / ring), 1));
+                painter.strokePath(glow, QPen(LibraryStyle::withOpacity(LibraryChrome::amber(), 0.18 / ring), 1));
             }
         }
-        paintBox(painter, box, 8, withAlpha(Qt::black, 0.28),
-                 focused ? withAlpha(LibraryChrome::amber(), 0.55) : LibraryChrome::hair());
+        paintBox(painter, box, 8, LibraryStyle::withOpacity(Qt::black, 0.28),
+                 focused ? LibraryStyle::withOpacity(LibraryChrome::amber(), 0.55) : LibraryChrome::hair());
     }
 };
 
@@ -97,7 +80,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        paintBox(painter, QRectF(rect()), 8, withAlpha(Qt::black, 0.35), LibraryChrome::hair());
+        paintBox(painter, QRectF(rect()), 8, LibraryStyle::withOpacity(Qt::black, 0.35), LibraryChrome::hair());
     }
 };
 
@@ -112,7 +95,7 @@ public:
     }
     QSize sizeHint() const override
     {
-        const QFontMetricsF metrics(uiFont(12, QFont::DemiBold));
+        const QFontMetricsF metrics(LibraryStyle::font(12, QFont::DemiBold));
         return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + 6 + chevronWidth() + 20)), 30);
     }
     static double chevronWidth() { return Icons::glyphPixelSize(8); }
@@ -124,8 +107,8 @@ protected:
         if (isDown()) {
             painter.setOpacity(0.7);
         }
-        paintBox(painter, QRectF(rect()), 8, withAlpha(Qt::black, 0.22), LibraryChrome::hair());
-        const QFont font = uiFont(12, QFont::DemiBold);
+        paintBox(painter, QRectF(rect()), 8, LibraryStyle::withOpacity(Qt::black, 0.22), LibraryChrome::hair());
+        const QFont font = LibraryStyle::font(12, QFont::DemiBold);
         const QFontMetricsF metrics(font);
         const double textWidth = metrics.horizontalAdvance(text());
         painter.setFont(font);
@@ -167,12 +150,12 @@ LibraryToolbar::LibraryToolbar(LibraryModel& model, ScreenCatalog& screens, QWid
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setFrame(false);
     m_search->setPlaceholderText(QStringLiteral("Search titles, bodies, tags"));
-    m_search->setFont(uiFont(12.5, QFont::Normal));
+    m_search->setFont(LibraryStyle::font(12.5, QFont::Normal));
     QPalette searchPalette = m_search->palette();
     searchPalette.setColor(QPalette::Text, LibraryChrome::ink());
     searchPalette.setColor(QPalette::PlaceholderText, LibraryChrome::mute());
     searchPalette.setColor(QPalette::Base, Qt::transparent);
-    searchPalette.setColor(QPalette::Highlight, withAlpha(LibraryChrome::amber(), 0.35));
+    searchPalette.setColor(QPalette::Highlight, LibraryStyle::withOpacity(LibraryChrome::amber(), 0.35));
     searchPalette.setColor(QPalette::HighlightedText, LibraryChrome::ink());
     m_search->setPalette(searchPalette);
     m_search->installEventFilter(this);
@@ -213,7 +196,7 @@ LibraryToolbar::LibraryToolbar(LibraryModel& model, ScreenCatalog& screens, QWid
         look.markColor = LibraryChrome::amber();
         auto* dot = new LibraryColorDot(color, look, this);
         const QString raw = NoteColors::rawValue(color);
-        dot->setToolTip(capitalized(raw));
+        dot->setToolTip(LibraryStyle::capitalized(raw));
         dot->setAccessibleName(QStringLiteral("Filter ") + raw);
         connect(dot, &QAbstractButton::clicked, this, [this, color] { m_model.toggleColor(color); });
         dots->addWidget(dot);
@@ -252,7 +235,7 @@ LibraryToolbar::LibraryToolbar(LibraryModel& model, ScreenCatalog& screens, QWid
     auto* newNote = new LibrarySymbolButton(QSize(30, 30), 13, this);
     newNote->setObjectName(QStringLiteral("newNoteButton"));
     newNote->setSymbol(QStringLiteral("plus"), LibraryChrome::amber());
-    newNote->setBackground(withAlpha(Qt::black, 0.22), LibraryChrome::hair(), 8);
+    newNote->setBackground(LibraryStyle::withOpacity(Qt::black, 0.22), LibraryChrome::hair(), 8);
     newNote->setToolTip(QStringLiteral("New Note"));
     newNote->setAccessibleName(QStringLiteral("New Note"));
     connect(newNote, &QAbstractButton::clicked, this, &LibraryToolbar::createNote);
@@ -327,7 +310,7 @@ bool LibraryToolbar::eventFilter(QObject* watched, QEvent* event)
 void LibraryToolbar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), withAlpha(LibraryChrome::matrix2(), 0.92));
+    painter.fillRect(rect(), LibraryStyle::withOpacity(LibraryChrome::matrix2(), 0.92));
     painter.fillRect(QRectF(0, height() - 1, width(), 1), LibraryChrome::hair());
 }
 

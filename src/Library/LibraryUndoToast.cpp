@@ -3,29 +3,18 @@
 #include "LibraryChrome.h"
 #include "LibraryGhostButton.h"
 #include "LibraryShadow.h"
+#include "LibraryStyle.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QApplication>
-#include <QKeyEvent>
 
 #include <cmath>
 
 namespace pindory {
-
-namespace {
-
-QFont uiFont(double pixelSize, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(static_cast<int>(std::lround(pixelSize)));
-    font.setWeight(weight);
-    return font;
-}
-
-} // namespace
 
 // The toast's shadow, on the toast's parent just beneath the toast.
 class LibraryUndoToast::Shadow : public QWidget {
@@ -49,12 +38,12 @@ LibraryUndoToast::LibraryUndoToast(std::function<void()> onUndo, bool reduceMoti
     row->setContentsMargins(14, 10, 14, 10 + 6);
     row->setSpacing(14);
     auto* label = new QLabel(QStringLiteral("Note deleted"), this);
-    label->setFont(uiFont(12.5, QFont::Medium));
+    label->setFont(LibraryStyle::font(12.5, QFont::Medium));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, LibraryChrome::ink());
     label->setPalette(palette);
     row->addWidget(label, 0, Qt::AlignVCenter);
-    LibraryGhostButton::Look look{LibraryChrome::amberInk(), LibraryChrome::amber(), uiFont(12, QFont::Bold), 10, 5, 8};
+    LibraryGhostButton::Look look{LibraryChrome::amberInk(), LibraryChrome::amber(), LibraryStyle::font(12, QFont::Bold), 10, 5, 8};
     m_undo = new LibraryGhostButton(QStringLiteral("Undo"), look, this);
     m_undo->setObjectName(QStringLiteral("undoButton"));
     connect(m_undo, &QAbstractButton::clicked, this, [this] {
