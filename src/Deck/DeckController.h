@@ -5,13 +5,12 @@
 #include "Screen.h"
 #include "Workspace.h"
 
+#include <QMenu>
 #include <QPointer>
 #include <QSet>
 #include <QUuid>
 
 #include <memory>
-
-#include <QMenu>
 
 namespace pindory {
 

@@ -7,6 +7,7 @@
 #include "PlusControlView.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -33,15 +34,6 @@ DeckRootView::DeckRootView(DeckModel* model, std::function<void(const QUuid&)> o
     setAttribute(Qt::WA_NoSystemBackground);
     const EdgeSide edge = model ? model->edge() : EdgeSide::right;
 
-    auto makePiece = [this](QWidget* widget, bool slides) {
-        auto piece = std::make_unique<Piece>();
-        piece->widget = widget;
-        piece->slides = slides;
-        Piece* raw = piece.get();
-        piece->progress = std::make_unique<Motion::Value>(0.0, [this, raw](double) { applyProgress(*raw); });
-        return piece;
-    };
-
     m_pill = new PillView(model ? model->dashNotes() : QList<Note>(), edge, this);
     connect(m_pill, &PillView::tapped, this, [this] {
         if (m_onPillClick) {
@@ -55,7 +47,6 @@ DeckRootView::DeckRootView(DeckModel* model, std::function<void(const QUuid&)> o
             m_onCreate();
         }
     }, this);
-    m_plus->setGraphicsEffect(new QGraphicsOpacityEffect(m_plus));
     m_plusPiece = makePiece(m_plus, false);
 
     if (model) {
@@ -73,6 +64,19 @@ DeckRootView::DeckRootView(DeckModel* model, std::function<void(const QUuid&)> o
 }
 
 DeckRootView::~DeckRootView() = default;
+
+std::unique_ptr<DeckRootView::Piece> DeckRootView::makePiece(QWidget* widget, bool slides)
+{
+    if (widget != m_pill) {
+        widget->setGraphicsEffect(new QGraphicsOpacityEffect(widget));
+    }
+    auto piece = std::make_unique<Piece>();
+    piece->widget = widget;
+    piece->slides = slides;
+    Piece* raw = piece.get();
+    piece->progress = std::make_unique<Motion::Value>(0.0, [this, raw](double) { applyProgress(*raw); });
+    return piece;
+}
 
 QList<FanCardView*> DeckRootView::cards() const
 {
@@ -263,6 +267,8 @@ void DeckRootView::sync()
     const QList<Note>& notes = m_model->visibleNotes();
     const int cardCount = static_cast<int>(std::min(notes.size(), layout.cardFrames.size()));
     QList<QUuid> order;
+    // A piece that appears takes its state at once; only changes animate.
+    QSet<const Piece*> fresh;
     for (int index = 0; index < cardCount; ++index) {
         const Note& note = notes.at(index);
         order.append(note.id);
@@ -274,18 +280,8 @@ void DeckRootView::sync()
                     m_onSelect(id);
                 }
             }, [this, id](bool hovered) { setHoveredNote(id, hovered); }, this);
-            view->setGraphicsEffect(new QGraphicsOpacityEffect(view));
-            auto piece = std::make_shared<Piece>();
-            piece->widget = view;
-            piece->slides = true;
-            Piece* raw = piece.get();
-            piece->progress = std::make_unique<Motion::Value>(0.0, [this, raw](double) { applyProgress(*raw); });
-            found = m_cards.insert(note.id, piece);
-            // A card that appears takes its state at once; only changes animate.
-            const bool shown = reduceMotion ? fanned : index < revealed;
-            piece->shown = !shown;
-            place(*piece, layout.cardFrames.at(index));
-            applyShown(*piece, shown, false);
+            found = m_cards.insert(note.id, makePiece(view, true));
+            fresh.insert(found.value().get());
         }
         auto* view = static_cast<FanCardView*>(found.value()->widget);
         view->setNote(note);
@@ -310,7 +306,7 @@ void DeckRootView::sync()
         Piece& piece = *m_cards.value(order.at(index));
         place(piece, layout.cardFrames.at(index));
         const bool shown = reduceMotion ? fanned : index < revealed;
-        applyShown(piece, shown, animate);
+        applyShown(piece, shown, animate && !fresh.contains(&piece));
         static_cast<FanCardView*>(piece.widget)->setTakesHits(shown);
     }
 
@@ -322,16 +318,8 @@ void DeckRootView::sync()
                 m_onRevealMore();
             }
         }, this);
-        m_overflow->setGraphicsEffect(new QGraphicsOpacityEffect(m_overflow));
-        m_overflowPiece = std::make_unique<Piece>();
-        m_overflowPiece->widget = m_overflow;
-        m_overflowPiece->slides = true;
-        Piece* raw = m_overflowPiece.get();
-        m_overflowPiece->progress = std::make_unique<Motion::Value>(0.0, [this, raw](double) { applyProgress(*raw); });
-        const bool shown = reduceMotion ? fanned : static_cast<int>(notes.size()) < revealed;
-        m_overflowPiece->shown = !shown;
-        place(*m_overflowPiece, *layout.overflowFrame);
-        applyShown(*m_overflowPiece, shown, false);
+        m_overflowPiece = makePiece(m_overflow, true);
+        fresh.insert(m_overflowPiece.get());
     } else if (!hasOverflow && m_overflow) {
         m_overflow->hide();
         m_overflow->deleteLater();
@@ -342,7 +330,7 @@ void DeckRootView::sync()
         m_overflow->setCount(m_model->overflowCount());
         place(*m_overflowPiece, *layout.overflowFrame);
         const bool shown = reduceMotion ? fanned : static_cast<int>(notes.size()) < revealed;
-        applyShown(*m_overflowPiece, shown, animate);
+        applyShown(*m_overflowPiece, shown, animate && !fresh.contains(m_overflowPiece.get()));
         m_overflow->setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
     }
 

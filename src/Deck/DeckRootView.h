@@ -70,6 +70,7 @@ protected:
 private:
     struct Piece;
 
+    std::unique_ptr<Piece> makePiece(QWidget* widget, bool slides);
     void sync();
     void place(Piece& piece, const Rect& layoutRect);
     void applyShown(Piece& piece, bool shown, bool animate);

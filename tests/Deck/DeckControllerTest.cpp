@@ -23,6 +23,8 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -546,4 +548,36 @@ TEST_F(DeckControllerTest, PicturesOfAShownDeck)
     fanFully();
     deck->rootView()->finishAnimations();
     test::saveScreenshot(deck->panel(), QStringLiteral("deck-panel-fanned"));
+}
+
+TEST_F(DeckControllerTest, ClicksAndScrollsThroughThePanelReachTheDeck)
+{
+    const QList<QUuid> ids = addNotes(12);
+    settings->setFanMode(FanMode::click);
+    makeDeck();
+    deck->show();
+    QWindow* window = deck->panel()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const double height = deck->panel()->height();
+    auto viewPoint = [&](const Rect& rect) {
+        return QPoint(static_cast<int>(rect.midX()), static_cast<int>(height - rect.midY()));
+    };
+
+    // Where the cards will be, a dormant deck takes nothing.
+    QTest::mouseClick(window, Qt::LeftButton, {}, viewPoint(model().layout().cardFrames.at(1)));
+    EXPECT_FALSE(fanned());
+    QTest::mouseClick(window, Qt::LeftButton, {}, viewPoint(model().layout().pillFrame));
+    EXPECT_TRUE(fanned());
+    clock.advance(1);
+    deck->rootView()->finishAnimations();
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, viewPoint(model().layout().cardFrames.at(1)));
+    EXPECT_EQ(opener->calls, QStringList{QStringLiteral("openNote ") + ids.at(1).toString(QUuid::WithoutBraces)});
+
+    // The panel's content view hands wheel events to the deck.
+    const QPointF inside(10, 10);
+    QWheelEvent wheel(inside, deck->panel()->mapToGlobal(inside), QPoint(0, -46), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(deck->panel()->deckContent(), &wheel);
+    EXPECT_EQ(deck->windowStart(), 1);
 }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace pindory;
@@ -76,9 +77,8 @@ protected:
 
     // A picture of the deck over a desktop-like backdrop, for people to look
     // at, drawn at three times its size.
-    void picture(const QString& name)
+    void picture(const QString& name, const std::function<void()>& prepare = {})
     {
-        root->finishAnimations();
         QWidget frame;
         frame.setFixedSize(root->size());
         QPalette palette;
@@ -91,6 +91,10 @@ protected:
         root->setParent(&frame);
         root->move(0, 0);
         root->show();
+        if (prepare) {
+            prepare();
+        }
+        root->finishAnimations();
         const QString path = test::saveScreenshot(&frame, name);
         const double scale = 3;
         QImage image(frame.size() * scale, QImage::Format_ARGB32_Premultiplied);
@@ -332,4 +336,14 @@ TEST_F(DeckViewsTest, Pictures)
 
     setUp(EdgeSide::left, 4);
     picture(QStringLiteral("deck-collapsed-left"));
+
+    setUp(EdgeSide::right, 3);
+    picture(QStringLiteral("deck-pill-hovered-right"), [this] {
+        PillView* pill = root->pill();
+        const QPointF centre = pill->shape().boundingRect().center();
+        QMouseEvent move(QEvent::MouseMove, centre, pill->mapToGlobal(centre), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(pill, &move);
+        ASSERT_TRUE(pill->isHovered());
+    });
 }
