@@ -2,7 +2,6 @@
 
 #include "AboutPaperMark.h"
 #include "SettingsFormSection.h"
-#include "SettingsPaneChrome.h"
 #include "SettingsStyle.h"
 
 #include <QLabel>
@@ -44,12 +43,8 @@ QString AboutSettingsPane::privacyText()
 }
 
 AboutSettingsPane::AboutSettingsPane(const BundleInfo& info, QWidget* parent)
-    : QWidget(parent)
+    : SettingsPaneChrome(QStringLiteral("About"), parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_chrome = new SettingsPaneChrome(QStringLiteral("About"), this);
-    layout->addWidget(m_chrome);
 
     auto* content = new QWidget;
     auto* stack = new QVBoxLayout(content);
@@ -80,7 +75,7 @@ AboutSettingsPane::AboutSettingsPane(const BundleInfo& info, QWidget* parent)
     m_privacy->setContentsMargins(0, 0, 0, 4);
     stack->addWidget(m_privacy);
 
-    m_chrome->addSection()->addRow(content);
+    addSection()->addRow(content);
 }
 
 } // namespace pindory

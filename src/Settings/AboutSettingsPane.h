@@ -1,18 +1,15 @@
 #pragma once
 
 #include "BundleInfo.h"
-
-#include <QWidget>
+#include "SettingsPaneChrome.h"
 
 class QLabel;
 
 namespace pindory {
 
-class SettingsPaneChrome;
-
 // The "About" pane: the paper mark, the application's name and version, and a
 // short statement of how the notes are kept. No actions.
-class AboutSettingsPane : public QWidget {
+class AboutSettingsPane : public SettingsPaneChrome {
     Q_OBJECT
 public:
     explicit AboutSettingsPane(const BundleInfo& info = BundleInfo::current(), QWidget* parent = nullptr);
@@ -24,13 +21,11 @@ public:
     // The four sentences of the privacy paragraph, joined by spaces.
     static QString privacyText();
 
-    SettingsPaneChrome* chrome() const { return m_chrome; }
     QLabel* nameLabel() const { return m_name; }
     QLabel* versionLabel() const { return m_version; }
     QLabel* privacyLabel() const { return m_privacy; }
 
 private:
-    SettingsPaneChrome* m_chrome = nullptr;
     QLabel* m_name = nullptr;
     QLabel* m_version = nullptr;
     QLabel* m_privacy = nullptr;

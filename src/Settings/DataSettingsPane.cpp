@@ -3,7 +3,6 @@
 #include "AppSettings.h"
 #include "PindoryDatabase.h"
 #include "SettingsFormSection.h"
-#include "SettingsPaneChrome.h"
 #include "SettingsStyle.h"
 
 #include <QDir>
@@ -41,16 +40,12 @@ bool confirmWithAlert(QWidget* parent)
 } // namespace
 
 DataSettingsPane::DataSettingsPane(std::shared_ptr<AppSettings> settings, Workspace& workspace, QWidget* parent)
-    : QWidget(parent)
+    : SettingsPaneChrome(QStringLiteral("Data"), parent)
     , m_settings(std::move(settings))
     , m_workspace(workspace)
     , m_location([] { return PindoryDatabase::fileURL(); })
     , m_confirmation(confirmWithAlert)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_chrome = new SettingsPaneChrome(QStringLiteral("Data"), this);
-    layout->addWidget(m_chrome);
 
     auto* database = new QWidget;
     auto* stack = new QVBoxLayout(database);
@@ -71,17 +66,17 @@ DataSettingsPane::DataSettingsPane(std::shared_ptr<AppSettings> settings, Worksp
     stack->addWidget(m_path);
     m_reveal = SettingsStyle::pushButton(QStringLiteral("Reveal database in Finder"), database);
     stack->addWidget(m_reveal, 0, Qt::AlignLeft);
-    m_chrome->addSection(QStringLiteral("On this Mac"))->addRow(database);
+    addSection(QStringLiteral("On this Mac"))->addRow(database);
 
     m_export = SettingsStyle::pushButton(QStringLiteral("Export all notes…"), nullptr);
     m_export->setEnabled(false);
     m_export->setToolTip(QStringLiteral("Coming with sync"));
-    m_chrome->addSection(QStringLiteral("Export"))
+    addSection(QStringLiteral("Export"))
         ->addRow(SettingsStyle::trailingControlRow(QStringLiteral("Export all notes…"),
                                                    QStringLiteral("Coming with sync"), m_export, nullptr));
 
     m_reset = SettingsStyle::pushButton(QStringLiteral("Reset Settings…"), nullptr, true);
-    m_chrome->addSection(QStringLiteral("Reset"))
+    addSection(QStringLiteral("Reset"))
         ->addRow(SettingsStyle::trailingControlRow(
             QStringLiteral("Reset settings"),
             QStringLiteral("Restores Pindory’s settings to their defaults. Notes are not deleted."), m_reset, nullptr));
@@ -161,6 +156,8 @@ void DataSettingsPane::requestReset()
 std::unique_ptr<QMessageBox> DataSettingsPane::makeResetAlert(QWidget* parent)
 {
     auto alert = std::make_unique<QMessageBox>(parent);
+    // A dialog does not take its parent's palette; it is drawn light as well.
+    alert->setPalette(SettingsStyle::lightPalette());
     alert->setIcon(QMessageBox::Warning);
     alert->setWindowTitle(QStringLiteral("Reset settings?"));
     alert->setText(QStringLiteral("Reset settings?"));

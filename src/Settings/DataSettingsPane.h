@@ -1,9 +1,9 @@
 #pragma once
 
+#include "SettingsPaneChrome.h"
 #include "Workspace.h"
 
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -15,12 +15,11 @@ class QPushButton;
 namespace pindory {
 
 class AppSettings;
-class SettingsPaneChrome;
 
 // The "Data" pane: where the notes database lives (with a button that shows it
 // in the file manager), the export that is still to come (always disabled),
 // and resetting the preferences to their defaults after a confirmation.
-class DataSettingsPane : public QWidget {
+class DataSettingsPane : public SettingsPaneChrome {
     Q_OBJECT
 public:
     // Where the database file is; may throw when that cannot be determined.
@@ -51,7 +50,6 @@ public:
     // The reset confirmation alert: "Reset settings?" with "Cancel" and "Reset".
     static std::unique_ptr<QMessageBox> makeResetAlert(QWidget* parent);
 
-    SettingsPaneChrome* chrome() const { return m_chrome; }
     QLabel* pathLabel() const { return m_path; }
     QPushButton* revealButton() const { return m_reveal; }
     QPushButton* exportButton() const { return m_export; }
@@ -70,7 +68,6 @@ private:
     DatabaseLocation m_location;
     ResetConfirmation m_confirmation;
     bool m_confirmReset = false;
-    SettingsPaneChrome* m_chrome = nullptr;
     QLabel* m_path = nullptr;
     QPushButton* m_reveal = nullptr;
     QPushButton* m_export = nullptr;

@@ -5,7 +5,6 @@
 #include "SettingsColorSwatch.h"
 #include "SettingsFormSection.h"
 #include "SettingsLabeledToggle.h"
-#include "SettingsPaneChrome.h"
 #include "SettingsSegmentedPicker.h"
 #include "SettingsStyle.h"
 
@@ -20,16 +19,12 @@
 namespace pindory {
 
 DeckSettingsPane::DeckSettingsPane(std::shared_ptr<AppSettings> settings, QWidget* parent)
-    : QWidget(parent)
+    : SettingsPaneChrome(QStringLiteral("Deck"), parent)
     , m_settings(std::move(settings))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_chrome = new SettingsPaneChrome(QStringLiteral("Deck"), this);
-    layout->addWidget(m_chrome);
     AppSettings* prefs = m_settings.get();
 
-    SettingsFormSection* placement = m_chrome->addSection(QStringLiteral("Placement"));
+    SettingsFormSection* placement = addSection(QStringLiteral("Placement"));
     placement->addRow(buildEdgeRow());
     m_fanMode = new SettingsSegmentedPicker(QStringLiteral("Fan notes"),
                                             {QStringLiteral("Hover"), QStringLiteral("Click")});
@@ -48,7 +43,7 @@ DeckSettingsPane::DeckSettingsPane(std::shared_ptr<AppSettings> settings, QWidge
         [prefs] { return prefs->overFullscreen(); }, [prefs](bool on) { prefs->setOverFullscreen(on); });
     placement->addRow(m_overFullscreen);
 
-    SettingsFormSection* notes = m_chrome->addSection(QStringLiteral("Notes"));
+    SettingsFormSection* notes = addSection(QStringLiteral("Notes"));
     notes->addRow(SettingsStyle::labelledControl(
         QStringLiteral("Default new-note colour"),
         QStringLiteral("Cycle walks yellow → green → blue → purple → pink → orange → grey. A fixed colour always "

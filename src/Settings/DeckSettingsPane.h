@@ -1,8 +1,7 @@
 #pragma once
 
 #include "SettingsEnums.h"
-
-#include <QWidget>
+#include "SettingsPaneChrome.h"
 
 #include <map>
 #include <memory>
@@ -16,21 +15,19 @@ class AppSettings;
 class DeckEdgePreview;
 class SettingsColorSwatch;
 class SettingsLabeledToggle;
-class SettingsPaneChrome;
 class SettingsSegmentedPicker;
 
 // The "Deck" pane: the edge with its miniature preview, the fan mode, keeping
 // the deck open, showing it over full-screen applications, the default colour
 // of new notes and the fan card width. Every control shows one preference and
 // assigns it at once; the pane follows the preferences when they change elsewhere.
-class DeckSettingsPane : public QWidget {
+class DeckSettingsPane : public SettingsPaneChrome {
     Q_OBJECT
 public:
     static constexpr int pickerMaximumWidth = 180;
 
     explicit DeckSettingsPane(std::shared_ptr<AppSettings> settings, QWidget* parent = nullptr);
 
-    SettingsPaneChrome* chrome() const { return m_chrome; }
     SettingsSegmentedPicker* edgePicker() const { return m_edge; }
     DeckEdgePreview* edgePreview() const { return m_preview; }
     SettingsSegmentedPicker* fanModePicker() const { return m_fanMode; }
@@ -53,7 +50,6 @@ private:
     void syncWidth();
 
     std::shared_ptr<AppSettings> m_settings;
-    SettingsPaneChrome* m_chrome = nullptr;
     SettingsSegmentedPicker* m_edge = nullptr;
     DeckEdgePreview* m_preview = nullptr;
     SettingsSegmentedPicker* m_fanMode = nullptr;

@@ -4,7 +4,6 @@
 #include "SettingsFontTile.h"
 #include "SettingsFormSection.h"
 #include "SettingsLabeledToggle.h"
-#include "SettingsPaneChrome.h"
 #include "SettingsSegmentedPicker.h"
 #include "SettingsStyle.h"
 
@@ -17,16 +16,12 @@
 namespace pindory {
 
 GeneralSettingsPane::GeneralSettingsPane(std::shared_ptr<AppSettings> settings, QWidget* parent)
-    : QWidget(parent)
+    : SettingsPaneChrome(QStringLiteral("General"), parent)
     , m_settings(std::move(settings))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_chrome = new SettingsPaneChrome(QStringLiteral("General"), this);
-    layout->addWidget(m_chrome);
     AppSettings* prefs = m_settings.get();
 
-    SettingsFormSection* startup = m_chrome->addSection(QStringLiteral("Startup"));
+    SettingsFormSection* startup = addSection(QStringLiteral("Startup"));
     m_launchAtLogin = new SettingsLabeledToggle(
         QStringLiteral("Launch at Login"),
         QStringLiteral("Open Pindory when you log in. The pill appears on the docked edge — there is no Dock icon."),
@@ -38,7 +33,7 @@ GeneralSettingsPane::GeneralSettingsPane(std::shared_ptr<AppSettings> settings, 
         [prefs] { return prefs->showMenuBarTitle(); }, [prefs](bool on) { prefs->setShowMenuBarTitle(on); });
     startup->addRow(m_menuBarTitle);
 
-    SettingsFormSection* notes = m_chrome->addSection(QStringLiteral("Notes"));
+    SettingsFormSection* notes = addSection(QStringLiteral("Notes"));
     QStringList sizeCaptions;
     for (const double size : AppSettings::textSizeChoices) {
         sizeCaptions.append(textSizeCaption(size));

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "SettingsFontFace.h"
-
-#include <QWidget>
+#include "SettingsPaneChrome.h"
 
 #include <map>
 #include <memory>
@@ -12,19 +11,17 @@ namespace pindory {
 class AppSettings;
 class SettingsFontTile;
 class SettingsLabeledToggle;
-class SettingsPaneChrome;
 class SettingsSegmentedPicker;
 
 // The "General" pane: launch at login and the name in the menu bar, then the
 // note text size, the face grid and the saved label. Every control shows one
 // preference and assigns it at once; the pane follows the preferences when
 // they change elsewhere.
-class GeneralSettingsPane : public QWidget {
+class GeneralSettingsPane : public SettingsPaneChrome {
     Q_OBJECT
 public:
     explicit GeneralSettingsPane(std::shared_ptr<AppSettings> settings, QWidget* parent = nullptr);
 
-    SettingsPaneChrome* chrome() const { return m_chrome; }
     SettingsLabeledToggle* launchAtLoginToggle() const { return m_launchAtLogin; }
     SettingsLabeledToggle* menuBarTitleToggle() const { return m_menuBarTitle; }
     SettingsSegmentedPicker* textSizePicker() const { return m_textSize; }
@@ -42,7 +39,6 @@ private:
     void syncFontGrid();
 
     std::shared_ptr<AppSettings> m_settings;
-    SettingsPaneChrome* m_chrome = nullptr;
     SettingsLabeledToggle* m_launchAtLogin = nullptr;
     SettingsLabeledToggle* m_menuBarTitle = nullptr;
     SettingsSegmentedPicker* m_textSize = nullptr;

@@ -3,7 +3,6 @@
 #include "SettingsStyle.h"
 #include "SettingsSwitch.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -15,22 +14,16 @@ SettingsLabeledToggle::SettingsLabeledToggle(const QString& title, const QString
     , m_isOn(std::move(isOn))
     , m_setOn(std::move(setOn))
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-
-    auto* label = new QVBoxLayout;
-    label->setSpacing(2);
-    m_title = SettingsStyle::bodyLabel(title, this);
-    m_hint = SettingsStyle::hintLabel(hint, this);
-    label->addWidget(m_title);
-    label->addWidget(m_hint);
-    row->addLayout(label, 1);
-
-    m_switch = new SettingsSwitch(this);
+    m_switch = new SettingsSwitch;
     m_switch->setAccessibleName(title);
     m_switch->setAccessibleDescription(hint);
-    row->addWidget(m_switch, 0, Qt::AlignVCenter);
+    QWidget* row = SettingsStyle::trailingControlRow(title, hint, m_switch, this);
+    const QList<QLabel*> labels = row->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    m_title = labels.at(0);
+    m_hint = labels.at(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(row);
 
     connect(m_switch, &SettingsSwitch::clicked, this, [this](bool checked) {
         m_setOn(checked);

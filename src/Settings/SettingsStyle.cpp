@@ -30,6 +30,15 @@ void setSize(QFont& font, double size)
     font.setPointSizeF(size * 72.0 / dpi);
 }
 
+QFont fontOf(QFontDatabase::SystemFont kind, double size, QFont::Weight weight)
+{
+    QFont font = QFontDatabase::systemFont(kind);
+    font.setWeight(weight);
+    font.setItalic(false);
+    setSize(font, size);
+    return font;
+}
+
 } // namespace
 
 QColor windowBackground()
@@ -90,20 +99,12 @@ QPalette lightPalette()
 
 QFont systemFont(double size, QFont::Weight weight)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setWeight(weight);
-    font.setItalic(false);
-    setSize(font, size);
-    return font;
+    return fontOf(QFontDatabase::GeneralFont, size, weight);
 }
 
 QFont monospacedFont(double size, QFont::Weight weight)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setWeight(weight);
-    font.setItalic(false);
-    setSize(font, size);
-    return font;
+    return fontOf(QFontDatabase::FixedFont, size, weight);
 }
 
 QFont bodyFont()

@@ -2,7 +2,6 @@
 
 #include "SettingsFormSection.h"
 #include "SettingsKeycap.h"
-#include "SettingsPaneChrome.h"
 #include "SettingsStyle.h"
 
 #include <QVBoxLayout>
@@ -23,13 +22,9 @@ QList<ShortcutsSettingsPane::Shortcut> ShortcutsSettingsPane::shortcuts()
 }
 
 ShortcutsSettingsPane::ShortcutsSettingsPane(QWidget* parent)
-    : QWidget(parent)
+    : SettingsPaneChrome(QStringLiteral("Shortcuts"), parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_chrome = new SettingsPaneChrome(QStringLiteral("Shortcuts"), this);
-    layout->addWidget(m_chrome);
-    SettingsFormSection* section = m_chrome->addSection(
+    SettingsFormSection* section = addSection(
         QStringLiteral("Global hotkeys"),
         QStringLiteral("These match Pindory’s fixed Carbon hotkeys. They work while another app is focused — no "
                        "Accessibility prompt."));

@@ -1,16 +1,15 @@
 #pragma once
 
+#include "SettingsPaneChrome.h"
+
 #include <QList>
 #include <QString>
-#include <QWidget>
 
 namespace pindory {
 
-class SettingsPaneChrome;
-
 // The "Shortcuts" pane: the three global hot keys with what each does. It only
 // shows them; nothing here edits a key.
-class ShortcutsSettingsPane : public QWidget {
+class ShortcutsSettingsPane : public SettingsPaneChrome {
     Q_OBJECT
 public:
     struct Shortcut {
@@ -24,14 +23,12 @@ public:
 
     explicit ShortcutsSettingsPane(QWidget* parent = nullptr);
 
-    SettingsPaneChrome* chrome() const { return m_chrome; }
     // The row widgets, in order (each one accessible element: "title, keys").
     QList<QWidget*> rows() const { return m_rows; }
 
 private:
     QWidget* shortcutRow(const Shortcut& shortcut);
 
-    SettingsPaneChrome* m_chrome = nullptr;
     QList<QWidget*> m_rows;
 };
 

@@ -166,10 +166,10 @@ TEST_F(DataSettingsPaneTest, TheConfirmationAlertAsksWithCancelThenReset)
 TEST_F(DataSettingsPaneTest, SectionsTextsAndTheDisabledExport)
 {
     QStringList headers;
-    for (const SettingsFormSection* section : pane->chrome()->sections()) {
+    for (const SettingsFormSection* section : pane->sections()) {
         headers.append(section->header()->text());
     }
-    EXPECT_EQ(pane->chrome()->heading()->text(), QStringLiteral("Data"));
+    EXPECT_EQ(pane->heading()->text(), QStringLiteral("Data"));
     EXPECT_EQ(headers, (QStringList{QStringLiteral("On this Mac"), QStringLiteral("Export"), QStringLiteral("Reset")}));
     EXPECT_FALSE(pane->exportButton()->isEnabled());
     EXPECT_EQ(pane->exportButton()->text(), QStringLiteral("Export all notes…"));

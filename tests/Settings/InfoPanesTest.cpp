@@ -1,12 +1,18 @@
 #include "SettingsFixture.h"
 
+#include "AboutPaperMark.h"
 #include "AboutSettingsPane.h"
+#include "DeckEdgePreview.h"
+#include "Screenshots.h"
+#include "SettingsColorSwatch.h"
 #include "SettingsFormSection.h"
 #include "SettingsKeycap.h"
 #include "SettingsPaneChrome.h"
 #include "ShortcutsSettingsPane.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 
 using namespace pindory;
 
@@ -41,7 +47,7 @@ TEST(AboutSettingsPaneTest, NameAndVersionFallBackLikeTheBundleKeys)
     }
 
     const AboutSettingsPane pane(BundleInfo::current());
-    EXPECT_EQ(pane.chrome()->heading()->text(), QStringLiteral("About"));
+    EXPECT_EQ(pane.heading()->text(), QStringLiteral("About"));
     EXPECT_EQ(pane.nameLabel()->text(), AboutSettingsPane::appName(BundleInfo::current()));
     EXPECT_EQ(pane.versionLabel()->text(), AboutSettingsPane::versionLine(BundleInfo::current()));
     EXPECT_EQ(pane.privacyLabel()->text(),
@@ -54,9 +60,9 @@ TEST(AboutSettingsPaneTest, NameAndVersionFallBackLikeTheBundleKeys)
 TEST(ShortcutsSettingsPaneTest, ListsTheThreeHotKeysAsOneElementEach)
 {
     ShortcutsSettingsPane pane;
-    EXPECT_EQ(pane.chrome()->heading()->text(), QStringLiteral("Shortcuts"));
-    ASSERT_EQ(pane.chrome()->sections().size(), 1);
-    const SettingsFormSection* section = pane.chrome()->sections().first();
+    EXPECT_EQ(pane.heading()->text(), QStringLiteral("Shortcuts"));
+    ASSERT_EQ(pane.sections().size(), 1);
+    const SettingsFormSection* section = pane.sections().first();
     EXPECT_EQ(section->header()->text(), QStringLiteral("Global hotkeys"));
     EXPECT_EQ(section->footer()->text(),
               QStringLiteral("These match Pindory’s fixed Carbon hotkeys. They work while another app is focused — no "
@@ -82,6 +88,43 @@ TEST(ShortcutsSettingsPaneTest, ListsTheThreeHotKeysAsOneElementEach)
     }
     EXPECT_EQ(ShortcutsSettingsPane::shortcuts().at(0).hint,
               QStringLiteral("Creates a note on the docked edge, next colour in the cycle (or your default colour)."));
+}
+
+} // namespace
+
+namespace {
+
+// A closer look at small drawings: the widget painted four times as large.
+void saveMagnified(QWidget& widget, const QString& name)
+{
+    widget.resize(widget.sizeHint());
+    QPixmap magnified(widget.size() * 4);
+    magnified.fill(QColor(236, 236, 236));
+    QPainter painter(&magnified);
+    painter.scale(4, 4);
+    widget.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    QLabel view;
+    view.setPixmap(magnified);
+    view.resize(magnified.size());
+    test::saveScreenshot(&view, name);
+}
+
+TEST(SettingsDrawingsTest, MagnifiedPictures)
+{
+    AboutPaperMark mark;
+    saveMagnified(mark, QStringLiteral("magnified-about-mark"));
+    DeckEdgePreview preview(EdgeSide::left,
+                            {NoteColor::yellow, NoteColor::green, NoteColor::blue, NoteColor::purple, NoteColor::pink});
+    saveMagnified(preview, QStringLiteral("magnified-edge-preview"));
+    SettingsColorSwatch grey(DefaultNoteColor::grey);
+    grey.setChecked(true);
+    saveMagnified(grey, QStringLiteral("magnified-swatch-selected"));
+    SettingsColorSwatch cycle(DefaultNoteColor::cycle);
+    cycle.setChecked(true);
+    saveMagnified(cycle, QStringLiteral("magnified-cycle-selected"));
+    SettingsKeycap cap(QStringLiteral("Ctrl+Alt+N"));
+    saveMagnified(cap, QStringLiteral("magnified-keycap"));
 }
 
 } // namespace
