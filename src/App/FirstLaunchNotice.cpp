@@ -1,0 +1,71 @@
+#include "FirstLaunchNotice.h"
+
+#include "BundleInfo.h"
+#include "UserDefaults.h"
+#include "Workspace.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace pindory {
+
+FirstLaunchNotice::Alert FirstLaunchNotice::alert()
+{
+    return Alert{
+        QStringLiteral("Pindory is open"),
+        QStringLiteral("This preview is distributed before our Apple Developer ID is ready. macOS may ask you to "
+                       "Control-click Pindory and choose Open the first time. Future launches work normally."),
+        {QStringLiteral("Continue"), QStringLiteral("View Install Guide")},
+    };
+}
+
+void FirstLaunchNotice::showIfNeeded()
+{
+    UserDefaults defaults;
+    showIfNeeded(defaults, Workspace::system(), &FirstLaunchNotice::runModal);
+}
+
+void FirstLaunchNotice::showIfNeeded(UserDefaults& defaults, Workspace& workspace, const Presenter& present)
+{
+    if (qEnvironmentVariableIsSet(testSessionVariable())) {
+        return;
+    }
+    if (defaults.boolForKey(flagKey())) {
+        return;
+    }
+    // Set before showing, so that a launch ending while the notice is up does
+    // not show it again.
+    defaults.setBool(flagKey(), true);
+    if (present(alert()) != secondButton) {
+        return;
+    }
+    const QUrl page(BundleInfo::current().downloadPage, QUrl::StrictMode);
+    if (page.isValid() && !page.scheme().isEmpty()) {
+        workspace.openUrl(page);
+    }
+}
+
+int FirstLaunchNotice::runModal(const Alert& alert)
+{
+    QMessageBox box;
+    box.setIcon(QMessageBox::Information);
+    box.setWindowTitle(alert.messageText);
+    box.setText(alert.messageText);
+    box.setInformativeText(alert.informativeText);
+    QList<QAbstractButton*> buttons;
+    for (int i = 0; i < alert.buttons.size(); ++i) {
+        QPushButton* button =
+            box.addButton(alert.buttons[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::ActionRole);
+        if (i == 0) {
+            box.setDefaultButton(button);
+        }
+        buttons.append(button);
+    }
+    box.exec();
+    const qsizetype chosen = buttons.indexOf(box.clickedButton());
+    return chosen < 0 ? 0 : firstButton + static_cast<int>(chosen);
+}
+
+} // namespace pindory

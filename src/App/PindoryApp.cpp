@@ -1,0 +1,428 @@
+#include "PindoryApp.h"
+
+#include "AppSettings.h"
+#include "DeckController.h"
+#include "DisplayCatalog.h"
+#include "FirstLaunchNotice.h"
+#include "GlobalShortcutService.h"
+#include "HotKeyCenter.h"
+#include "LibsecretStore.h"
+#include "LoginItemService.h"
+#include "NoteDisplayID.h"
+#include "NotePanel.h"
+#include "NotePlacement.h"
+#include "NoteStore.h"
+#include "NoteWindowController.h"
+#include "QtScreenCatalog.h"
+#include "ScreenCatalog.h"
+#include "SettingsWindowController.h"
+#include "StatusItemController.h"
+#include "SystemLog.h"
+#include "Workspace.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <exception>
+
+namespace pindory {
+
+PindoryApp::Services PindoryApp::systemServices()
+{
+    Services services;
+    services.openStore = [] {
+        static LibsecretStore secrets;
+        return std::make_shared<NoteStore>(false, secrets, Clock::system());
+    };
+    services.loginItems = &LoginItemService::system();
+    services.screens = new QtScreenCatalog(qApp);
+    services.shortcuts = &GlobalShortcutService::system();
+    services.clock = &Clock::system();
+    services.workspace = &Workspace::system();
+    services.showFirstLaunchNotice = [] { FirstLaunchNotice::showIfNeeded(); };
+    services.terminate = [](int exitCode) { QCoreApplication::exit(exitCode); };
+    return services;
+}
+
+PindoryApp::PindoryApp(Services services, QObject* parent) : NoteOpening(parent), m_services(std::move(services)) {}
+
+PindoryApp::~PindoryApp()
+{
+    // The decks and note windows go before the store and preferences they use.
+    for (DeckController* deck : m_decks) {
+        deck->tearDown();
+        delete deck;
+    }
+    m_decks.clear();
+    m_hotKeys.reset();
+    // Registered windows and closed ones still waiting for their deletion.
+    m_noteWindows.clear();
+    qDeleteAll(findChildren<NoteWindowController*>(Qt::FindDirectChildrenOnly));
+    m_statusItem.reset();
+    delete m_allNotesWindow.data();
+    m_settingsWindow.reset();
+}
+
+// Launch
+
+void PindoryApp::applicationDidFinishLaunching()
+{
+    try {
+        m_store = m_services.openStore();
+    } catch (const std::exception& error) {
+        SystemLog::write(QStringLiteral("Pindory: NoteStore failed to open: ") + QString::fromUtf8(error.what()));
+        terminate(1);
+        return;
+    } catch (...) {
+        SystemLog::write(QStringLiteral("Pindory: NoteStore failed to open: unknown error"));
+        terminate(1);
+        return;
+    }
+    m_settings = std::make_shared<AppSettings>(m_store, *m_services.loginItems);
+    seedEmptyLibraryIfNeeded();
+
+    const QPointer<PindoryApp> self(this);
+    m_statusItem = std::make_unique<StatusItemController>(
+        m_settings,
+        [self] {
+            if (self) {
+                self->newNoteUnderPointer();
+            }
+        },
+        [self] {
+            if (self) {
+                self->openAllNotes();
+            }
+        },
+        [self] {
+            if (self) {
+                self->openSettings();
+            }
+        },
+        [self] {
+            if (self) {
+                self->terminate(0);
+            }
+        },
+        *m_services.clock, m_services.trayAvailable);
+
+    // Note windows report their closing to the registry as they are made
+    // (openNote); other windows closing concern it not.
+    startWorkspace();
+    if (m_services.showFirstLaunchNotice) {
+        m_services.showFirstLaunchNotice();
+    }
+}
+
+void PindoryApp::seedEmptyLibraryIfNeeded()
+{
+    if (!m_store->activeNotes().isEmpty()) {
+        return;
+    }
+    std::optional<Screen> screen = m_services.screens->mainScreen();
+    if (!screen) {
+        const QList<Screen> all = m_services.screens->screens();
+        if (!all.isEmpty()) {
+            screen = all.first();
+        }
+    }
+    Rect frame{0, 0, NotePlacement::newNoteWidth, NotePlacement::newNoteHeight};
+    QString display = QStringLiteral("0");
+    if (screen) {
+        frame = NotePlacement::defaultFrame(QSizeF(NotePlacement::newNoteWidth, NotePlacement::newNoteHeight),
+                                            screen->visibleFrame, m_settings->edge());
+        display = displayID(*screen);
+    }
+    m_store->createNote(NoteColor::yellow, frame, display);
+}
+
+void PindoryApp::startWorkspace()
+{
+    if (m_workspaceStarted) {
+        return;
+    }
+    m_workspaceStarted = true;
+
+    const QPointer<PindoryApp> self(this);
+    m_displayCatalog = std::make_unique<DisplayCatalog>(*m_services.screens, [self] {
+        if (self) {
+            self->rebuildDecks();
+        }
+    });
+    rebuildDecks();
+
+    m_hotKeys = std::make_unique<HotKeyCenter>(*m_services.shortcuts);
+    m_hotKeys->onNewNote = [self] {
+        if (self) {
+            self->newNoteUnderPointer();
+        }
+    };
+    m_hotKeys->onAllNotes = [self] {
+        if (self) {
+            self->openAllNotes();
+        }
+    };
+    m_hotKeys->onArchive = [self] {
+        if (self) {
+            self->openArchive();
+        }
+    };
+    m_hotKeys->registerHotKeys();
+
+    reopenPinnedNotes();
+}
+
+void PindoryApp::rebuildDecks()
+{
+    if (!m_displayCatalog) {
+        return;
+    }
+    for (DeckController* deck : m_decks) {
+        deck->tearDown();
+    }
+    std::vector<DeckController*> rebuilt;
+    for (const Screen& screen : m_displayCatalog->screens()) {
+        rebuilt.push_back(new DeckController(screen, m_store, m_settings, this, *m_services.screens,
+                                             *m_services.clock, *m_services.workspace));
+    }
+    // The old decks may be in the middle of one of their own calls.
+    for (DeckController* deck : m_decks) {
+        deck->deleteLater();
+    }
+    m_decks = std::move(rebuilt);
+    for (DeckController* deck : m_decks) {
+        deck->show();
+    }
+}
+
+void PindoryApp::reopenPinnedNotes()
+{
+    for (const Note& note : m_store->activeNotes()) {
+        if (note.pinned) {
+            openNote(note.id);
+        }
+    }
+}
+
+// Termination
+
+void PindoryApp::applicationWillTerminate()
+{
+    if (m_hotKeys) {
+        m_hotKeys->serviceState().tearDown();
+    }
+    const std::vector<DeckController*> decks = std::move(m_decks);
+    m_decks.clear();
+    for (DeckController* deck : decks) {
+        deck->tearDown();
+        deck->deleteLater();
+    }
+    // Each close reports itself and leaves the registry while the walk goes on.
+    const QList<RegistryEntry> entries = m_noteWindows;
+    for (const RegistryEntry& entry : entries) {
+        entry.controller->close();
+    }
+    for (const RegistryEntry& entry : std::as_const(m_noteWindows)) {
+        entry.controller->deleteLater();
+    }
+    m_noteWindows.clear();
+}
+
+void PindoryApp::terminate(int exitCode)
+{
+    if (m_services.terminate) {
+        m_services.terminate(exitCode);
+    }
+}
+
+// Opening and creating notes
+
+void PindoryApp::openNote(const QUuid& id)
+{
+    if (NoteWindowController* open = noteWindow(id)) {
+        open->reveal();
+        return;
+    }
+    if (!m_store) {
+        return;
+    }
+    const std::optional<Note> note = m_store->note(id);
+    if (!note) {
+        return;
+    }
+    Rect placed = note->frame;
+    QString display = note->displayID;
+    if (const std::optional<Screen> screen = screenFor(note->displayID)) {
+        placed = NotePlacement::frameForOpening(note->frame, screen->visibleFrame, m_settings->edge(),
+                                                occupiedFrames(*screen, id));
+        display = displayID(*screen);
+        if (!(placed == note->frame)) {
+            m_store->updateFrame(id, placed, display);
+        }
+    }
+
+    auto* controller = new NoteWindowController(id, m_store, m_settings, this, *m_services.screens,
+                                                *m_services.clock, *m_services.workspace, this);
+    connect(controller, &NoteWindowController::windowWillClose, this,
+            [this, controller] { noteWindowWillClose(controller); });
+    m_noteWindows.append(RegistryEntry{id, controller});
+    if (NotePanel* window = controller->window(); window && !(window->frame() == placed)) {
+        window->setFrame(placed);
+    }
+    if (m_store->note(id)) {
+        m_settings->rememberLastUsed(note->color, placed, display);
+    }
+    controller->reveal();
+}
+
+void PindoryApp::createAndOpenNote(const Screen& screen)
+{
+    if (!m_store) {
+        return;
+    }
+    QList<NoteColor> active;
+    for (const Note& note : m_store->activeNotes()) {
+        active.append(note.color);
+    }
+    const NoteColor color = NotePlacement::nextColor(m_settings->lastUsedColor(), active);
+    const QString display = displayID(screen);
+    const Rect frame =
+        NotePlacement::frameForNewNote(m_settings->lastUsedFrame(), m_settings->lastUsedDisplayID(), display,
+                                       screen.visibleFrame, m_settings->edge(), occupiedFrames(screen, std::nullopt));
+    const Note note = m_store->createNote(color, frame, display);
+    m_settings->rememberLastUsed(note.color, note.frame, note.displayID);
+    openNote(note.id);
+}
+
+void PindoryApp::newNoteUnderPointer()
+{
+    if (const std::optional<Screen> screen = screenContainingPointer()) {
+        createAndOpenNote(*screen);
+    }
+}
+
+void PindoryApp::openAllNotes()
+{
+    // The All Notes window is created on first use and kept.
+}
+
+void PindoryApp::openArchive()
+{
+    // The All Notes window, filtered to archived notes.
+}
+
+void PindoryApp::openSettings()
+{
+    if (!m_settings) {
+        return;
+    }
+    if (!m_settingsWindow) {
+        m_settingsWindow = std::make_unique<SettingsWindowController>(m_settings, *m_services.workspace);
+    }
+    // Centred on every call, also when it was open and moved.
+    if (m_settingsWindow->window()) {
+        m_settingsWindow->present();
+    }
+}
+
+void PindoryApp::noteWindowWillClose(NoteWindowController* controller)
+{
+    for (qsizetype i = 0; i < m_noteWindows.size(); ++i) {
+        if (m_noteWindows[i].controller == controller) {
+            m_noteWindows.removeAt(i);
+            // The signal comes from inside the close.
+            controller->deleteLater();
+            return;
+        }
+    }
+}
+
+// Screens
+
+QString PindoryApp::displayID(const Screen& screen)
+{
+    return NoteDisplayID::from(screen);
+}
+
+std::optional<Screen> PindoryApp::screenContainingPointer() const
+{
+    const QList<Screen> screens = m_services.screens->screens();
+    const QPointF pointer = m_services.screens->mouseLocation();
+    for (const Screen& screen : screens) {
+        const Rect& f = screen.frame;
+        if (pointer.x() >= f.minX() && pointer.x() < f.maxX() && pointer.y() > f.minY() && pointer.y() <= f.maxY()) {
+            return screen;
+        }
+    }
+    if (std::optional<Screen> main = m_services.screens->mainScreen()) {
+        return main;
+    }
+    if (!screens.isEmpty()) {
+        return screens.first();
+    }
+    return std::nullopt;
+}
+
+std::optional<Screen> PindoryApp::screenFor(const QString& noteDisplayID) const
+{
+    for (const Screen& screen : m_services.screens->screens()) {
+        if (displayID(screen) == noteDisplayID) {
+            return screen;
+        }
+    }
+    return screenContainingPointer();
+}
+
+QList<Rect> PindoryApp::occupiedFrames(const Screen& screen, const std::optional<QUuid>& excluding) const
+{
+    QList<Rect> frames;
+    for (const RegistryEntry& entry : m_noteWindows) {
+        if (excluding && entry.id == *excluding) {
+            continue;
+        }
+        const NotePanel* window = entry.controller->window();
+        if (!window) {
+            continue;
+        }
+        const Rect frame = window->frame();
+        const std::optional<Screen> on = m_services.screens->screenOf(window);
+        if ((on && *on == screen) || (!on && frame.intersects(screen.frame))) {
+            frames.append(frame);
+        }
+    }
+    return frames;
+}
+
+// State
+
+QList<DeckController*> PindoryApp::decks() const
+{
+    return QList<DeckController*>(m_decks.begin(), m_decks.end());
+}
+
+QList<NoteWindowController*> PindoryApp::noteWindows() const
+{
+    QList<NoteWindowController*> controllers;
+    for (const RegistryEntry& entry : m_noteWindows) {
+        controllers.append(entry.controller);
+    }
+    return controllers;
+}
+
+NoteWindowController* PindoryApp::noteWindow(const QUuid& id) const
+{
+    for (const RegistryEntry& entry : m_noteWindows) {
+        if (entry.id == id) {
+            return entry.controller;
+        }
+    }
+    return nullptr;
+}
+
+QObject* PindoryApp::allNotesWindow() const
+{
+    return m_allNotesWindow.data();
+}
+
+
+} // namespace pindory

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "Clock.h"
+#include "NoteOpening.h"
+#include "Rect.h"
+#include "Screen.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pindory {
+
+class AppSettings;
+class DeckController;
+class DisplayCatalog;
+class GlobalShortcutService;
+class HotKeyCenter;
+class LoginItemService;
+class NoteStore;
+class NoteWindowController;
+class ScreenCatalog;
+class SettingsWindowController;
+class StatusItemController;
+class Workspace;
+
+// The application shell: opens the note store and the preferences, makes sure
+// a first note exists, puts up the status item, starts the workspace (one edge
+// deck per display, the global hot keys, the pinned notes), keeps the decks in
+// step with the displays, opens and places note windows (at most one per
+// note), creates notes, shows All Notes and the settings, and tears the hot
+// keys, decks and note windows down at termination. Main thread only.
+class PindoryApp : public NoteOpening {
+    Q_OBJECT
+public:
+    // What the shell stands on; tests pass fakes.
+    struct Services {
+        // Opens the note store; throws when it cannot.
+        std::function<std::shared_ptr<NoteStore>()> openStore;
+        LoginItemService* loginItems = nullptr;
+        ScreenCatalog* screens = nullptr;
+        GlobalShortcutService* shortcuts = nullptr;
+        Clock* clock = nullptr;
+        Workspace* workspace = nullptr;
+        // Shows the first-launch notice when it is due; returns once dismissed.
+        std::function<void()> showFirstLaunchNotice;
+        // Ends the event loop with the exit status; termination follows.
+        std::function<void(int exitCode)> terminate;
+        // Whether a tray is running (the platform's answer when empty).
+        std::function<bool()> trayAvailable;
+    };
+
+    // The desktop's services: the libsecret-held key, the real screens, X11
+    // hot keys, the system clock, the first-launch notice and the event loop.
+    static Services systemServices();
+
+    explicit PindoryApp(Services services, QObject* parent = nullptr);
+    ~PindoryApp() override;
+
+    // The launch sequence; run once the event loop is running.
+    void applicationDidFinishLaunching();
+    // The termination sequence: hot keys, decks, note windows.
+    void applicationWillTerminate();
+
+    // NoteOpening
+    void openNote(const QUuid& id) override;
+    void createAndOpenNote(const Screen& screen) override;
+    void openAllNotes() override;
+    void openArchive() override;
+    void openSettings() override;
+
+    // The display identifier of a screen ("%08X" of its number, else "0").
+    static QString displayID(const Screen& screen);
+    // The first screen containing the pointer (left and top edges inside,
+    // right and bottom edges outside), else the main screen, else the first;
+    // none without screens.
+    std::optional<Screen> screenContainingPointer() const;
+
+    // State, for the shell's own tests and tools.
+    std::shared_ptr<NoteStore> store() const { return m_store; }
+    std::shared_ptr<AppSettings> settings() const { return m_settings; }
+    DisplayCatalog* displayCatalog() const { return m_displayCatalog.get(); }
+    QList<DeckController*> decks() const;
+    HotKeyCenter* hotKeys() const { return m_hotKeys.get(); }
+    StatusItemController* statusItem() const { return m_statusItem.get(); }
+    // The registered note windows, in the order they were opened.
+    QList<NoteWindowController*> noteWindows() const;
+    NoteWindowController* noteWindow(const QUuid& id) const;
+    QObject* allNotesWindow() const;
+    SettingsWindowController* settingsWindow() const { return m_settingsWindow.get(); }
+    bool workspaceStarted() const { return m_workspaceStarted; }
+
+private:
+    struct RegistryEntry {
+        QUuid id;
+        NoteWindowController* controller;
+    };
+
+    void seedEmptyLibraryIfNeeded();
+    void startWorkspace();
+    void rebuildDecks();
+    void reopenPinnedNotes();
+    void noteWindowWillClose(NoteWindowController* controller);
+    void newNoteUnderPointer();
+    void terminate(int exitCode);
+
+    std::optional<Screen> screenFor(const QString& noteDisplayID) const;
+    QList<Rect> occupiedFrames(const Screen& screen, const std::optional<QUuid>& excluding) const;
+
+    Services m_services;
+    std::shared_ptr<NoteStore> m_store;
+    std::shared_ptr<AppSettings> m_settings;
+    std::unique_ptr<DisplayCatalog> m_displayCatalog;
+    std::vector<DeckController*> m_decks;
+    std::unique_ptr<HotKeyCenter> m_hotKeys;
+    QList<RegistryEntry> m_noteWindows;
+    std::unique_ptr<StatusItemController> m_statusItem;
+    std::unique_ptr<SettingsWindowController> m_settingsWindow;
+    QPointer<QObject> m_allNotesWindow;
+    bool m_workspaceStarted = false;
+};
+
+} // namespace pindory

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Clock.h"
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace pindory {
+
+class AppSettings;
+
+// The application's one permanent presence on the desktop: an item in the
+// system tray with the product icon and the status menu (New Note, All Notes,
+// Settings…, Quit Pindory). Its rows only call the callbacks the shell gives.
+// The product name beside the icon follows the showMenuBarTitle preference;
+// trays on this platform show no text beside their items, so the name is kept
+// as the item's title and shown in its tooltip.
+//
+// When no tray is running at start, the item is shown again once one appears,
+// checked a few times at retryInterval. Main thread only.
+class StatusItemController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int trayRetries = 5;
+    static constexpr double retryInterval = 2.0;
+
+    // trayAvailable tells whether a tray is running (the platform's answer by default).
+    StatusItemController(std::shared_ptr<AppSettings> settings, std::function<void()> onNewNote,
+                         std::function<void()> onAllNotes, std::function<void()> onSettings,
+                         std::function<void()> onQuit, Clock& clock = Clock::system(),
+                         std::function<bool()> trayAvailable = {}, QObject* parent = nullptr);
+    ~StatusItemController() override;
+
+    QSystemTrayIcon* item() const { return m_item.get(); }
+    QMenu* menu() const { return m_menu.get(); }
+    // The text shown beside the icon: "Pindory", or empty.
+    QString title() const { return m_title; }
+    bool showsTitle() const { return !m_title.isEmpty(); }
+    // Tray checks still to come.
+    int retriesLeft() const { return m_retriesLeft; }
+
+    // The product's tray icon, drawn at run time: a folded yellow note.
+    static QIcon productIcon();
+
+private:
+    void applyShowsTitle(bool show);
+    std::unique_ptr<QMenu> makeMenu();
+    void observeTitleSetting();
+    void scheduleTrayRetry();
+    void retryTray();
+
+    std::unique_ptr<QSystemTrayIcon> m_item;
+    std::shared_ptr<AppSettings> m_settings;
+    std::function<void()> m_onNewNote;
+    std::function<void()> m_onAllNotes;
+    std::function<void()> m_onSettings;
+    std::function<void()> m_onQuit;
+    std::unique_ptr<QMenu> m_menu;
+    Clock& m_clock;
+    std::function<bool()> m_trayAvailable;
+    std::unique_ptr<DelayedTask> m_retryTask;
+    int m_retriesLeft = 0;
+    QString m_title;
+};
+
+} // namespace pindory

@@ -1,0 +1,196 @@
+#include "NotePanel.h"
+#include "NotePlacement.h"
+#include "NoteWindowController.h"
+#include "SettingsWindowController.h"
+#include "ShellFixture.h"
+
+#include <QWidget>
+
+namespace pindory::test {
+namespace {
+
+class PindoryAppOpeningTest : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        // One active note so that the launch seeds nothing.
+        existing = addNote(NoteColor::yellow, Rect{400, 300, 280, 360});
+        launch();
+    }
+
+    std::optional<QString> row(const char* key) const { return store->setting(QLatin1String(key)); }
+
+    QUuid existing;
+};
+
+TEST_F(PindoryAppOpeningTest, ANewNoteTakesTheNextColourAndTheNewNoteFrameAndIsRemembered)
+{
+    const Rect expected = NotePlacement::frameForNewNote(std::nullopt, std::nullopt, QStringLiteral("0000BEEF"),
+                                                         screenB().visibleFrame, EdgeSide::right, {});
+    app->createAndOpenNote(screenB());
+
+    ASSERT_EQ(app->noteWindows().size(), 1);
+    NoteWindowController* controller = app->noteWindows().first();
+    const Note note = *store->note(controller->noteID());
+    // Yellow is taken by the existing note: the first free colour of the cycle.
+    EXPECT_EQ(note.color, NoteColor::green);
+    EXPECT_EQ(note.displayID, QStringLiteral("0000BEEF"));
+    EXPECT_EQ(note.frame, NotePlacement::frameForOpening(expected, screenB().visibleFrame, EdgeSide::right, {}));
+    EXPECT_EQ(controller->window()->frame(), note.frame);
+    EXPECT_EQ(app->settings()->lastUsedColor(), NoteColor::green);
+    EXPECT_EQ(app->settings()->lastUsedFrame(), std::optional<Rect>(note.frame));
+    EXPECT_EQ(app->settings()->lastUsedDisplayID(), std::optional<QString>(QStringLiteral("0000BEEF")));
+    EXPECT_TRUE(controller->window()->isVisible());
+}
+
+TEST_F(PindoryAppOpeningTest, ASecondNoteOnTheSameScreenIsCascadedAwayFromTheFirst)
+{
+    app->createAndOpenNote(screenB());
+    app->createAndOpenNote(screenB());
+    ASSERT_EQ(app->noteWindows().size(), 2);
+    const Rect first = app->noteWindows()[0]->window()->frame();
+    const Rect second = app->noteWindows()[1]->window()->frame();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(store->note(app->noteWindows()[1]->noteID())->color, NoteColor::blue);
+    // The notes on the other screen do not count.
+    const std::optional<Rect> remembered = app->settings()->lastUsedFrame();
+    app->createAndOpenNote(screenA());
+    const Note onA = *store->note(app->noteWindows()[2]->noteID());
+    EXPECT_EQ(onA.frame, NotePlacement::frameForOpening(
+                       NotePlacement::frameForNewNote(remembered, QStringLiteral("0000BEEF"), QStringLiteral("00000001"),
+                                                      screenA().visibleFrame, EdgeSide::right, {}),
+                       screenA().visibleFrame, EdgeSide::right, {}));
+}
+
+TEST_F(PindoryAppOpeningTest, OpeningAnOpenNoteOnlyRevealsItsWindow)
+{
+    app->openNote(existing);
+    ASSERT_EQ(app->noteWindows().size(), 1);
+    NoteWindowController* controller = app->noteWindows().first();
+    const Note before = *store->note(existing);
+    const auto lastFrame = app->settings()->lastUsedFrame();
+    controller->window()->hide();
+
+    app->openNote(existing);
+
+    EXPECT_EQ(app->noteWindows(), QList<NoteWindowController*>{controller});
+    EXPECT_TRUE(controller->window()->isVisible());
+    EXPECT_EQ(*store->note(existing), before);
+    EXPECT_EQ(app->settings()->lastUsedFrame(), lastFrame);
+}
+
+TEST_F(PindoryAppOpeningTest, OpeningAnUnknownNoteDoesNothing)
+{
+    app->openNote(QUuid::createUuid());
+    EXPECT_TRUE(app->noteWindows().isEmpty());
+    EXPECT_FALSE(row("lastColor"));
+}
+
+TEST_F(PindoryAppOpeningTest, AStoredFrameIsEnlargedLiftedAndWrittenBackWithItsScreen)
+{
+    const struct {
+        const char* name;
+        Rect frame;
+        QString displayID;
+        QPointF pointer;
+        Screen expectedScreen;
+    } cases[] = {
+        {"too small", Rect{500, 500, 200, 100}, QStringLiteral("00000001"), QPointF(10, 10), screenA()},
+        {"display gone", Rect{600, 400, 280, 360}, QStringLiteral("DEADBEEF"), QPointF(2000, 500), screenB()},
+    };
+    for (const auto& c : cases) {
+        screens->setMouseLocation(c.pointer);
+        const QUuid id = addNote(NoteColor::pink, c.frame, c.displayID);
+        const Rect placed = NotePlacement::frameForOpening(c.frame, c.expectedScreen.visibleFrame, EdgeSide::right,
+                                                           {});
+        app->openNote(id);
+        const Note note = *store->note(id);
+        EXPECT_EQ(note.frame, placed) << c.name;
+        EXPECT_GE(note.frame.width, 240) << c.name;
+        EXPECT_GE(note.frame.height, 220) << c.name;
+        EXPECT_EQ(note.displayID, PindoryApp::displayID(c.expectedScreen)) << c.name;
+        EXPECT_EQ(app->noteWindow(id)->window()->frame(), placed) << c.name;
+        EXPECT_EQ(app->settings()->lastUsedFrame(), std::optional<Rect>(placed)) << c.name;
+        app->noteWindow(id)->close();
+    }
+}
+
+TEST_F(PindoryAppOpeningTest, AFrameThatNeedsNoPlacingIsNotWrittenEvenOnAnotherScreen)
+{
+    // Far from the deck and from other windows: the frame stays as stored.
+    const Rect frame{300, 100, 280, 360};
+    ASSERT_EQ(NotePlacement::frameForOpening(frame, screenA().visibleFrame, EdgeSide::right, {}), frame);
+    const QUuid id = addNote(NoteColor::pink, frame, QStringLiteral("DEADBEEF"));
+    screens->setMouseLocation(QPointF(10, 10));
+    const Note before = *store->note(id);
+
+    app->openNote(id);
+
+    EXPECT_EQ(*store->note(id), before);
+    // The window was built on the pointer's screen and remembered so.
+    EXPECT_EQ(app->settings()->lastUsedDisplayID(), std::optional<QString>(QStringLiteral("00000001")));
+}
+
+TEST_F(PindoryAppOpeningTest, TheScreenUnderThePointerCountsTopAndLeftEdgesIn)
+{
+    const struct {
+        QPointF pointer;
+        QString expected;
+    } cases[] = {
+        {QPointF(0, 900), QStringLiteral("A")},      // top-left corner of A
+        {QPointF(100, 0), QStringLiteral("A")},      // bottom edge of A: outside, no other screen, main screen
+        {QPointF(1440, 10), QStringLiteral("B")},    // right edge of A is B's left edge
+        {QPointF(1500, 1080), QStringLiteral("B")},  // top edge of B
+        {QPointF(1500, 0), QStringLiteral("A")},     // bottom edge of B: outside, falls back to the main screen
+        {QPointF(-50, -50), QStringLiteral("A")},    // off every screen
+    };
+    for (const auto& c : cases) {
+        screens->setMouseLocation(c.pointer);
+        const std::optional<Screen> found = app->screenContainingPointer();
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->name, c.expected) << c.pointer.x() << "," << c.pointer.y();
+    }
+    screens->setScreens({});
+    EXPECT_FALSE(app->screenContainingPointer());
+}
+
+TEST_F(PindoryAppOpeningTest, TheSettingsWindowIsMadeOnceAndCentredOnEveryCall)
+{
+    app->openNote(existing);
+    app->openSettings();
+    SettingsWindowController* settingsWindow = app->settingsWindow();
+    ASSERT_TRUE(settingsWindow && settingsWindow->window());
+    EXPECT_TRUE(settingsWindow->window()->isVisible());
+    const QPoint centred = settingsWindow->window()->pos();
+    settingsWindow->window()->move(centred + QPoint(100, 50));
+
+    app->openSettings();
+    EXPECT_EQ(app->settingsWindow(), settingsWindow);
+    // Back in the middle (give or take the window frame's few pixels).
+    EXPECT_LE((settingsWindow->window()->pos() - centred).manhattanLength(), 4);
+
+    // Closing it leaves the note windows registered.
+    settingsWindow->window()->close();
+    EXPECT_EQ(app->noteWindows().size(), 1);
+}
+
+TEST_F(PindoryAppOpeningTest, DisplayIdentifiersAreEightUpperCaseHexDigits)
+{
+    const struct {
+        std::optional<quint32> number;
+        QString expected;
+    } cases[] = {
+        {std::nullopt, QStringLiteral("0")},
+        {0u, QStringLiteral("00000000")},
+        {1u, QStringLiteral("00000001")},
+        {0xabcdefu, QStringLiteral("00ABCDEF")},
+        {0xFFFFFFFFu, QStringLiteral("FFFFFFFF")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PindoryApp::displayID(Screen{QStringLiteral("X"), {}, {}, c.number}), c.expected);
+    }
+}
+
+} // namespace
+} // namespace pindory::test

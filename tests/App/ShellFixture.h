@@ -1,0 +1,110 @@
+#pragma once
+
+#include "AppSettings.h"
+#include "CryptoBoxError.h"
+#include "FakeGlobalShortcutService.h"
+#include "FakeLoginItemService.h"
+#include "FakeScreenCatalog.h"
+#include "FakeSecretStore.h"
+#include "FakeWorkspace.h"
+#include "ManualClock.h"
+#include "NoteStore.h"
+#include "PindoryApp.h"
+#include "SystemLog.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace pindory::test {
+
+// The shell over an in-memory store, two fake screens and fake services. The
+// store exists before launch so that a test can put notes in it first.
+class ShellFixture : public ::testing::Test {
+protected:
+    // A 1440 x 900 screen at the origin (number 1) and a 1920 x 1080 screen to its right (number 2).
+    static Screen screenA() { return Screen{QStringLiteral("A"), Rect{0, 0, 1440, 900}, Rect{0, 0, 1440, 875}, 1u}; }
+    static Screen screenB()
+    {
+        return Screen{QStringLiteral("B"), Rect{1440, 0, 1920, 1080}, Rect{1440, 0, 1920, 1080}, 0xBEEFu};
+    }
+
+    void SetUp() override
+    {
+        store = std::make_shared<NoteStore>(true, secrets, clock);
+        screens = std::make_unique<FakeScreenCatalog>(QList<Screen>{screenA(), screenB()});
+        SystemLog::setSinkForTesting([this](const QString& line) { logLines.append(line); });
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SystemLog::setSinkForTesting(nullptr);
+    }
+
+    PindoryApp::Services services()
+    {
+        PindoryApp::Services s;
+        s.openStore = [this]() -> std::shared_ptr<NoteStore> {
+            events.append(QStringLiteral("openStore"));
+            if (storeFailure) {
+                throw *storeFailure;
+            }
+            return store;
+        };
+        s.loginItems = &loginItems;
+        s.screens = screens.get();
+        s.shortcuts = &shortcuts;
+        s.clock = &clock;
+        s.workspace = &workspace;
+        s.showFirstLaunchNotice = [this] {
+            events.append(QStringLiteral("notice"));
+            if (onNotice) {
+                onNotice();
+            }
+        };
+        s.terminate = [this](int exitCode) { exitCodes.append(exitCode); };
+        s.trayAvailable = [] { return true; };
+        return s;
+    }
+
+    PindoryApp& launch()
+    {
+        app = std::make_unique<PindoryApp>(services());
+        app->applicationDidFinishLaunching();
+        return *app;
+    }
+
+    // Lets queued work (hot-key tasks, deferred deletions) run.
+    static void runPending()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QUuid addNote(NoteColor color, const Rect& frame, const QString& displayID = QStringLiteral("00000001"))
+    {
+        return store->createNote(color, frame, displayID).id;
+    }
+
+    ManualClock clock;
+    FakeSecretStore secrets;
+    FakeLoginItemService loginItems;
+    FakeWorkspace workspace;
+    FakeGlobalShortcutService shortcuts;
+    std::shared_ptr<NoteStore> store;
+    std::unique_ptr<FakeScreenCatalog> screens;
+    std::optional<CryptoBoxError> storeFailure;
+    std::function<void()> onNotice;
+    QStringList events;
+    QList<int> exitCodes;
+    QStringList logLines;
+    std::unique_ptr<PindoryApp> app;
+};
+
+} // namespace pindory::test
