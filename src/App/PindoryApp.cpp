@@ -1,5 +1,6 @@
 #include "PindoryApp.h"
 
+#include "AllNotesWindowController.h"
 #include "AppSettings.h"
 #include "DeckController.h"
 #include "DisplayCatalog.h"
@@ -59,7 +60,7 @@ PindoryApp::~PindoryApp()
     m_noteWindows.clear();
     qDeleteAll(findChildren<NoteWindowController*>(Qt::FindDirectChildrenOnly));
     m_statusItem.reset();
-    delete m_allNotesWindow.data();
+    m_allNotesWindow.reset();
     m_settingsWindow.reset();
 }
 
@@ -301,14 +302,27 @@ void PindoryApp::newNoteUnderPointer()
     }
 }
 
+AllNotesWindowController* PindoryApp::ensureAllNotesWindow()
+{
+    if (!m_allNotesWindow && m_store) {
+        m_allNotesWindow = std::make_unique<AllNotesWindowController>(
+            m_store, m_settings, this, *m_services.screens, *m_services.clock, *m_services.workspace);
+    }
+    return m_allNotesWindow.get();
+}
+
 void PindoryApp::openAllNotes()
 {
-    // The All Notes window is created on first use and kept.
+    if (AllNotesWindowController* library = ensureAllNotesWindow()) {
+        library->reveal();
+    }
 }
 
 void PindoryApp::openArchive()
 {
-    // The All Notes window, filtered to archived notes.
+    if (AllNotesWindowController* library = ensureAllNotesWindow()) {
+        library->reveal(LibraryFilter::archived);
+    }
 }
 
 void PindoryApp::openSettings()
@@ -419,10 +433,6 @@ NoteWindowController* PindoryApp::noteWindow(const QUuid& id) const
     return nullptr;
 }
 
-QObject* PindoryApp::allNotesWindow() const
-{
-    return m_allNotesWindow.data();
-}
 
 
 } // namespace pindory

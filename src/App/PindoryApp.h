@@ -17,6 +17,7 @@
 
 namespace pindory {
 
+class AllNotesWindowController;
 class AppSettings;
 class DeckController;
 class DisplayCatalog;
@@ -92,7 +93,7 @@ public:
     // The registered note windows, in the order they were opened.
     QList<NoteWindowController*> noteWindows() const;
     NoteWindowController* noteWindow(const QUuid& id) const;
-    QObject* allNotesWindow() const;
+    AllNotesWindowController* allNotesWindow() const { return m_allNotesWindow.get(); }
     SettingsWindowController* settingsWindow() const { return m_settingsWindow.get(); }
     bool workspaceStarted() const { return m_workspaceStarted; }
 
@@ -108,6 +109,8 @@ private:
     void reopenPinnedNotes();
     void noteWindowWillClose(NoteWindowController* controller);
     void newNoteUnderPointer();
+    // Made on first use and kept for the run.
+    AllNotesWindowController* ensureAllNotesWindow();
     void terminate(int exitCode);
 
     std::optional<Screen> screenFor(const QString& noteDisplayID) const;
@@ -122,7 +125,7 @@ private:
     QList<RegistryEntry> m_noteWindows;
     std::unique_ptr<StatusItemController> m_statusItem;
     std::unique_ptr<SettingsWindowController> m_settingsWindow;
-    QPointer<QObject> m_allNotesWindow;
+    std::unique_ptr<AllNotesWindowController> m_allNotesWindow;
     bool m_workspaceStarted = false;
 };
 

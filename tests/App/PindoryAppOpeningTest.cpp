@@ -1,3 +1,5 @@
+#include "AllNotesWindowController.h"
+#include "LibraryModel.h"
 #include "NotePanel.h"
 #include "NotePlacement.h"
 #include "NoteWindowController.h"
@@ -173,6 +175,44 @@ TEST_F(PindoryAppOpeningTest, TheSettingsWindowIsMadeOnceAndCentredOnEveryCall)
     // Closing it leaves the note windows registered.
     settingsWindow->window()->close();
     EXPECT_EQ(app->noteWindows().size(), 1);
+}
+
+TEST_F(PindoryAppOpeningTest, AllNotesIsMadeOnceAndTheArchiveSwitchesItsFilter)
+{
+    EXPECT_FALSE(app->allNotesWindow());
+    app->openAllNotes();
+    AllNotesWindowController* library = app->allNotesWindow();
+    ASSERT_TRUE(library && library->window());
+    EXPECT_TRUE(library->window()->isVisible());
+    EXPECT_EQ(library->model().filter(), LibraryFilter::all);
+
+    app->openArchive();
+    EXPECT_EQ(app->allNotesWindow(), library);
+    EXPECT_EQ(library->model().filter(), LibraryFilter::archived);
+    EXPECT_TRUE(library->window()->isVisible());
+
+    // The hot keys reach the same window.
+    library->window()->hide();
+    ASSERT_TRUE(shortcuts.press(2));
+    runPending();
+    EXPECT_EQ(app->allNotesWindow(), library);
+    EXPECT_TRUE(library->window()->isVisible());
+
+    // Closing it leaves the note registry alone, and termination leaves it be.
+    app->openNote(existing);
+    library->window()->close();
+    EXPECT_EQ(app->noteWindows().size(), 1);
+    app->applicationWillTerminate();
+    EXPECT_EQ(app->allNotesWindow(), library);
+}
+
+TEST_F(PindoryAppOpeningTest, TheArchiveHotKeyOpensAllNotesOnTheArchive)
+{
+    ASSERT_TRUE(shortcuts.press(3));
+    EXPECT_FALSE(app->allNotesWindow());
+    runPending();
+    ASSERT_TRUE(app->allNotesWindow());
+    EXPECT_EQ(app->allNotesWindow()->model().filter(), LibraryFilter::archived);
 }
 
 TEST_F(PindoryAppOpeningTest, DisplayIdentifiersAreEightUpperCaseHexDigits)
