@@ -51,7 +51,6 @@ int FirstLaunchNotice::runModal(const Alert& alert)
 {
     QMessageBox box;
     box.setIcon(QMessageBox::Information);
-    box.setWindowTitle(alert.messageText);
     box.setText(alert.messageText);
     box.setInformativeText(alert.informativeText);
     QList<QAbstractButton*> buttons;

@@ -68,6 +68,8 @@ PindoryApp::~PindoryApp()
 
 void PindoryApp::applicationDidFinishLaunching()
 {
+    // Closing the last window never quits: the application lives in the tray.
+    QApplication::setQuitOnLastWindowClosed(false);
     try {
         m_store = m_services.openStore();
     } catch (const std::exception& error) {

@@ -9,6 +9,7 @@
 #include "ShellFixture.h"
 #include "StatusItemController.h"
 
+#include <QApplication>
 #include <QMenu>
 
 namespace pindory::test {
@@ -25,6 +26,7 @@ TEST_F(PindoryAppLaunchTest, AFirstRunSeedsOneYellowNoteAndStartsEverythingBefor
         EXPECT_EQ(app->decks().size(), 2);
         EXPECT_EQ(shortcuts.registeredIDs(), (QList<quint32>{1, 2, 3}));
     };
+    QApplication::setQuitOnLastWindowClosed(true);
     PindoryApp& shell = launch();
 
     EXPECT_EQ(events, (QStringList{QStringLiteral("openStore"), QStringLiteral("notice")}));
@@ -38,6 +40,7 @@ TEST_F(PindoryAppLaunchTest, AFirstRunSeedsOneYellowNoteAndStartsEverythingBefor
     EXPECT_TRUE(shell.noteWindows().isEmpty());
     EXPECT_TRUE(exitCodes.isEmpty());
     EXPECT_TRUE(logLines.isEmpty());
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
 }
 
 TEST_F(PindoryAppLaunchTest, SeedingDependsOnActiveNotesOnly)
