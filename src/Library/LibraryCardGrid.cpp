@@ -44,7 +44,14 @@ LibraryCardGrid::LibraryCardGrid(LibraryModel& model, LibraryGridColumns columns
     setWidgetResizable(false);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // A slim light scroll bar that reads on the dark backdrop.
+    setStyleSheet(QStringLiteral(
+        "QScrollArea { background: transparent; }"
+        "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
+        "QScrollBar::handle:vertical { background: rgba(232, 230, 221, 0.22); border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::handle:vertical:hover { background: rgba(232, 230, 221, 0.36); }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     m_canvas = new Canvas(*this, viewport());
     setWidget(m_canvas);
     // The backdrop behind the grid shows through.

@@ -13,7 +13,9 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -35,6 +37,32 @@ protected:
             layer->setGeometry(rect());
         }
     }
+};
+
+// A picture of a widget that went away, fading out over the view.
+class FadingSnapshot : public QWidget {
+public:
+    FadingSnapshot(const QPixmap& picture, QWidget* parent) : QWidget(parent), m_picture(picture)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setOpacity(double opacity)
+    {
+        m_opacity = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(m_opacity);
+        painter.drawPixmap(rect(), m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    double m_opacity = 1;
 };
 
 } // namespace
@@ -126,6 +154,7 @@ void LibraryRootView::refreshOverlay()
         m_overlay->raise();
         fadeIn(m_overlay);
     } else {
+        fadeOut(m_overlay);
         m_overlay->hide();
     }
 }
@@ -135,6 +164,7 @@ void LibraryRootView::refreshToast()
     const std::optional<Note>& pending = m_model.pendingDeleted();
     if (!pending) {
         if (m_toast) {
+            fadeOut(m_toast);
             m_toast->hide();
             m_toast->deleteLater();
             m_toast = nullptr;
@@ -147,6 +177,7 @@ void LibraryRootView::refreshToast()
     }
     // A new delete gets a new toast with a full countdown.
     if (m_toast) {
+        fadeOut(m_toast);
         m_toast->hide();
         m_toast->deleteLater();
     }
@@ -182,6 +213,27 @@ void LibraryRootView::fadeIn(QWidget* widget)
     // The effect goes once the widget is fully shown, so it costs nothing after.
     connect(animation, &QAbstractAnimation::finished, widget, [widget] { widget->setGraphicsEffect(nullptr); });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void LibraryRootView::fadeOut(QWidget* widget)
+{
+    if (!widget->isVisible() || widget->size().isEmpty()) {
+        return;
+    }
+    auto* snapshot = new FadingSnapshot(widget->grab(), widget->parentWidget());
+    snapshot->setGeometry(widget->geometry());
+    snapshot->show();
+    snapshot->raise();
+    auto* animation = new QVariantAnimation(snapshot);
+    animation->setStartValue(1.0);
+    animation->setEndValue(0.0);
+    const Motion::Timing timing = Motion::timing(Motion::movement(m_reduceMotion));
+    animation->setDuration(timing.durationMs);
+    animation->setEasingCurve(timing.easing);
+    connect(animation, &QVariantAnimation::valueChanged, snapshot,
+            [snapshot](const QVariant& value) { snapshot->setOpacity(value.toDouble()); });
+    connect(animation, &QAbstractAnimation::finished, snapshot, &QObject::deleteLater);
+    animation->start();
 }
 
 void LibraryRootView::paintEvent(QPaintEvent*)

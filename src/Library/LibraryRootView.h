@@ -56,6 +56,9 @@ private:
     void setReduceMotion(bool reduceMotion);
     // Fades the widget in (with a spring, or a plain fade with reduce motion).
     void fadeIn(QWidget* widget);
+    // Fades a picture of the widget out where it stood; the widget itself is
+    // hidden by the caller at once.
+    void fadeOut(QWidget* widget);
 
     LibraryModel& m_model;
     bool m_reduceMotion = false;

@@ -10,6 +10,7 @@
 #include "Screenshots.h"
 #include "WindowLevels.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -191,6 +192,23 @@ TEST_F(AllNotesWindowControllerTest, Screenshots)
     shown.model().deleteNote(pinned);
     QTest::qWait(700);
     saveScreenshot(window, QStringLiteral("library-undo-toast"));
+
+    for (int i = 0; i < 12; ++i) {
+        add(QStringLiteral("Note %1").arg(i + 1), NoteColors::allCases.at(static_cast<size_t>(i % 7)),
+            QStringLiteral("Line one\nLine two"));
+    }
+    window->resize(840, 640);
+    QTest::qWait(50);
+    saveScreenshot(window, QStringLiteral("library-full-grid"));
+}
+
+TEST_F(AllNotesWindowControllerTest, ScreenshotOfAnEmptyArchive)
+{
+    add(QStringLiteral("Active"));
+    AllNotesWindowController& shown = make();
+    shown.reveal(LibraryFilter::archived);
+    saveScreenshot(shown.window(), QStringLiteral("library-empty-archive"));
+    EXPECT_EQ(shown.rootView()->emptyMessage()->text(), QStringLiteral("No archived notes."));
 }
 
 } // namespace
