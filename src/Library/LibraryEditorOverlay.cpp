@@ -252,9 +252,18 @@ QRect LibraryEditorOverlay::cardRect() const
     return m_card->isVisibleTo(this) ? m_card->geometry() : QRect();
 }
 
+void LibraryEditorOverlay::setCardScale(double scale)
+{
+    if (scale != m_cardScale) {
+        m_cardScale = scale;
+        placeCard();
+        update();
+    }
+}
+
 void LibraryEditorOverlay::placeCard()
 {
-    const QSizeF size = cardSize(QSizeF(this->size()));
+    const QSizeF size = cardSize(QSizeF(this->size())) * m_cardScale;
     const QPointF origin((width() - size.width()) / 2, (height() - size.height()) / 2);
     m_card->setGeometry(QRectF(origin, size).toAlignedRect());
 }

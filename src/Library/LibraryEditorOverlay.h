@@ -51,6 +51,9 @@ public:
 
     // Re-reads the selected note and the drafts.
     void refresh();
+    // The card drawn at this share of its size about its centre (while it
+    // comes up); 1 at rest.
+    void setCardScale(double scale);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,6 +68,7 @@ private:
     void placeCard();
 
     LibraryModel& m_model;
+    double m_cardScale = 1;
     Card* m_card = nullptr;
     QList<QAbstractButton*> m_dots;
     QAbstractButton* m_pin = nullptr;

@@ -152,7 +152,12 @@ void LibraryRootView::refreshOverlay()
         m_overlay->setGeometry(m_content->rect());
         m_overlay->show();
         m_overlay->raise();
-        fadeIn(m_overlay);
+        // The card grows from 96 % as it fades in, unless motion is reduced.
+        if (m_reduceMotion) {
+            fadeIn(m_overlay);
+        } else {
+            fadeIn(m_overlay, [overlay = m_overlay](double progress) { overlay->setCardScale(0.96 + 0.04 * progress); });
+        }
     } else {
         fadeOut(m_overlay);
         m_overlay->hide();
@@ -199,7 +204,7 @@ void LibraryRootView::placeToast()
                          size.height());
 }
 
-void LibraryRootView::fadeIn(QWidget* widget)
+void LibraryRootView::fadeIn(QWidget* widget, std::function<void(double)> onProgress)
 {
     auto* effect = new QGraphicsOpacityEffect(widget);
     effect->setOpacity(0);
@@ -210,8 +215,18 @@ void LibraryRootView::fadeIn(QWidget* widget)
     const Motion::Timing timing = Motion::timing(Motion::movement(m_reduceMotion));
     animation->setDuration(timing.durationMs);
     animation->setEasingCurve(timing.easing);
+    if (onProgress) {
+        onProgress(0);
+        connect(animation, &QVariantAnimation::valueChanged, widget,
+                [onProgress](const QVariant& value) { onProgress(value.toDouble()); });
+    }
     // The effect goes once the widget is fully shown, so it costs nothing after.
-    connect(animation, &QAbstractAnimation::finished, widget, [widget] { widget->setGraphicsEffect(nullptr); });
+    connect(animation, &QAbstractAnimation::finished, widget, [widget, onProgress] {
+        widget->setGraphicsEffect(nullptr);
+        if (onProgress) {
+            onProgress(1);
+        }
+    });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

@@ -135,6 +135,7 @@ LibraryStickyCard::LibraryStickyCard(LibraryModel& model, const Note& note, bool
     setMouseTracking(true);
     setMinimumHeight(static_cast<int>(cardHeight) + 2 * margin);
     setAccessibleName(displayTitle());
+    setAccessibleDescription(m_note.pinned ? QStringLiteral("Pinned") : QString());
 }
 
 LibraryStickyCard::~LibraryStickyCard() = default;
@@ -147,6 +148,7 @@ void LibraryStickyCard::setNote(const Note& note, bool isSelected)
     m_note = note;
     m_selected = isSelected;
     setAccessibleName(displayTitle());
+    setAccessibleDescription(m_note.pinned ? QStringLiteral("Pinned") : QString());
     update();
     Q_EMIT lookChanged();
 }

@@ -47,6 +47,13 @@ TEST_F(LibraryEditorOverlayTest, CardSizeFollowsTheAreaWithinItsBounds)
     EXPECT_EQ(shown.cardRect(), QRect(260, 35, 480, 560));
 }
 
+TEST_F(LibraryEditorOverlayTest, TheCaretGoesToTheTitleWhenTheCardComesUp)
+{
+    LibraryEditorOverlay& shown = open(add(QStringLiteral("Focus")));
+    shown.activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(shown.titleField()->hasFocus() || shown.focusWidget() == shown.titleField(), 1000);
+}
+
 TEST_F(LibraryEditorOverlayTest, EditsReachTheStoreAfterTheAutosaveDelay)
 {
     const QUuid id = add(QStringLiteral("Old"), NoteColor::yellow, QStringLiteral("body"));
