@@ -154,6 +154,20 @@ TEST_F(AllNotesWindowControllerTest, ClosingWritesTheDraftsAndKeepsTheModel)
     EXPECT_EQ(shown.model().selectedID(), id);
 }
 
+TEST_F(AllNotesWindowControllerTest, LosingActivationWritesTheDrafts)
+{
+    const QUuid id = add(QStringLiteral("Title"));
+    AllNotesWindowController& shown = make();
+    shown.reveal();
+    shown.model().setEditorPresented(true);
+    shown.model().setDraftTitle(QStringLiteral("Typed"));
+    shown.model().scheduleAutosave();
+    QEvent deactivated(QEvent::ActivationChange);
+    QApplication::sendEvent(shown.window(), &deactivated);
+    EXPECT_EQ(stored(id).title, QStringLiteral("Typed"));
+    EXPECT_TRUE(shown.model().isEditorPresented());
+}
+
 TEST_F(AllNotesWindowControllerTest, Screenshots)
 {
     settings->setTextSize(14);
