@@ -129,6 +129,8 @@ void DeckContentView::applyInputRegion()
     if (InputShape::set(panel, m_inputRegion)) {
         return;
     }
+    // Without X input shapes (another window system), the window mask, which
+    // there limits input and leaves the drawing alone.
     QRegion region;
     for (const QRect& rect : m_inputRegion) {
         region += rect.translated(mapTo(panel, QPoint(0, 0)));
