@@ -43,12 +43,16 @@ protected:
         service.reset();
     }
 
+    void aRegisteredCombinationReachesItsCallback();
+    void aCombinationHeldByAnotherClientFailsAndTheOthersStillWork();
+    void capsLockDoesNotStopTheCombination();
+
     std::unique_ptr<X11GlobalShortcutService> service;
     std::unique_ptr<HotKeyCenter> centre;
     QStringList calls;
 };
 
-TEST_F(GlobalShortcutX11Test, ARegisteredCombinationReachesItsCallback)
+void GlobalShortcutX11Test::aRegisteredCombinationReachesItsCallback()
 {
     centre->registerHotKeys();
     ASSERT_EQ(centre->serviceState().registrations().size(), 3);
@@ -75,8 +79,10 @@ TEST_F(GlobalShortcutX11Test, ARegisteredCombinationReachesItsCallback)
     EXPECT_TRUE(calls.isEmpty());
 }
 
-TEST_F(GlobalShortcutX11Test, ACombinationHeldByAnotherClientFailsAndTheOthersStillWork)
+void GlobalShortcutX11Test::aCombinationHeldByAnotherClientFailsAndTheOthersStillWork()
 {
+    calls.clear();
+    centre->serviceState().tearDown();
     // A second client takes Ctrl+Alt+A first.
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);
     ASSERT_EQ(xcb_connection_has_error(other), 0);
@@ -113,8 +119,9 @@ TEST_F(GlobalShortcutX11Test, ACombinationHeldByAnotherClientFailsAndTheOthersSt
     EXPECT_EQ(calls, QStringList{QStringLiteral("allNotes")});
 }
 
-TEST_F(GlobalShortcutX11Test, CapsLockDoesNotStopTheCombination)
+void GlobalShortcutX11Test::capsLockDoesNotStopTheCombination()
 {
+    calls.clear();
     centre->registerHotKeys();
     ASSERT_TRUE(press("Caps_Lock"));
     ASSERT_TRUE(press("ctrl+alt+n"));
@@ -122,6 +129,24 @@ TEST_F(GlobalShortcutX11Test, CapsLockDoesNotStopTheCombination)
     press("Caps_Lock");
     EXPECT_TRUE(arrived);
     EXPECT_EQ(calls, QStringList{QStringLiteral("newNote")});
+}
+
+// One test, run step by step: grabs belong to the whole X server, and the
+// test runner starts every test as a process of its own, in parallel.
+TEST_F(GlobalShortcutX11Test, GlobalHotKeysOnTheXServer)
+{
+    {
+        SCOPED_TRACE("a registered combination");
+        aRegisteredCombinationReachesItsCallback();
+    }
+    {
+        SCOPED_TRACE("caps lock");
+        capsLockDoesNotStopTheCombination();
+    }
+    {
+        SCOPED_TRACE("held by another client");
+        aCombinationHeldByAnotherClientFailsAndTheOthersStillWork();
+    }
 }
 
 } // namespace
