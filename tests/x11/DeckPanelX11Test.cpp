@@ -107,7 +107,10 @@ TEST(DeckPanelX11Test, ClicksPassThroughTheDeckOutsideItsHittableRectangles)
     EXPECT_TRUE(eventually([&] { return below.presses == 1; }));
     EXPECT_FALSE(input.calls.contains(QStringLiteral("entered")));
 
-    // On the pill: the deck takes it, at the panel point (190, 146).
+    // On the pill: the deck takes it, at the panel point (190, 146), and the
+    // focused window keeps the focus.
+    below.activateWindow();
+    ASSERT_TRUE(eventually([&] { return below.isActiveWindow(); }));
     run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("290"), QStringLiteral("130"),
                                     QStringLiteral("click"), QStringLiteral("1")});
     EXPECT_TRUE(eventually([&] { return input.calls.contains(QStringLiteral("mouseDown 190,146")); }))
@@ -118,6 +121,7 @@ TEST(DeckPanelX11Test, ClicksPassThroughTheDeckOutsideItsHittableRectangles)
     run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("150"), QStringLiteral("150")});
     EXPECT_TRUE(eventually([&] { return input.calls.contains(QStringLiteral("exited")); }));
     EXPECT_FALSE(panel.isActiveWindow());
+    EXPECT_TRUE(below.isActiveWindow());
 
     // Without a handler nothing of the panel takes clicks.
     panel.deckContent()->setInputHandler(nullptr);
