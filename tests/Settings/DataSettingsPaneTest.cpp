@@ -1,6 +1,7 @@
 #include "SettingsFixture.h"
 
 #include "DataSettingsPane.h"
+#include "Screenshots.h"
 #include "SettingsFormSection.h"
 #include "SettingsPaneChrome.h"
 
@@ -161,6 +162,10 @@ TEST_F(DataSettingsPaneTest, TheConfirmationAlertAsksWithCancelThenReset)
     EXPECT_EQ(buttons.at(1)->text(), QStringLiteral("Reset"));
     EXPECT_EQ(alert->buttonRole(buttons.at(1)), QMessageBox::DestructiveRole);
     EXPECT_EQ(alert->escapeButton(), buttons.at(0));
+    alert->show();
+    QCoreApplication::processEvents();
+    test::saveScreenshot(alert.get(), QStringLiteral("data-reset-alert"));
+    alert->close();
 }
 
 TEST_F(DataSettingsPaneTest, SectionsTextsAndTheDisabledExport)
