@@ -102,9 +102,10 @@ void PindoryApp::applicationDidFinishLaunching()
                 self->openSettings();
             }
         },
-        [self] {
-            if (self) {
-                self->terminate(0);
+        // Quitting asks the application itself, shell or no shell.
+        [terminate = m_services.terminate] {
+            if (terminate) {
+                terminate(0);
             }
         },
         *m_services.clock, m_services.trayAvailable);
