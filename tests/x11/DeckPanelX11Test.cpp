@@ -83,6 +83,8 @@ TEST(DeckPanelX11Test, ClicksPassThroughTheDeckOutsideItsHittableRectangles)
     if (!onXcb()) {
         GTEST_SKIP() << "needs the xcb platform";
     }
+    // The pointer may still rest where an earlier run left it, on the pill.
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1000"), QStringLiteral("900")});
     PressCounter below;
     below.setGeometry(100, 100, 300, 300);
     below.show();
