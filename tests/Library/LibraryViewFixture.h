@@ -1,14 +1,7 @@
 #pragma once
 
-#include "AppSettings.h"
-#include "FakeLoginItemService.h"
-#include "FakeNoteOpening.h"
-#include "FakeScreenCatalog.h"
-#include "FakeSecretStore.h"
-#include "FakeWorkspace.h"
+#include "AppFixture.h"
 #include "LibraryModel.h"
-#include "ManualClock.h"
-#include "NoteStore.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -20,20 +13,13 @@
 namespace pindory::test {
 
 // An in-memory store, preferences, platform fakes and a library model over them.
-class LibraryViewFixture : public ::testing::Test {
+class LibraryViewFixture : public AppFixture {
 protected:
-    static Screen mainScreen() { return Screen{QStringLiteral("A"), Rect{0, 0, 1440, 900}, Rect{0, 0, 1440, 875}, 1u}; }
-
     void SetUp() override
     {
-        store = std::make_shared<NoteStore>(true, secrets, clock);
-        settings = std::make_shared<AppSettings>(store, loginItems);
-        screens = std::make_unique<FakeScreenCatalog>(QList<Screen>{mainScreen()});
-        opener = std::make_unique<FakeNoteOpening>();
+        AppFixture::SetUp();
         model = std::make_unique<LibraryModel>(store, settings, opener.get(), clock);
     }
-
-    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     // A note one second newer than the previous one.
     QUuid add(const QString& title, NoteColor color = NoteColor::yellow, const QString& body = QString(),
@@ -56,14 +42,6 @@ protected:
     // Past the double-click interval, so a pending single click acts.
     void passDoubleClickInterval() { clock.advance(QApplication::doubleClickInterval() / 1000.0 + 0.01); }
 
-    ManualClock clock;
-    FakeSecretStore secrets;
-    FakeLoginItemService loginItems;
-    FakeWorkspace workspace;
-    std::shared_ptr<NoteStore> store;
-    std::shared_ptr<AppSettings> settings;
-    std::unique_ptr<FakeScreenCatalog> screens;
-    std::unique_ptr<FakeNoteOpening> opener;
     std::unique_ptr<LibraryModel> model;
 };
 
