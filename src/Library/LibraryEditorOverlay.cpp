@@ -195,26 +195,18 @@ void LibraryEditorOverlay::build(Workspace& workspace)
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 10, 0, 0);
     row->setSpacing(8);
-    auto selectedDo = [this](auto action) {
-        return [this, action] {
-            const QUuid id = m_model.selectedID();
-            if (!id.isNull()) {
-                (m_model.*action)(id);
-            }
-        };
-    };
     m_archive = new LibraryGhostButton(QStringLiteral("Archive"), ghostLook(Qt::black), bar);
     m_archive->setObjectName(QStringLiteral("archiveButton"));
-    connect(m_archive, &QAbstractButton::clicked, this, selectedDo(&LibraryModel::archiveOrRestore));
+    connect(m_archive, &QAbstractButton::clicked, this, [this] { actOnSelection(&LibraryModel::archiveOrRestore); });
     m_delete = new LibraryGhostButton(QStringLiteral("Delete"), ghostLook(Qt::black), bar);
     m_delete->setObjectName(QStringLiteral("deleteButton"));
-    connect(m_delete, &QAbstractButton::clicked, this, selectedDo(&LibraryModel::deleteNote));
+    connect(m_delete, &QAbstractButton::clicked, this, [this] { actOnSelection(&LibraryModel::deleteNote); });
     m_close = new LibraryGhostButton(QStringLiteral("Close"), ghostLook(Qt::black), bar);
     m_close->setObjectName(QStringLiteral("closeButton"));
     connect(m_close, &QAbstractButton::clicked, this, [this] { m_model.closeEditor(); });
     m_open = new LibraryGhostButton(QStringLiteral("Open as Sticky"), ghostLook(Qt::black), bar);
     m_open->setObjectName(QStringLiteral("openButton"));
-    connect(m_open, &QAbstractButton::clicked, this, selectedDo(&LibraryModel::openNote));
+    connect(m_open, &QAbstractButton::clicked, this, [this] { actOnSelection(&LibraryModel::openNote); });
     row->addWidget(m_archive);
     row->addWidget(m_delete);
     row->addStretch(1);
@@ -250,6 +242,15 @@ QSizeF LibraryEditorOverlay::cardSize(const QSizeF& area)
 QRect LibraryEditorOverlay::cardRect() const
 {
     return m_card->isVisibleTo(this) ? m_card->geometry() : QRect();
+}
+
+void LibraryEditorOverlay::actOnSelection(void (LibraryModel::*operation)(const QUuid&))
+{
+    // A copy: the operation may change the selection while it runs.
+    const QUuid id = m_model.selectedID();
+    if (!id.isNull()) {
+        (m_model.*operation)(id);
+    }
 }
 
 void LibraryEditorOverlay::setCardScale(double scale)

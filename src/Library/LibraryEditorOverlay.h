@@ -65,6 +65,8 @@ protected:
 private:
     class Card;
     void build(Workspace& workspace);
+    // Runs one of the model's note operations on the selected note, if any.
+    void actOnSelection(void (LibraryModel::*operation)(const QUuid&));
     void placeCard();
 
     LibraryModel& m_model;
