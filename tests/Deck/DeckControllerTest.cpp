@@ -1,18 +1,11 @@
-#include "AppSettings.h"
+#include "AppFixture.h"
 #include "DeckController.h"
 #include "DeckContentView.h"
 #include "DeckLayout.h"
 #include "DeckModel.h"
 #include "DeckPanel.h"
 #include "DeckRootView.h"
-#include "FakeLoginItemService.h"
-#include "FakeNoteOpening.h"
-#include "FakeScreenCatalog.h"
-#include "FakeSecretStore.h"
-#include "FakeWorkspace.h"
 #include "FanCardView.h"
-#include "ManualClock.h"
-#include "NoteStore.h"
 #include "OverflowCardView.h"
 #include "PillView.h"
 #include "PlusControlView.h"
@@ -48,15 +41,9 @@ Screen screenB()
 }
 
 // A store, preferences and platform fakes, and one deck on screen A over them.
-class DeckControllerTest : public ::testing::Test {
+class DeckControllerTest : public test::AppFixture {
 protected:
-    void SetUp() override
-    {
-        store = std::make_shared<NoteStore>(true, secrets, clock);
-        settings = std::make_shared<AppSettings>(store, loginItems);
-        screens = std::make_unique<FakeScreenCatalog>(QList<Screen>{screenA(), screenB()});
-        opener = std::make_unique<FakeNoteOpening>();
-    }
+    QList<Screen> initialScreens() const override { return {screenA(), screenB()}; }
 
     void TearDown() override
     {
@@ -65,7 +52,7 @@ protected:
             deck.reset();
         }
         windows.clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AppFixture::TearDown();
     }
 
     DeckController& makeDeck(const Screen& screen = screenA())
@@ -129,14 +116,6 @@ protected:
         return nullptr;
     }
 
-    ManualClock clock;
-    FakeSecretStore secrets;
-    FakeLoginItemService loginItems;
-    FakeWorkspace workspace;
-    std::shared_ptr<NoteStore> store;
-    std::shared_ptr<AppSettings> settings;
-    std::unique_ptr<FakeScreenCatalog> screens;
-    std::unique_ptr<FakeNoteOpening> opener;
     std::unique_ptr<DeckController> deck;
     std::vector<std::unique_ptr<QWidget>> windows;
 };

@@ -27,11 +27,14 @@ protected:
     // The one screen of the fake catalog: number 1, 1440 x 900.
     static Screen mainScreen() { return Screen{QStringLiteral("A"), Rect{0, 0, 1440, 900}, Rect{0, 0, 1440, 875}, 1u}; }
 
+    // The screens of the fake catalog, main screen first.
+    virtual QList<Screen> initialScreens() const { return {mainScreen()}; }
+
     void SetUp() override
     {
         store = std::make_shared<NoteStore>(true, secrets, clock);
         settings = std::make_shared<AppSettings>(store, loginItems);
-        screens = std::make_unique<FakeScreenCatalog>(QList<Screen>{mainScreen()});
+        screens = std::make_unique<FakeScreenCatalog>(initialScreens());
         opener = std::make_unique<FakeNoteOpening>();
     }
 
