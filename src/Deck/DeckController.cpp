@@ -9,6 +9,7 @@
 #include "DeckModel.h"
 #include "DeckPanel.h"
 #include "DeckRootView.h"
+#include "EventRouter.h"
 #include "FanCardView.h"
 #include "Icons.h"
 #include "NoteOpening.h"
@@ -74,7 +75,7 @@ void DeckController::tearDown()
     }
     disconnect(&m_workspace, nullptr, this, nullptr);
     if (qApp) {
-        qApp->removeEventFilter(this);
+        EventRouter::shared().remove(this);
     }
     m_openMenus.clear();
     m_panel->deckContent()->setInputHandler(nullptr);
@@ -115,8 +116,9 @@ void DeckController::installHosting()
 
 void DeckController::installNotifications()
 {
-    // Window closings and menus of the whole application pass through this filter.
-    qApp->installEventFilter(this);
+    // Window closings and menus of the whole application.
+    EventRouter::shared().add(this, nullptr, EventRouter::windowPriority,
+                              [this](QObject* watched, QEvent* event) { return routeEvent(watched, event); });
     connect(&m_workspace, &Workspace::reduceMotionChanged, this, &DeckController::accessibilityChanged);
 }
 
@@ -415,7 +417,7 @@ void DeckController::createNote()
 
 // MARK: Notifications
 
-bool DeckController::eventFilter(QObject* watched, QEvent* event)
+bool DeckController::routeEvent(QObject* watched, QEvent* event)
 {
     if (m_tornDown || !watched->isWidgetType()) {
         return false;

@@ -74,11 +74,10 @@ public:
     void handleScroll(double scrollingDeltaY) override;
     void showPillMenu(const QPoint& globalPosition) override;
 
-protected:
-    // Watches every window closing and every menu opening and closing.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    // Every window closing and every menu opening and closing of the
+    // application, handed over by the event router; never consumes.
+    bool routeEvent(QObject* watched, QEvent* event);
     void installHosting();
     void installNotifications();
     void scheduleObservation();

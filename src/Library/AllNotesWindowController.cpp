@@ -1,5 +1,6 @@
 #include "AllNotesWindowController.h"
 
+#include "EventRouter.h"
 #include "KeyboardState.h"
 #include "LibraryChrome.h"
 #include "LibraryModel.h"
@@ -104,12 +105,13 @@ AllNotesWindowController::AllNotesWindowController(std::shared_ptr<NoteStore> st
         const QRect available = screen->availableGeometry();
         m_window->move(available.center() - QPoint(initialWidth / 2, initialHeight / 2));
     }
-    qApp->installEventFilter(this);
+    EventRouter::shared().add(this, m_window.get(), EventRouter::windowPriority,
+                              [this](QObject* watched, QEvent* event) { return routeEvent(watched, event); });
 }
 
 AllNotesWindowController::~AllNotesWindowController()
 {
-    qApp->removeEventFilter(this);
+    EventRouter::shared().remove(this);
     // The view tree goes before the model it reads.
     m_window.reset();
 }
@@ -164,7 +166,7 @@ bool AllNotesWindowController::isOwnWidget(QObject* object) const
     return m_window && object && object->isWidgetType() && static_cast<QWidget*>(object)->window() == m_window.get();
 }
 
-bool AllNotesWindowController::eventFilter(QObject* watched, QEvent* event)
+bool AllNotesWindowController::routeEvent(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && isOwnWidget(watched)) {
         return handleKey(static_cast<QKeyEvent*>(event));

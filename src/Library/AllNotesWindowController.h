@@ -55,11 +55,10 @@ public:
     // Whether caps lock is on; the desktop's state by default (tests replace it).
     void setCapsLockProbe(std::function<bool()> probe) { m_capsLockProbe = std::move(probe); }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     class Window;
+    // Keys aimed at the window, handed over by the event router; true when taken.
+    bool routeEvent(QObject* watched, QEvent* event);
     // The window's close button: closes the editor, writes the drafts, hides.
     void windowShouldClose();
     void windowDidResignKey();

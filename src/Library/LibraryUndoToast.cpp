@@ -1,5 +1,6 @@
 #include "LibraryUndoToast.h"
 
+#include "EventRouter.h"
 #include "LibraryChrome.h"
 #include "LibraryGhostButton.h"
 #include "LibraryShadow.h"
@@ -53,7 +54,9 @@ LibraryUndoToast::LibraryUndoToast(std::function<void()> onUndo, bool reduceMoti
     });
     row->addWidget(m_undo, 0, Qt::AlignVCenter);
     // Ctrl+Z anywhere in the window while the toast shows.
-    qApp->installEventFilter(this);
+    // Ctrl+Z in the toast's window undoes, ahead of the window's own keys.
+    EventRouter::shared().add(this, this, EventRouter::toastPriority,
+                              [this](QObject* watched, QEvent* event) { return routeEvent(watched, event); });
 
     m_drainAnimation.setDuration(static_cast<int>(periodSeconds * 1000));
     m_drainAnimation.setEasingCurve(QEasingCurve::Linear);
@@ -70,11 +73,11 @@ LibraryUndoToast::LibraryUndoToast(std::function<void()> onUndo, bool reduceMoti
 
 LibraryUndoToast::~LibraryUndoToast()
 {
-    qApp->removeEventFilter(this);
+    EventRouter::shared().remove(this);
     delete m_shadow;
 }
 
-bool LibraryUndoToast::eventFilter(QObject* watched, QEvent* event)
+bool LibraryUndoToast::routeEvent(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress || !isVisible() || !watched->isWidgetType()
         || static_cast<QWidget*>(watched)->window() != window()) {

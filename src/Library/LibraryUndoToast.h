@@ -37,9 +37,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Ctrl+Z aimed at the toast's window, handed over by the event router.
+    bool routeEvent(QObject* watched, QEvent* event);
     class Shadow;
     void placeShadow();
 

@@ -2,6 +2,7 @@
 
 #include "AllNotesAccessoryView.h"
 #include "AppSettings.h"
+#include "EventRouter.h"
 #include "Icons.h"
 #include "NoteChromeView.h"
 #include "NoteDisplayID.h"
@@ -103,14 +104,15 @@ NoteWindowController::NoteWindowController(const QUuid& noteID, std::shared_ptr<
     m_panel->setContentView(chrome);
     m_chrome = chrome;
 
-    // The local event monitor.
-    qApp->installEventFilter(this);
-    m_keyMonitor = true;
+    // Keys and clicks aimed at this window come here first.
+    EventRouter::shared().add(this, m_panel.get(), EventRouter::windowPriority,
+                              [this](QObject* watched, QEvent* event) { return routeEvent(watched, event); });
+    m_routesEvents = true;
 }
 
 NoteWindowController::~NoteWindowController()
 {
-    removeKeyMonitor();
+    stopRoutingEvents();
 }
 
 NotePanel* NoteWindowController::window() const
@@ -183,7 +185,7 @@ bool NoteWindowController::isOwnWidget(QObject* object) const
     return m_panel && object && object->isWidgetType() && static_cast<QWidget*>(object)->window() == m_panel.get();
 }
 
-bool NoteWindowController::eventFilter(QObject* watched, QEvent* event)
+bool NoteWindowController::routeEvent(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
@@ -425,15 +427,15 @@ void NoteWindowController::windowWillCloseStep()
 {
     m_frameTask.reset();
     m_session->flush();
-    removeKeyMonitor();
+    stopRoutingEvents();
     Q_EMIT windowWillClose(m_noteID);
 }
 
-void NoteWindowController::removeKeyMonitor()
+void NoteWindowController::stopRoutingEvents()
 {
-    if (m_keyMonitor) {
-        qApp->removeEventFilter(this);
-        m_keyMonitor = false;
+    if (m_routesEvents) {
+        EventRouter::shared().remove(this);
+        m_routesEvents = false;
     }
 }
 

@@ -67,12 +67,10 @@ Q_SIGNALS:
     // The window is closing, by either road.
     void windowWillClose(const QUuid& noteID);
 
-protected:
-    // Stands for the window's local event monitor: keys and right-clicks of
-    // this window only.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    // Keys and right-clicks aimed at this window, handed over by the event
+    // router before the widgets see them; true when taken.
+    bool routeEvent(QObject* watched, QEvent* event);
     void configure();
     void installAllNotesAccessory();
     // True when the key was taken (consumed), false to pass it on.
@@ -86,7 +84,7 @@ private:
     void persistFrameSoon();
     bool windowShouldClose();
     void windowWillCloseStep();
-    void removeKeyMonitor();
+    void stopRoutingEvents();
     bool isOwnWidget(QObject* object) const;
 
     void chooseColor(const QString& rawName);
@@ -103,7 +101,7 @@ private:
     Clock& m_clock;
     std::unique_ptr<NoteEditorSession> m_session;
     NoteDeleteToast m_toast;
-    bool m_keyMonitor = false;
+    bool m_routesEvents = false;
     std::unique_ptr<DelayedTask> m_frameTask;
     std::optional<Note> m_pendingDeleted;
     std::unique_ptr<NotePanel> m_panel;

@@ -1,0 +1,112 @@
+#include "EventRouter.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace pindory;
+
+namespace {
+
+// Two windows, each with a text field, and a log of which handler saw a key.
+struct Windows {
+    QWidget first;
+    QWidget second;
+    QLineEdit* firstField = new QLineEdit(&first);
+    QLineEdit* secondField = new QLineEdit(&second);
+    QStringList log;
+
+    EventRouter::Handler logger(const QString& name, bool consume)
+    {
+        return [this, name, consume](QObject*, QEvent* event) {
+            if (event->type() != QEvent::KeyPress) {
+                return false;
+            }
+            log << name;
+            return consume;
+        };
+    }
+};
+
+} // namespace
+
+TEST(EventRouterTest, HandsKeysToTheWindowTheyAreForAndTheHighestPriorityFirst)
+{
+    Windows windows;
+    QObject firstWindowOwner;
+    QObject toastOwner;
+    QObject secondWindowOwner;
+    QObject observer;
+    auto* toast = new QWidget(&windows.first);
+    EventRouter::shared().add(&firstWindowOwner, &windows.first, EventRouter::windowPriority,
+                              windows.logger(QStringLiteral("first window"), true));
+    EventRouter::shared().add(&toastOwner, toast, EventRouter::toastPriority,
+                              windows.logger(QStringLiteral("toast"), false));
+    EventRouter::shared().add(&secondWindowOwner, &windows.second, EventRouter::windowPriority,
+                              windows.logger(QStringLiteral("second window"), false));
+    EventRouter::shared().add(&observer, nullptr, EventRouter::windowPriority,
+                              windows.logger(QStringLiteral("observer"), false));
+
+    // The toast goes first although it registered later than its window; the
+    // window consumes the key, so the field never sees it.
+    QTest::keyClick(windows.firstField, Qt::Key_A);
+    EXPECT_EQ(windows.log, (QStringList{QStringLiteral("toast"), QStringLiteral("observer"),
+                                        QStringLiteral("first window")}));
+    EXPECT_TRUE(windows.firstField->text().isEmpty());
+
+    // Nobody consumes a key of the second window: the field types it, and the
+    // handlers of the first window never hear of it.
+    windows.log.clear();
+    QTest::keyClick(windows.secondField, Qt::Key_B);
+    EXPECT_TRUE(windows.log.contains(QStringLiteral("second window")));
+    EXPECT_FALSE(windows.log.contains(QStringLiteral("first window")));
+    EXPECT_FALSE(windows.log.contains(QStringLiteral("toast")));
+    EXPECT_EQ(windows.secondField->text(), QStringLiteral("b"));
+}
+
+TEST(EventRouterTest, ARegistrationEndsWithItsOwnerOrOnRemoval)
+{
+    Windows windows;
+    auto owner = std::make_unique<QObject>();
+    QObject other;
+    EventRouter::shared().add(owner.get(), &windows.first, EventRouter::windowPriority,
+                              windows.logger(QStringLiteral("gone"), true));
+    EventRouter::shared().add(&other, &windows.first, EventRouter::windowPriority,
+                              windows.logger(QStringLiteral("removed"), true));
+    owner.reset();
+    EventRouter::shared().remove(&other);
+
+    QTest::keyClick(windows.firstField, Qt::Key_A);
+    EXPECT_TRUE(windows.log.isEmpty());
+    EXPECT_EQ(windows.firstField->text(), QStringLiteral("a"));
+}
+
+TEST(EventRouterTest, AHandlerMayRemoveItselfAndOthersWhileAnEventPasses)
+{
+    Windows windows;
+    QObject first;
+    QObject second;
+    int secondCalls = 0;
+    EventRouter::shared().add(&second, &windows.first, EventRouter::windowPriority, [&](QObject*, QEvent* event) {
+        secondCalls += event->type() == QEvent::KeyPress ? 1 : 0;
+        return false;
+    });
+    // Registered last, so asked first: it removes both registrations.
+    EventRouter::shared().add(&first, &windows.first, EventRouter::windowPriority, [&](QObject*, QEvent* event) {
+        if (event->type() == QEvent::KeyPress) {
+            EventRouter::shared().remove(&first);
+            EventRouter::shared().remove(&second);
+        }
+        return false;
+    });
+
+    QTest::keyClick(windows.firstField, Qt::Key_A);
+    EXPECT_EQ(secondCalls, 0);
+    EXPECT_EQ(windows.firstField->text(), QStringLiteral("a"));
+}
