@@ -1,5 +1,6 @@
 #include "AllNotesWindowController.h"
 
+#include "CurrentWorkspace.h"
 #include "KeyboardState.h"
 #include "LibraryChrome.h"
 #include "LibraryModel.h"
@@ -143,6 +144,8 @@ void AllNotesWindowController::reveal(LibraryFilter filter)
 
 void AllNotesWindowController::showAndActivate()
 {
+    // Comes to the workspace the user is on rather than taking the user to it.
+    CurrentWorkspace::bringWindow(m_window.get());
     WindowLevels::orderFront(m_window.get());
     m_window->raise();
     m_window->activateWindow();
