@@ -15,8 +15,8 @@ FirstLaunchNotice::Alert FirstLaunchNotice::alert()
 {
     return Alert{
         QStringLiteral("Pindory is open"),
-        QStringLiteral("This preview is distributed before our Apple Developer ID is ready. macOS may ask you to "
-                       "Control-click Pindory and choose Open the first time. Future launches work normally."),
+        QStringLiteral("This preview is distributed before our packages are ready. The install guide shows how to add "
+                       "Pindory to your desktop’s menu and start-up. Future launches work normally."),
         {QStringLiteral("Continue"), QStringLiteral("View Install Guide")},
     };
 }
@@ -50,6 +50,8 @@ void FirstLaunchNotice::showIfNeeded(UserDefaults& defaults, Workspace& workspac
 int FirstLaunchNotice::runModal(const Alert& alert)
 {
     QMessageBox box;
+    // The notice has no title of its own; its window carries the product's name.
+    box.setWindowTitle(BundleInfo::current().displayName);
     box.setIcon(QMessageBox::Information);
     box.setText(alert.messageText);
     box.setInformativeText(alert.informativeText);

@@ -46,7 +46,7 @@ public:
     // Tray checks still to come.
     int retriesLeft() const { return m_retriesLeft; }
 
-    // The product's tray icon, drawn at run time: a folded yellow note.
+    // The product's tray icon (ProductIcon).
     static QIcon productIcon();
 
 private:

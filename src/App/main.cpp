@@ -1,3 +1,4 @@
+#include "ApplicationIdentity.h"
 #include "BundleInfo.h"
 #include "PindoryApp.h"
 #include "SingleInstance.h"
@@ -13,9 +14,7 @@ using namespace pindory;
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(BundleInfo::current().name);
-    QApplication::setApplicationDisplayName(BundleInfo::current().displayName);
-    QApplication::setDesktopFileName(BundleInfo::current().identifier);
+    ApplicationIdentity::apply(BundleInfo::current());
     // Pindory lives in the tray: closing its last window never quits it.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -1,5 +1,6 @@
 #include "AllNotesWindowController.h"
 
+#include "CurrentWorkspace.h"
 #include "EventRouter.h"
 #include "KeyboardState.h"
 #include "LibraryChrome.h"
@@ -145,6 +146,8 @@ void AllNotesWindowController::reveal(LibraryFilter filter)
 
 void AllNotesWindowController::showAndActivate()
 {
+    // Comes to the workspace the user is on rather than taking the user to it.
+    CurrentWorkspace::bringWindow(m_window.get());
     WindowLevels::orderFront(m_window.get());
     m_window->raise();
     m_window->activateWindow();

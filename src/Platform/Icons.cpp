@@ -53,7 +53,7 @@ const Entry table[] = {
     {"chevron.down", {0xe5cf, Icons::Style::filled}},              // expand_more
     {"magnifyingglass", {0xe8b6, Icons::Style::filled}},           // search
     {"circle.fill", {0xef4a, Icons::Style::filled}},               // circle
-    {"command", {0xeae7, Icons::Style::filled}},                   // keyboard_command_key
+    {"keyboard", {0xe312, Icons::Style::filled}},                  // keyboard
     {"cylinder.split.1x2", {0xe1db, Icons::Style::filled}},        // storage
     {"info.circle", {0xe88f, Icons::Style::filled}},               // info_outline
 };

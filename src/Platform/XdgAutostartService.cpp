@@ -215,6 +215,8 @@ QByteArray XdgAutostartService::entryText(const QString& executable)
     text += QStringLiteral("Type=Application\n");
     text += QStringLiteral("Name=") + escapeStringValue(BundleInfo::current().displayName) + QLatin1Char('\n');
     text += QStringLiteral("Exec=") + execValue(executable) + QLatin1Char('\n');
+    // The icon the installed desktop entry names as well.
+    text += QStringLiteral("Icon=") + escapeStringValue(BundleInfo::current().identifier) + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");
     text += QStringLiteral("X-GNOME-Autostart-enabled=true\n");
     return text.toUtf8();

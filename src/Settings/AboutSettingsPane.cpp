@@ -34,10 +34,10 @@ QString AboutSettingsPane::versionLine(const BundleInfo& info)
 QString AboutSettingsPane::privacyText()
 {
     return QStringList{
-        QStringLiteral("Notes live in a sandbox container on this Mac."),
-        QStringLiteral("Bodies are encrypted with AES-GCM; the key stays in your login keychain."),
-        QStringLiteral("Notes never leave your Mac."),
-        QStringLiteral("There is no Dock icon; look for the pill on the screen edge."),
+        QStringLiteral("Notes live in a local database on this computer."),
+        QStringLiteral("Bodies are encrypted with AES-GCM; the key stays in your login keyring."),
+        QStringLiteral("Notes never leave your computer."),
+        QStringLiteral("There is no taskbar entry; look for the pill on the screen edge."),
     }
         .join(QLatin1Char(' '));
 }

@@ -53,7 +53,7 @@ DataSettingsPane::DataSettingsPane(std::shared_ptr<AppSettings> settings, Worksp
     stack->setSpacing(8);
     stack->addWidget(SettingsStyle::bodyLabel(QStringLiteral("Database"), database));
     stack->addWidget(SettingsStyle::hintLabel(
-        QStringLiteral("Sandbox container. Bodies are AES-GCM; titles, colours, and dates stay plaintext so the pill "
+        QStringLiteral("Local database. Bodies are AES-GCM; titles, colours, and dates stay plaintext so the pill "
                        "can render."),
         database));
     m_path = new QLabel(database);
@@ -64,9 +64,9 @@ DataSettingsPane::DataSettingsPane(std::shared_ptr<AppSettings> settings, Worksp
     m_path->setStyleSheet(
         QStringLiteral("QLabel { background: rgba(0, 0, 0, 10); border-radius: 6px; padding: 8px 10px; }"));
     stack->addWidget(m_path);
-    m_reveal = SettingsStyle::pushButton(QStringLiteral("Reveal database in Finder"), database);
+    m_reveal = SettingsStyle::pushButton(QStringLiteral("Show database in file manager"), database);
     stack->addWidget(m_reveal, 0, Qt::AlignLeft);
-    addSection(QStringLiteral("On this Mac"))->addRow(database);
+    addSection(QStringLiteral("On this computer"))->addRow(database);
 
     m_export = SettingsStyle::pushButton(QStringLiteral("Export all notes…"), nullptr);
     m_export->setEnabled(false);

@@ -24,11 +24,11 @@ GeneralSettingsPane::GeneralSettingsPane(std::shared_ptr<AppSettings> settings, 
     SettingsFormSection* startup = addSection(QStringLiteral("Startup"));
     m_launchAtLogin = new SettingsLabeledToggle(
         QStringLiteral("Launch at Login"),
-        QStringLiteral("Open Pindory when you log in. The pill appears on the docked edge — there is no Dock icon."),
+        QStringLiteral("Open Pindory when you log in. The pill appears on the docked edge — there is no taskbar entry."),
         [prefs] { return prefs->launchAtLogin(); }, [prefs](bool on) { prefs->setLaunchAtLogin(on); });
     startup->addRow(m_launchAtLogin);
     m_menuBarTitle = new SettingsLabeledToggle(
-        QStringLiteral("Show name in menu bar"),
+        QStringLiteral("Show name in the panel"),
         QStringLiteral("Show the word Pindory beside the status item. The icon always stays."),
         [prefs] { return prefs->showMenuBarTitle(); }, [prefs](bool on) { prefs->setShowMenuBarTitle(on); });
     startup->addRow(m_menuBarTitle);

@@ -54,7 +54,7 @@ QString symbolName(SettingsPane pane)
     case SettingsPane::deck:
         return QStringLiteral("rectangle.stack");
     case SettingsPane::shortcuts:
-        return QStringLiteral("command");
+        return QStringLiteral("keyboard");
     case SettingsPane::data:
         return QStringLiteral("cylinder.split.1x2");
     case SettingsPane::about:

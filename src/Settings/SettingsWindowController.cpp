@@ -1,5 +1,6 @@
 #include "SettingsWindowController.h"
 
+#include "CurrentWorkspace.h"
 #include "SettingsRootView.h"
 #include "SettingsStyle.h"
 #include "WindowLevels.h"
@@ -57,6 +58,8 @@ void SettingsWindowController::center()
 void SettingsWindowController::present()
 {
     center();
+    // Comes to the workspace the user is on rather than taking the user to it.
+    CurrentWorkspace::bringWindow(m_window.get());
     WindowLevels::orderFront(m_window.get());
     // Once shown the window frame is known; centre the whole frame.
     center();

@@ -26,8 +26,8 @@ ShortcutsSettingsPane::ShortcutsSettingsPane(QWidget* parent)
 {
     SettingsFormSection* section = addSection(
         QStringLiteral("Global hotkeys"),
-        QStringLiteral("These match Pindory’s fixed Carbon hotkeys. They work while another app is focused — no "
-                       "Accessibility prompt."));
+        QStringLiteral("These are Pindory’s fixed global hotkeys. They work while another app is focused — no "
+                       "extra permission needed."));
     for (const Shortcut& shortcut : shortcuts()) {
         QWidget* row = shortcutRow(shortcut);
         section->addRow(row);

@@ -58,8 +58,8 @@ TEST_F(FirstLaunchNoticeTest, AFreshAccountSeesTheNoticeOnce)
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].messageText, QStringLiteral("Pindory is open"));
     EXPECT_EQ(shown[0].informativeText,
-              QStringLiteral("This preview is distributed before our Apple Developer ID is ready. macOS may ask you to "
-                             "Control-click Pindory and choose Open the first time. Future launches work normally."));
+              QStringLiteral("This preview is distributed before our packages are ready. The install guide shows how to "
+                             "add Pindory to your desktop’s menu and start-up. Future launches work normally."));
     EXPECT_EQ(shown[0].buttons, (QStringList{QStringLiteral("Continue"), QStringLiteral("View Install Guide")}));
     EXPECT_EQ(flagWhileShown, std::optional<bool>(true));
     // Continue opens nothing.

@@ -101,6 +101,8 @@ TEST_F(XdgAutostartServiceTest, RegisteringWritesAValidEntryAndUnregisteringRemo
     EXPECT_TRUE(text.startsWith("[Desktop Entry]\n")) << text.constData();
     EXPECT_TRUE(text.contains("\nType=Application\n"));
     EXPECT_TRUE(text.contains("\nName=" + BundleInfo::current().displayName.toUtf8() + "\n"));
+    // The icon the installed desktop entry names too.
+    EXPECT_TRUE(text.contains("\nIcon=" + BundleInfo::current().identifier.toUtf8() + "\n"));
     // Quoted for the space, "$" escaped inside the quotes (twice, as a string
     // value), "%" doubled.
     EXPECT_TRUE(text.contains("\nExec=\"" + programs.path().toUtf8() + "/My Apps \\\\$HOME 100%%/pindory\"\n"))

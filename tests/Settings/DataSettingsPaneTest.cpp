@@ -91,7 +91,7 @@ TEST_F(DataSettingsPaneTest, TheDatabaseFileIsRevealedElseItsFolder)
     file.close();
     click(pane->revealButton());
     EXPECT_EQ(workspace.revealedFiles.last(), databasePath);
-    EXPECT_EQ(pane->revealButton()->text(), QStringLiteral("Reveal database in Finder"));
+    EXPECT_EQ(pane->revealButton()->text(), QStringLiteral("Show database in file manager"));
 }
 
 TEST_F(DataSettingsPaneTest, WithoutALocationThePathIsADashAndRevealDoesNothing)
@@ -175,7 +175,7 @@ TEST_F(DataSettingsPaneTest, SectionsTextsAndTheDisabledExport)
         headers.append(section->header()->text());
     }
     EXPECT_EQ(pane->heading()->text(), QStringLiteral("Data"));
-    EXPECT_EQ(headers, (QStringList{QStringLiteral("On this Mac"), QStringLiteral("Export"), QStringLiteral("Reset")}));
+    EXPECT_EQ(headers, (QStringList{QStringLiteral("On this computer"), QStringLiteral("Export"), QStringLiteral("Reset")}));
     EXPECT_FALSE(pane->exportButton()->isEnabled());
     EXPECT_EQ(pane->exportButton()->text(), QStringLiteral("Export all notes…"));
     EXPECT_EQ(pane->exportButton()->toolTip(), QStringLiteral("Coming with sync"));

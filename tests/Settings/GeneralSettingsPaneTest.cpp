@@ -49,7 +49,7 @@ TEST_F(GeneralSettingsPaneTest, TogglesWriteTheirPreferenceAndFollowOutsideChang
         {"launchAtLogin", &GeneralSettingsPane::launchAtLoginToggle, &AppSettings::launchAtLogin,
          &AppSettings::setLaunchAtLogin, QStringLiteral("Launch at Login")},
         {"showMenuBarTitle", &GeneralSettingsPane::menuBarTitleToggle, &AppSettings::showMenuBarTitle,
-         &AppSettings::setShowMenuBarTitle, QStringLiteral("Show name in menu bar")},
+         &AppSettings::setShowMenuBarTitle, QStringLiteral("Show name in the panel")},
         {"showSavedLabel", &GeneralSettingsPane::savedLabelToggle, &AppSettings::showSavedLabel,
          &AppSettings::setShowSavedLabel, QStringLiteral("Show “Saved • now”")},
     };

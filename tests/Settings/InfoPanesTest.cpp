@@ -51,9 +51,9 @@ TEST(AboutSettingsPaneTest, NameAndVersionFallBackLikeTheBundleKeys)
     EXPECT_EQ(pane.nameLabel()->text(), AboutSettingsPane::appName(BundleInfo::current()));
     EXPECT_EQ(pane.versionLabel()->text(), AboutSettingsPane::versionLine(BundleInfo::current()));
     EXPECT_EQ(pane.privacyLabel()->text(),
-              QStringLiteral("Notes live in a sandbox container on this Mac. Bodies are encrypted with AES-GCM; the key "
-                             "stays in your login keychain. Notes never leave your Mac. There is no Dock icon; look for "
-                             "the pill on the screen edge."));
+              QStringLiteral("Notes live in a local database on this computer. Bodies are encrypted with AES-GCM; the "
+                             "key stays in your login keyring. Notes never leave your computer. There is no taskbar "
+                             "entry; look for the pill on the screen edge."));
     EXPECT_TRUE(pane.privacyLabel()->wordWrap());
 }
 
@@ -65,8 +65,8 @@ TEST(ShortcutsSettingsPaneTest, ListsTheThreeHotKeysAsOneElementEach)
     const SettingsFormSection* section = pane.sections().first();
     EXPECT_EQ(section->header()->text(), QStringLiteral("Global hotkeys"));
     EXPECT_EQ(section->footer()->text(),
-              QStringLiteral("These match Pindory’s fixed Carbon hotkeys. They work while another app is focused — no "
-                             "Accessibility prompt."));
+              QStringLiteral("These are Pindory’s fixed global hotkeys. They work while another app is focused — no "
+                             "extra permission needed."));
 
     const QStringList expected = {QStringLiteral("New Note, Ctrl+Alt+N"), QStringLiteral("All Notes, Ctrl+Alt+A"),
                                   QStringLiteral("Archive, Ctrl+Alt+L")};

@@ -157,7 +157,7 @@ TEST(SettingsPaneTest, CasesNamesSymbolsAndTints)
     const Case cases[] = {
         {SettingsPane::general, "general", "General", "gear", QColor::fromRgbF(0.557f, 0.557f, 0.576f)},
         {SettingsPane::deck, "deck", "Deck", "rectangle.stack", QColor::fromRgbF(0.204f, 0.78f, 0.349f)},
-        {SettingsPane::shortcuts, "shortcuts", "Shortcuts", "command", QColor::fromRgbF(0.0f, 0.478f, 1.0f)},
+        {SettingsPane::shortcuts, "shortcuts", "Shortcuts", "keyboard", QColor::fromRgbF(0.0f, 0.478f, 1.0f)},
         {SettingsPane::data, "data", "Data", "cylinder.split.1x2", QColor::fromRgbF(0.686f, 0.322f, 0.871f)},
         {SettingsPane::about, "about", "About", "info.circle", QColor::fromRgbF(1.0f, 0.624f, 0.039f)},
     };
