@@ -11,25 +11,24 @@ namespace pindory {
 
 namespace {
 
-bool sameTags(const QStringList& a, const QStringList& b)
+// The tag field compares as the tags it names ("a,b" and "a, b" are the same).
+QString tagsNormalForm(const QString& text)
 {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (!canonicallyEqual(a.at(i), b.at(i))) {
-            return false;
-        }
-    }
-    return true;
+    return LibraryQuery::joinTags(LibraryQuery::parseTags(text));
 }
 
 } // namespace
 
 LibraryModel::LibraryModel(std::shared_ptr<NoteStore> store, std::shared_ptr<AppSettings> settings,
                            NoteOpening* opener, Clock& clock, QObject* parent)
-    : QObject(parent), m_store(std::move(store)), m_settings(std::move(settings)), m_clock(clock), m_opener(opener)
+    : QObject(parent)
+    , m_store(std::move(store))
+    , m_settings(std::move(settings))
+    , m_clock(clock)
+    , m_draftTags(&tagsNormalForm)
+    , m_opener(opener)
 {
+    connect(m_store.get(), &NoteStore::notesChanged, this, &LibraryModel::followStore);
     connect(m_store.get(), &NoteStore::notesChanged, this, &LibraryModel::filteredNotesChanged);
     connect(m_store.get(), &NoteStore::notesChanged, this, &LibraryModel::bodyFontChanged);
     connect(m_settings.get(), &AppSettings::fontNameChanged, this, &LibraryModel::bodyFontChanged);
@@ -111,29 +110,23 @@ void LibraryModel::setSelectedID(const QUuid& id)
 
 void LibraryModel::setDraftTitle(const QString& title)
 {
-    if (title == m_draftTitle) {
-        return;
+    if (m_draftTitle.edit(title)) {
+        Q_EMIT draftTitleChanged(m_draftTitle.text());
     }
-    m_draftTitle = title;
-    Q_EMIT draftTitleChanged(m_draftTitle);
 }
 
 void LibraryModel::setDraftBody(const QString& body)
 {
-    if (body == m_draftBody) {
-        return;
+    if (m_draftBody.edit(body)) {
+        Q_EMIT draftBodyChanged(m_draftBody.text());
     }
-    m_draftBody = body;
-    Q_EMIT draftBodyChanged(m_draftBody);
 }
 
 void LibraryModel::setDraftTags(const QString& tags)
 {
-    if (tags == m_draftTags) {
-        return;
+    if (m_draftTags.edit(tags)) {
+        Q_EMIT draftTagsChanged(m_draftTags.text());
     }
-    m_draftTags = tags;
-    Q_EMIT draftTagsChanged(m_draftTags);
 }
 
 void LibraryModel::setPendingDeleted(const std::optional<Note>& note)
@@ -302,34 +295,69 @@ void LibraryModel::undoDelete()
 
 void LibraryModel::persistDraft(const QUuid& id)
 {
-    if (id.isNull()) {
+    if (id.isNull() || id != m_draftID) {
         return;
     }
     const std::optional<Note> note = m_store->note(id);
     if (!note) {
         return;
     }
-    // Local copies: each store write notifies observers, who may read the drafts.
-    const QString title = m_draftTitle;
-    const QString body = m_draftBody;
-    const QStringList tags = LibraryQuery::parseTags(m_draftTags);
-    if (!canonicallyEqual(note->title, title)) {
+    // Decided and copied before the first write: each store write notifies
+    // observers, who may read the drafts, and this model follows the store.
+    const bool writeTitle = m_draftTitle.needsWrite(note->title);
+    const bool writeBody = m_draftBody.needsWrite(note->body);
+    const bool writeTags = m_draftTags.needsWrite(LibraryQuery::joinTags(note->tags));
+    const QString title = m_draftTitle.text();
+    const QString body = m_draftBody.text();
+    const QStringList tags = LibraryQuery::parseTags(m_draftTags.text());
+    if (writeTitle) {
         m_store->updateTitle(id, title);
     }
-    if (!canonicallyEqual(note->body, body)) {
+    if (writeBody) {
         m_store->updateBody(id, body);
     }
-    if (!sameTags(note->tags, tags)) {
+    if (writeTags) {
         m_store->updateTags(id, tags);
+    }
+    if (writeTitle || writeBody || writeTags) {
+        // The drafts count as saved once the store holds them.
+        followStore();
     }
 }
 
 void LibraryModel::loadDraft(const QUuid& id)
 {
     const std::optional<Note> note = id.isNull() ? std::nullopt : m_store->note(id);
-    setDraftTitle(note ? note->title : QString());
-    setDraftBody(note ? note->body : QString());
-    setDraftTags(note ? LibraryQuery::joinTags(note->tags) : QString());
+    m_draftID = note ? id : QUuid();
+    if (m_draftTitle.load(note ? note->title : QString())) {
+        Q_EMIT draftTitleChanged(m_draftTitle.text());
+    }
+    if (m_draftBody.load(note ? note->body : QString())) {
+        Q_EMIT draftBodyChanged(m_draftBody.text());
+    }
+    if (m_draftTags.load(note ? LibraryQuery::joinTags(note->tags) : QString())) {
+        Q_EMIT draftTagsChanged(m_draftTags.text());
+    }
+}
+
+void LibraryModel::followStore()
+{
+    const std::optional<Note> note = m_draftID.isNull() ? std::nullopt : m_store->note(m_draftID);
+    if (!note) {
+        return;
+    }
+    const bool titleTaken = m_draftTitle.follow(note->title);
+    const bool bodyTaken = m_draftBody.follow(note->body);
+    const bool tagsTaken = m_draftTags.follow(LibraryQuery::joinTags(note->tags));
+    if (titleTaken) {
+        Q_EMIT draftTitleChanged(m_draftTitle.text());
+    }
+    if (bodyTaken) {
+        Q_EMIT draftBodyChanged(m_draftBody.text());
+    }
+    if (tagsTaken) {
+        Q_EMIT draftTagsChanged(m_draftTags.text());
+    }
 }
 
 void LibraryModel::pruneSelectionIfNeeded()

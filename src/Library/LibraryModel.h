@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DelayedTask.h"
+#include "DraftText.h"
 #include "LibraryFilter.h"
 #include "LibraryQuery.h"
 #include "LibrarySortOrder.h"
@@ -31,6 +32,10 @@ class NoteStore;
 // undo is offered. Notes are read from the store and changed only through its
 // operations; opening or creating a note in its own window is asked of the shell
 // through NoteOpening. Main thread only.
+//
+// The drafts are written only where the user changed them since they were
+// loaded or last written; a draft with no unsaved change takes up a text that
+// another editor of the note (its own window) changed in the store.
 //
 // Each stored property has one change signal, emitted only when the value
 // changes. Setting the filter or the colour set always re-checks the selection,
@@ -67,12 +72,12 @@ public:
     // A change writes the drafts to the previously selected note and loads the
     // new note's texts into the drafts.
     void setSelectedID(const QUuid& id);
-    QString draftTitle() const { return m_draftTitle; }
+    QString draftTitle() const { return m_draftTitle.text(); }
     void setDraftTitle(const QString& title);
-    QString draftBody() const { return m_draftBody; }
+    QString draftBody() const { return m_draftBody.text(); }
     void setDraftBody(const QString& body);
     // Tags joined by ", ".
-    QString draftTags() const { return m_draftTags; }
+    QString draftTags() const { return m_draftTags.text(); }
     void setDraftTags(const QString& tags);
     // The note deleted last, as it was before deletion, while its undo is offered.
     const std::optional<Note>& pendingDeleted() const { return m_pendingDeleted; }
@@ -130,6 +135,8 @@ Q_SIGNALS:
 private:
     void persistDraft(const QUuid& id);
     void loadDraft(const QUuid& id);
+    // Takes up the draft note's texts changed in the store where nothing unsaved is held.
+    void followStore();
     void pruneSelectionIfNeeded();
     QUuid nextID(const QUuid& id) const;
     void setPendingDeleted(const std::optional<Note>& note);
@@ -143,9 +150,11 @@ private:
     LibrarySortOrder m_sortOrder = LibrarySortOrder::updated;
     bool m_editorPresented = false;
     QUuid m_selectedID;
-    QString m_draftTitle;
-    QString m_draftBody;
-    QString m_draftTags;
+    // The note whose texts the drafts hold (the selection, except inside a change of it).
+    QUuid m_draftID;
+    DraftText m_draftTitle;
+    DraftText m_draftBody;
+    DraftText m_draftTags;
     std::optional<Note> m_pendingDeleted;
     QPointer<NoteOpening> m_opener;
     std::unique_ptr<DelayedTask> m_autosaveTask;

@@ -16,9 +16,10 @@ NoteEditorSession::NoteEditorSession(const QUuid& noteID, std::shared_ptr<NoteSt
     : QObject(parent), m_noteID(noteID), m_store(std::move(store)), m_settings(std::move(settings)), m_clock(clock)
 {
     if (const std::optional<Note> note = m_store->note(m_noteID)) {
-        m_title = note->title;
-        m_body = note->body;
+        m_title.load(note->title);
+        m_body.load(note->body);
     }
+    connect(m_store.get(), &NoteStore::notesChanged, this, &NoteEditorSession::followStore);
     connect(m_settings.get(), &AppSettings::fontNameChanged, this, &NoteEditorSession::bodyFontChanged);
     connect(m_settings.get(), &AppSettings::textSizeChanged, this, &NoteEditorSession::bodyFontChanged);
     // A note's own face or size can change through the store.
@@ -29,20 +30,32 @@ NoteEditorSession::~NoteEditorSession() = default;
 
 void NoteEditorSession::setTitle(const QString& title)
 {
-    if (title == m_title) {
-        return;
+    if (m_title.edit(title)) {
+        Q_EMIT titleChanged(m_title.text());
     }
-    m_title = title;
-    Q_EMIT titleChanged(m_title);
 }
 
 void NoteEditorSession::setBody(const QString& body)
 {
-    if (body == m_body) {
+    if (m_body.edit(body)) {
+        Q_EMIT bodyChanged(m_body.text());
+    }
+}
+
+void NoteEditorSession::followStore()
+{
+    const std::optional<Note> note = m_store->note(m_noteID);
+    if (!note) {
         return;
     }
-    m_body = body;
-    Q_EMIT bodyChanged(m_body);
+    const bool titleTaken = m_title.follow(note->title);
+    const bool bodyTaken = m_body.follow(note->body);
+    if (titleTaken) {
+        Q_EMIT titleChanged(m_title.text());
+    }
+    if (bodyTaken) {
+        Q_EMIT bodyChanged(m_body.text());
+    }
 }
 
 void NoteEditorSession::setBodyFocusNonce(int nonce)
@@ -80,14 +93,22 @@ void NoteEditorSession::flush()
     if (!note) {
         return;
     }
-    bool wrote = false;
-    if (!canonicallyEqual(note->title, m_title)) {
-        m_store->updateTitle(m_noteID, m_title);
-        wrote = true;
+    // Decided before the first write: the write tells every editor of the note,
+    // this one included, that the store changed.
+    const bool writeTitle = m_title.needsWrite(note->title);
+    const bool writeBody = m_body.needsWrite(note->body);
+    const QString title = m_title.text();
+    const QString body = m_body.text();
+    if (writeTitle) {
+        m_store->updateTitle(m_noteID, title);
     }
-    if (!canonicallyEqual(note->body, m_body)) {
-        m_store->updateBody(m_noteID, m_body);
-        wrote = true;
+    if (writeBody) {
+        m_store->updateBody(m_noteID, body);
+    }
+    const bool wrote = writeTitle || writeBody;
+    if (wrote) {
+        // The drafts count as saved once the store holds them.
+        followStore();
     }
     if (wrote) {
         m_lastSavedAt = m_clock.now();

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DelayedTask.h"
+#include "DraftText.h"
 #include "NoteColor.h"
 
 #include <QFont>
@@ -22,7 +23,11 @@ class NoteStore;
 // autosave that writes them to the store 0.25 s after the last edit, the saved
 // status text, the body font, and two request counters for the body editor
 // (take focus, insert a checklist item). Every write goes through the store's
-// update operations. Main thread only.
+// update operations.
+//
+// The session writes only what the user changed since it last loaded or wrote
+// the note, and takes up a title or body changed elsewhere (another editor of
+// the same note) when it holds no unsaved change of that text. Main thread only.
 class NoteEditorSession : public QObject {
     Q_OBJECT
 public:
@@ -37,10 +42,11 @@ public:
     const std::shared_ptr<NoteStore>& store() const { return m_store; }
     const std::shared_ptr<AppSettings>& settings() const { return m_settings; }
 
-    // Each setter signals only when the value changes.
-    QString title() const { return m_title; }
+    // Each setter signals only when the value changes. Setting a text is the
+    // user's edit; a text taken up from the store signals as well.
+    QString title() const { return m_title.text(); }
     void setTitle(const QString& title);
-    QString body() const { return m_body; }
+    QString body() const { return m_body.text(); }
     void setBody(const QString& body);
     // When this session last wrote a change (seconds since 1970); none before its first write.
     std::optional<double> lastSavedAt() const { return m_lastSavedAt; }
@@ -55,8 +61,9 @@ public:
 
     // Restarts the 0.25 s delay after which pending edits are written.
     void scheduleAutosave();
-    // Writes the title and then the body, each only when it differs from the
-    // stored note; does nothing when the note no longer exists.
+    // Writes the title and then the body, each only when the user changed it
+    // since the session last loaded or wrote it and it differs from the stored
+    // note; does nothing when the note no longer exists.
     void flush();
     // Sets the note's colour in the store at once (no flush, no saved time).
     void setColor(NoteColor color);
@@ -76,12 +83,15 @@ Q_SIGNALS:
     void bodyFontChanged();
 
 private:
+    // Takes up texts changed in the store where nothing unsaved is held.
+    void followStore();
+
     QUuid m_noteID;
     std::shared_ptr<NoteStore> m_store;
     std::shared_ptr<AppSettings> m_settings;
     Clock& m_clock;
-    QString m_title;
-    QString m_body;
+    DraftText m_title;
+    DraftText m_body;
     std::optional<double> m_lastSavedAt;
     int m_bodyFocusNonce = 0;
     int m_checklistInsertNonce = 0;

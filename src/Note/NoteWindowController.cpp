@@ -12,6 +12,7 @@
 #include "NoteStore.h"
 #include "NoteWindowFill.h"
 #include "ScreenCatalog.h"
+#include "ScreenCoordinates.h"
 #include "WindowLevels.h"
 
 #include <QApplication>
@@ -406,7 +407,15 @@ void NoteWindowController::persistFrame()
     }
     const QString displayID = NoteDisplayID::from(m_screens.screenOf(m_panel.get()));
     const Rect frame = m_panel->frame();
-    m_store->updateFrame(m_noteID, frame, displayID);
+    const std::optional<Note> before = m_store->note(m_noteID);
+    // A window standing where the stored frame puts it is not written: every
+    // write stamps the note as updated. (A stored frame with fractions stands
+    // on the nearest whole pixels.)
+    const bool moved = ScreenCoordinates::toQtGeometry(before->frame) != m_panel->geometry()
+        || before->displayID != displayID;
+    if (moved) {
+        m_store->updateFrame(m_noteID, frame, displayID);
+    }
     const std::optional<Note> note = m_store->note(m_noteID);
     if (!note) {
         return;
@@ -425,7 +434,13 @@ bool NoteWindowController::windowShouldClose()
 
 void NoteWindowController::windowWillCloseStep()
 {
+    // A frame save still waiting is written now, as pending text is: a move
+    // just before the program quits is kept.
+    const bool frameWaiting = m_frameTask && m_frameTask->isPending();
     m_frameTask.reset();
+    if (frameWaiting) {
+        persistFrame();
+    }
     m_session->flush();
     stopRoutingEvents();
     Q_EMIT windowWillClose(m_noteID);

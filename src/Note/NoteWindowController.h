@@ -55,7 +55,7 @@ public:
     // Shows the window in front as the active window and focuses the body.
     void reveal();
     // Closes the window without the should-close step (as at termination):
-    // pending text edits are written, a waiting frame save is dropped.
+    // pending text edits and a waiting frame save are written.
     void close();
 
     // Fills a menu with the note's commands (the right-click menu).

@@ -78,6 +78,7 @@ bool X11GlobalShortcutService::installHandler(Handler handler)
 void X11GlobalShortcutService::removeHandler()
 {
     m_handler = nullptr;
+    m_heldKeys.clear();
     if (m_filterInstalled && QCoreApplication::instance()) {
         QCoreApplication::instance()->removeNativeEventFilter(this);
     }
@@ -210,7 +211,18 @@ bool X11GlobalShortcutService::nativeEventFilter(const QByteArray& eventType, vo
         return false;
     }
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_KEY_PRESS) {
+    const quint8 type = event->response_type & 0x7f;
+    if (type == XCB_KEY_RELEASE) {
+        // Whichever window it reaches: the key is up again (or auto-repeat
+        // sends a release that a press at the same time follows).
+        const auto* release = static_cast<const xcb_key_release_event_t*>(message);
+        if (m_heldKeys.removeAll(release->detail) > 0) {
+            m_releasedKey = release->detail;
+            m_releaseTime = release->time;
+        }
+        return false;
+    }
+    if (type != XCB_KEY_PRESS) {
         return false;
     }
     const auto* press = static_cast<const xcb_key_press_event_t*>(message);
@@ -220,6 +232,14 @@ bool X11GlobalShortcutService::nativeEventFilter(const QByteArray& eventType, vo
     const quint16 state = static_cast<quint16>(press->state & modifierBits & ~m_lockMasks);
     for (const Grab& grab : m_grabs) {
         if (grab.keyCode == press->detail && grab.modifiers == state) {
+            const bool repeat = m_heldKeys.contains(press->detail)
+                || (press->detail == m_releasedKey && press->time == m_releaseTime);
+            if (!m_heldKeys.contains(press->detail)) {
+                m_heldKeys.append(press->detail);
+            }
+            if (repeat) {
+                return true;
+            }
             // Copied: the handler may change the grabs.
             const Handler handler = m_handler;
             return handler(grab.id);

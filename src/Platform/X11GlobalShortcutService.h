@@ -3,6 +3,7 @@
 #include "GlobalShortcutService.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QList>
 
 #include <vector>
 
@@ -16,6 +17,12 @@ namespace pindory {
 // client holds it: BadAccess), the others are released and the registration
 // fails. Presses arrive as key events of the root window, which a native event
 // filter hands to the handler.
+//
+// A held key is one press: while the key of a combination is down, the X
+// server's auto-repeat sends it again and again (as presses alone under XKB's
+// detectable auto-repeat, else as release and press pairs that share one time
+// stamp); those repeats are taken and dropped, so the handler runs once per
+// physical press.
 class X11GlobalShortcutService : public GlobalShortcutService, public QAbstractNativeEventFilter {
 public:
     // The connection of the running application when it is on X11, else none
@@ -60,6 +67,11 @@ private:
     std::vector<Grab> m_grabs;
     Registration m_nextRegistration = 1;
     quint16 m_lockMasks = 0;
+    // The keys whose press ran the handler and that have not been released since.
+    QList<quint8> m_heldKeys;
+    // The last release of a held key: a press at the same time is its auto-repeat.
+    quint8 m_releasedKey = 0;
+    quint32 m_releaseTime = 0;
 };
 
 } // namespace pindory

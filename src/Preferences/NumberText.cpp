@@ -64,8 +64,16 @@ QString NumberText::preferenceText(double value)
 
 QString NumberText::lastUsedText(double value)
 {
-    QString text = shortestText(value);
-    if (std::isfinite(value) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
+    if (!std::isfinite(value)) {
+        return shortestText(value);
+    }
+    // The shortest digits that read back exactly, written out without an
+    // exponent: 1e5 is "100000", 5e-4 is "0.0005". The longest such text (the
+    // smallest subnormal) has fewer than 330 characters.
+    char buffer[400];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
+    if (!text.contains(QLatin1Char('.'))) {
         text += QLatin1String(".0");
     }
     return text;

@@ -19,7 +19,8 @@ public:
     static QString preferenceText(double value);
 
     // Last-used rows: the shortest text that reads back exactly, always with a
-    // fraction part ("240.0", "84.25").
+    // fraction part and never with an exponent ("240.0", "84.25", "100000.0",
+    // "0.0005"); infinities and not-a-number as "inf", "-inf", "nan".
     static QString lastUsedText(double value);
 };
 

@@ -207,6 +207,10 @@ TEST_F(PindoryAppLaunchTest, TerminationTearsDownHotKeysDecksAndWindowsAndWrites
     shell.openNote(a);
     shell.openNote(b);
     shell.noteWindow(a)->session().setBody(QStringLiteral("typed just now"));
+    // Moved a moment before the quit: its frame save is still waiting.
+    const Rect was = shell.noteWindow(b)->window()->frame();
+    const Rect moved{was.x - 40, was.y + 25, was.width, was.height};
+    shell.noteWindow(b)->window()->setFrame(moved);
     const QList<DeckController*> decks = shell.decks();
 
     shell.applicationWillTerminate();
@@ -219,6 +223,7 @@ TEST_F(PindoryAppLaunchTest, TerminationTearsDownHotKeysDecksAndWindowsAndWrites
     }
     EXPECT_TRUE(shell.noteWindows().isEmpty());
     EXPECT_EQ(store->note(a)->body, QStringLiteral("typed just now"));
+    EXPECT_EQ(store->note(b)->frame, moved);
     // The status item stays.
     EXPECT_TRUE(shell.statusItem());
     runPending();

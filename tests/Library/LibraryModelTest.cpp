@@ -143,6 +143,45 @@ TEST_F(LibraryModelTest, AutosaveWritesOnceAQuarterSecondAfterTheLastEditAndOnly
     EXPECT_EQ(clock.pendingCount(), 0) << "flush cancels the pending autosave";
 }
 
+TEST_F(LibraryModelTest, DraftsTakeUpTextsWrittenElsewhereUnlessTheyHoldAnEdit)
+{
+    const QUuid id = add(QStringLiteral("Plan"), NoteColor::yellow, QStringLiteral("milk"), {QStringLiteral("home")});
+    const QUuid other = add(QStringLiteral("Other"));
+    openEditor(id);
+    QSignalSpy bodies(model.get(), &LibraryModel::draftBodyChanged);
+
+    // Written elsewhere (the note's own window) while nothing is unsaved here.
+    store->updateBody(id, QStringLiteral("milk, eggs"));
+    EXPECT_EQ(model->draftBody(), QStringLiteral("milk, eggs"));
+    EXPECT_EQ(bodies.count(), 1);
+    // Another note's changes leave the drafts alone.
+    store->updateBody(other, QStringLiteral("unrelated"));
+    EXPECT_EQ(model->draftBody(), QStringLiteral("milk, eggs"));
+
+    // An unsaved title stays; the tags written elsewhere are taken up.
+    model->setDraftTitle(QStringLiteral("Mine"));
+    store->updateTitle(id, QStringLiteral("Theirs"));
+    store->updateTags(id, {QStringLiteral("work")});
+    EXPECT_EQ(model->draftTitle(), QStringLiteral("Mine"));
+    EXPECT_EQ(model->draftTags(), QStringLiteral("work"));
+    writes->clear();
+    model->flush();
+    EXPECT_EQ(writes->count(), 1) << "the title alone";
+    EXPECT_EQ(stored(id).title, QStringLiteral("Mine"));
+    EXPECT_EQ(stored(id).body, QStringLiteral("milk, eggs"));
+    EXPECT_EQ(stored(id).tags, QStringList{QStringLiteral("work")});
+
+    // A tag field being typed keeps its text when the store holds the same tags.
+    model->setDraftTags(QStringLiteral("work, "));
+    model->scheduleAutosave();
+    clock.advance(1);
+    store->updateBody(id, QStringLiteral("milk"));
+    EXPECT_EQ(model->draftTags(), QStringLiteral("work, "));
+    model->setDraftTags(QStringLiteral("work, car"));
+    model->flush();
+    EXPECT_EQ(stored(id).tags, (QStringList{QStringLiteral("work"), QStringLiteral("car")}));
+}
+
 TEST_F(LibraryModelTest, SelectingAnotherCardWritesTheFirstNoteBeforeLoadingTheSecond)
 {
     const QUuid first = add(QStringLiteral("first"));

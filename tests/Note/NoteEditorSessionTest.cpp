@@ -128,6 +128,48 @@ TEST_F(NoteEditorSessionTest, ATitleEditedBackWritesNothing)
     EXPECT_FALSE(session->lastSavedAt());
 }
 
+TEST_F(NoteEditorSessionTest, TakesUpTextsWrittenElsewhereAndWritesOnlyItsOwnEdits)
+{
+    QSignalSpy titles(session.get(), &NoteEditorSession::titleChanged);
+    QSignalSpy bodies(session.get(), &NoteEditorSession::bodyChanged);
+
+    // Another editor of the note changes the body: nothing unsaved here, so the
+    // session shows the new body and has nothing to write back.
+    store->updateBody(noteID, QStringLiteral("- [x] milk"));
+    EXPECT_EQ(session->body(), QStringLiteral("- [x] milk"));
+    ASSERT_EQ(bodies.count(), 1);
+    EXPECT_EQ(bodies.at(0).at(0).toString(), QStringLiteral("- [x] milk"));
+    EXPECT_EQ(titles.count(), 0);
+    const double updated = stored().updatedAt;
+    clock.advance(1);
+    session->flush();
+    EXPECT_EQ(stored().body, QStringLiteral("- [x] milk"));
+    EXPECT_EQ(stored().updatedAt, updated);
+    EXPECT_FALSE(session->lastSavedAt());
+
+    // The user types a title; meanwhile the other editor changes the body and
+    // then the title too. The unsaved title stays, the body is taken up, and
+    // the flush writes the title alone.
+    session->setTitle(QStringLiteral("Groceries"));
+    store->updateBody(noteID, QStringLiteral("- [x] milk\n- [ ] eggs"));
+    store->updateTitle(noteID, QStringLiteral("Elsewhere"));
+    EXPECT_EQ(session->title(), QStringLiteral("Groceries"));
+    EXPECT_EQ(session->body(), QStringLiteral("- [x] milk\n- [ ] eggs"));
+    writes->clear();
+    session->flush();
+    EXPECT_EQ(writes->count(), 1);
+    EXPECT_EQ(stored().title, QStringLiteral("Groceries"));
+    EXPECT_EQ(stored().body, QStringLiteral("- [x] milk\n- [ ] eggs"));
+
+    // Once written, the title follows the store again.
+    store->updateTitle(noteID, QStringLiteral("Later"));
+    EXPECT_EQ(session->title(), QStringLiteral("Later"));
+
+    // A note deleted elsewhere leaves the texts as they are.
+    store->deleteNote(noteID);
+    EXPECT_EQ(session->title(), QStringLiteral("Later"));
+}
+
 TEST_F(NoteEditorSessionTest, AFlushInBetweenLeavesThePendingAutosaveNothingToDo)
 {
     typeBody(QStringLiteral("eggs"));

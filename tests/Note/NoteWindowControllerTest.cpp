@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 namespace pindory::test {
 namespace {
 
@@ -323,7 +325,7 @@ TEST_F(NoteWindowControllerTest, MarkCompleteWritesTypingArchivesAndCloses)
     EXPECT_FALSE(controller.window()->isVisible());
 }
 
-TEST_F(NoteWindowControllerTest, TheClosePathWritesTextAndFrameAPlainCloseDropsAWaitingFrameSave)
+TEST_F(NoteWindowControllerTest, BothRoadsOfClosingWriteTextAndAWaitingFrameSave)
 {
     const QUuid first = makeNote(NoteColor::blue, Rect{100, 200, 280, 360});
     NoteWindowController& byButton = open(first);
@@ -333,16 +335,69 @@ TEST_F(NoteWindowControllerTest, TheClosePathWritesTextAndFrameAPlainCloseDropsA
     EXPECT_EQ(stored(first).body, QStringLiteral("typed"));
     EXPECT_EQ(stored(first).frame, (Rect{120, 200, 280, 360}));
 
+    // The plain close of termination: a move still inside its 0.08 s is kept.
     const QUuid second = makeNote(NoteColor::blue, Rect{100, 200, 280, 360});
     NoteWindowController& plain = open(second);
     plain.session().setBody(QStringLiteral("typed too"));
     plain.window()->setFrame(Rect{140, 200, 280, 360});
     QSignalSpy closing(&plain, &NoteWindowController::windowWillClose);
     plain.close();
-    clock.advance(1);
     EXPECT_EQ(closing.count(), 1);
     EXPECT_EQ(stored(second).body, QStringLiteral("typed too"));
-    EXPECT_EQ(stored(second).frame, (Rect{100, 200, 280, 360}));
+    EXPECT_EQ(stored(second).frame, (Rect{140, 200, 280, 360}));
+    EXPECT_EQ(settings->lastUsedFrame(), (Rect{140, 200, 280, 360}));
+    // Written once: nothing is left waiting to write it again.
+    QSignalSpy writes(store.get(), &NoteStore::notesChanged);
+    clock.advance(1);
+    EXPECT_EQ(writes.count(), 0);
+}
+
+TEST_F(NoteWindowControllerTest, OpeningAndClosingANoteUnchangedWritesNothing)
+{
+    struct Road {
+        const char* name;
+        std::function<void(NoteWindowController&)> run;
+    };
+    const Road roads[] = {
+        {"close button", [](NoteWindowController& c) { QTest::mouseClick(c.chrome()->closeButton(), Qt::LeftButton); }},
+        {"Escape", [](NoteWindowController& c) { QTest::keyClick(bodyOf(c), Qt::Key_Escape); }},
+        {"Ctrl+W", [](NoteWindowController& c) { QTest::keyClick(bodyOf(c), Qt::Key_W, Qt::ControlModifier); }},
+        {"plain close", [](NoteWindowController& c) { c.close(); }},
+        {"losing activation",
+         [](NoteWindowController& c) {
+             QEvent deactivate(QEvent::WindowDeactivate);
+             QApplication::sendEvent(c.window(), &deactivate);
+         }},
+        {"moved away and back",
+         [this](NoteWindowController& c) {
+             const Rect frame = c.window()->frame();
+             c.window()->setFrame(Rect{frame.x + 30, frame.y, frame.width, frame.height});
+             c.window()->setFrame(frame);
+             clock.advance(1);
+         }},
+        {"moved away and back, then closed",
+         [](NoteWindowController& c) {
+             const Rect frame = c.window()->frame();
+             c.window()->setFrame(Rect{frame.x + 30, frame.y, frame.width, frame.height});
+             c.window()->setFrame(frame);
+             c.close();
+         }},
+    };
+    // Whole and fractional stored frames: the window stands where they put it.
+    for (const Rect& frame : {Rect{100, 200, 280, 360}, Rect{100.25, 199.5, 280.5, 360}}) {
+        for (const Road& road : roads) {
+            SCOPED_TRACE(road.name);
+            const QUuid id = makeNote(NoteColor::green, frame, QStringLiteral("Plan"), QStringLiteral("milk"));
+            clock.advance(5);
+            const Note before = stored(id);
+            NoteWindowController& controller = open(id);
+            QSignalSpy writes(store.get(), &NoteStore::notesChanged);
+            road.run(controller);
+            clock.advance(1);
+            EXPECT_EQ(writes.count(), 0);
+            EXPECT_EQ(stored(id), before);
+        }
+    }
 }
 
 TEST_F(NoteWindowControllerTest, LosingActivationWritesPendingText)

@@ -422,6 +422,13 @@ TEST_F(AppSettingsTest, RememberLastUsedWritesSixRowsInTheirForms)
     EXPECT_EQ(row("lastHeight"), QStringLiteral("220.5"));
     EXPECT_EQ(settings->lastUsedFrame(), (Rect{84.25, 0, 300, 220.5}));
     EXPECT_EQ(settings->lastUsedDisplayID(), QStringLiteral("0"));
+
+    // Large and small values keep the fraction form, without an exponent.
+    settings->rememberLastUsed(NoteColor::grey, Rect{100000, 0.0005, 1e6, 240}, QStringLiteral("0"));
+    EXPECT_EQ(row("lastPosX"), QStringLiteral("100000.0"));
+    EXPECT_EQ(row("lastPosY"), QStringLiteral("0.0005"));
+    EXPECT_EQ(row("lastWidth"), QStringLiteral("1000000.0"));
+    EXPECT_EQ(settings->lastUsedFrame(), (Rect{100000, 0.0005, 1e6, 240}));
 }
 
 TEST_F(AppSettingsTest, LastUsedValuesFromMissingOrBadRows)

@@ -89,7 +89,11 @@ TEST(NumberTextTest, WritesPreferenceAndLastUsedForms)
         {-0.0, "0", "-0.0"},
         {0.1, "0.1", "0.1"},
         {1.0 / 3, "0.3333333333333333", "0.3333333333333333"},
-        {1e20, "1e+20", "1e+20"},
+        // Last-used rows never take the exponent form.
+        {100000, "100000", "100000.0"},
+        {1e20, "1e+20", "100000000000000000000.0"},
+        {0.0005, "5e-04", "0.0005"},
+        {-1.5e-7, "-1.5e-07", "-0.00000015"},
         {inf, "inf", "inf"},
         {-inf, "-inf", "-inf"},
     };
@@ -101,6 +105,15 @@ TEST(NumberTextTest, WritesPreferenceAndLastUsedForms)
         EXPECT_EQ(NumberText::read(NumberText::lastUsedText(c.value)), c.value);
     }
     EXPECT_TRUE(std::isnan(*NumberText::read(NumberText::preferenceText(std::nan("")))));
+
+    // The extremes of the type are still plain decimals that read back exactly.
+    for (const double value : {std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
+                               -std::numeric_limits<double>::min()}) {
+        const QString text = NumberText::lastUsedText(value);
+        EXPECT_FALSE(text.contains(QLatin1Char('e'))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1Char('.'))) << text.toStdString();
+        EXPECT_EQ(NumberText::read(text), value) << text.toStdString();
+    }
 }
 
 } // namespace
