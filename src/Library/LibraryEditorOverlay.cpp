@@ -80,6 +80,22 @@ protected:
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
 };
 
+// The dimmed area around the card: one button, "Close editor", that closes
+// the editor when clicked. It lies under the card, which takes its own clicks.
+class LibraryEditorOverlay::Backdrop : public QAbstractButton {
+public:
+    explicit Backdrop(QWidget* parent) : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("editorBackdrop"));
+        setAccessibleName(QStringLiteral("Close editor"));
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    // The dimming is painted by the overlay, with the card's shadow.
+    void paintEvent(QPaintEvent*) override {}
+};
+
 LibraryEditorOverlay::LibraryEditorOverlay(LibraryModel& model, QWidget* parent)
     : LibraryEditorOverlay(model, Workspace::system(), parent)
 {
@@ -88,7 +104,8 @@ LibraryEditorOverlay::LibraryEditorOverlay(LibraryModel& model, QWidget* parent)
 LibraryEditorOverlay::LibraryEditorOverlay(LibraryModel& model, Workspace& workspace, QWidget* parent)
     : QWidget(parent), m_model(model)
 {
-    setAccessibleName(QStringLiteral("Close editor"));
+    m_backdrop = new Backdrop(this);
+    connect(m_backdrop, &QAbstractButton::clicked, this, [this] { m_model.closeEditor(); });
     build(workspace);
 
     connect(&m_model, &LibraryModel::draftTitleChanged, this, [this](const QString& title) {
@@ -253,18 +270,10 @@ void LibraryEditorOverlay::actOnSelection(void (LibraryModel::*operation)(const 
     }
 }
 
-void LibraryEditorOverlay::setCardScale(double scale)
-{
-    if (scale != m_cardScale) {
-        m_cardScale = scale;
-        placeCard();
-        update();
-    }
-}
-
 void LibraryEditorOverlay::placeCard()
 {
-    const QSizeF size = cardSize(QSizeF(this->size())) * m_cardScale;
+    m_backdrop->setGeometry(rect());
+    const QSizeF size = cardSize(QSizeF(this->size()));
     const QPointF origin((width() - size.width()) / 2, (height() - size.height()) / 2);
     m_card->setGeometry(QRectF(origin, size).toAlignedRect());
 }
@@ -334,14 +343,6 @@ void LibraryEditorOverlay::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeCard();
-}
-
-void LibraryEditorOverlay::mousePressEvent(QMouseEvent* event)
-{
-    // Only the backdrop gets here: the card takes its own clicks.
-    if (event->button() == Qt::LeftButton) {
-        m_model.closeEditor();
-    }
 }
 
 bool LibraryEditorOverlay::eventFilter(QObject* watched, QEvent* event)

@@ -49,20 +49,20 @@ public:
     QAbstractButton* closeButton() const { return m_close; }
     QAbstractButton* openButton() const { return m_open; }
 
+    // The dimmed area around the card, a button labelled "Close editor".
+    QAbstractButton* backdrop() const { return m_backdrop; }
+
     // Re-reads the selected note and the drafts.
     void refresh();
-    // The card drawn at this share of its size about its centre (while it
-    // comes up); 1 at rest.
-    void setCardScale(double scale);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class Backdrop;
     class Card;
     void build(Workspace& workspace);
     // Runs one of the model's note operations on the selected note, if any.
@@ -70,7 +70,7 @@ private:
     void placeCard();
 
     LibraryModel& m_model;
-    double m_cardScale = 1;
+    QAbstractButton* m_backdrop = nullptr;
     Card* m_card = nullptr;
     QList<QAbstractButton*> m_dots;
     QAbstractButton* m_pin = nullptr;

@@ -4,18 +4,14 @@
 #include "LibraryEditorOverlay.h"
 #include "LibraryMatrixBackground.h"
 #include "LibraryModel.h"
-#include "Motion.h"
 #include "LibraryToolbar.h"
+#include "LibraryTransition.h"
 #include "LibraryUndoToast.h"
 #include "NoteStore.h"
 #include "Workspace.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
-#include <QPixmap>
-#include <QPropertyAnimation>
-#include <QVariantAnimation>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -37,32 +33,6 @@ protected:
             layer->setGeometry(rect());
         }
     }
-};
-
-// A picture of a widget that went away, fading out over the view.
-class FadingSnapshot : public QWidget {
-public:
-    FadingSnapshot(const QPixmap& picture, QWidget* parent) : QWidget(parent), m_picture(picture)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    void setOpacity(double opacity)
-    {
-        m_opacity = opacity;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setOpacity(m_opacity);
-        painter.drawPixmap(rect(), m_picture);
-    }
-
-private:
-    QPixmap m_picture;
-    double m_opacity = 1;
 };
 
 } // namespace
@@ -152,14 +122,9 @@ void LibraryRootView::refreshOverlay()
         m_overlay->setGeometry(m_content->rect());
         m_overlay->show();
         m_overlay->raise();
-        // The card grows from 96 % as it fades in, unless motion is reduced.
-        if (m_reduceMotion) {
-            fadeIn(m_overlay);
-        } else {
-            fadeIn(m_overlay, [overlay = m_overlay](double progress) { overlay->setCardScale(0.96 + 0.04 * progress); });
-        }
+        LibraryTransition::insert(m_overlay, m_reduceMotion);
     } else {
-        fadeOut(m_overlay);
+        LibraryTransition::remove(m_overlay, m_reduceMotion);
         m_overlay->hide();
     }
 }
@@ -169,7 +134,7 @@ void LibraryRootView::refreshToast()
     const std::optional<Note>& pending = m_model.pendingDeleted();
     if (!pending) {
         if (m_toast) {
-            fadeOut(m_toast);
+            LibraryTransition::remove(m_toast, m_reduceMotion);
             m_toast->hide();
             m_toast->deleteLater();
             m_toast = nullptr;
@@ -182,7 +147,7 @@ void LibraryRootView::refreshToast()
     }
     // A new delete gets a new toast with a full countdown.
     if (m_toast) {
-        fadeOut(m_toast);
+        LibraryTransition::remove(m_toast, m_reduceMotion);
         m_toast->hide();
         m_toast->deleteLater();
     }
@@ -191,7 +156,7 @@ void LibraryRootView::refreshToast()
     placeToast();
     m_toast->show();
     m_toast->raise();
-    fadeIn(m_toast);
+    LibraryTransition::insert(m_toast, m_reduceMotion);
 }
 
 void LibraryRootView::placeToast()
@@ -202,53 +167,6 @@ void LibraryRootView::placeToast()
     const QSize size = m_toast->sizeHint();
     m_toast->setGeometry((width() - size.width()) / 2, height() - toastBottomGap - size.height(), size.width(),
                          size.height());
-}
-
-void LibraryRootView::fadeIn(QWidget* widget, std::function<void(double)> onProgress)
-{
-    auto* effect = new QGraphicsOpacityEffect(widget);
-    effect->setOpacity(0);
-    widget->setGraphicsEffect(effect);
-    auto* animation = new QPropertyAnimation(effect, "opacity", widget);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    const Motion::Timing timing = Motion::timing(Motion::movement(m_reduceMotion));
-    animation->setDuration(timing.durationMs);
-    animation->setEasingCurve(timing.easing);
-    if (onProgress) {
-        onProgress(0);
-        connect(animation, &QVariantAnimation::valueChanged, widget,
-                [onProgress](const QVariant& value) { onProgress(value.toDouble()); });
-    }
-    // The effect goes once the widget is fully shown, so it costs nothing after.
-    connect(animation, &QAbstractAnimation::finished, widget, [widget, onProgress] {
-        widget->setGraphicsEffect(nullptr);
-        if (onProgress) {
-            onProgress(1);
-        }
-    });
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void LibraryRootView::fadeOut(QWidget* widget)
-{
-    if (!widget->isVisible() || widget->size().isEmpty()) {
-        return;
-    }
-    auto* snapshot = new FadingSnapshot(widget->grab(), widget->parentWidget());
-    snapshot->setGeometry(widget->geometry());
-    snapshot->show();
-    snapshot->raise();
-    auto* animation = new QVariantAnimation(snapshot);
-    animation->setStartValue(1.0);
-    animation->setEndValue(0.0);
-    const Motion::Timing timing = Motion::timing(Motion::movement(m_reduceMotion));
-    animation->setDuration(timing.durationMs);
-    animation->setEasingCurve(timing.easing);
-    connect(animation, &QVariantAnimation::valueChanged, snapshot,
-            [snapshot](const QVariant& value) { snapshot->setOpacity(value.toDouble()); });
-    connect(animation, &QAbstractAnimation::finished, snapshot, &QObject::deleteLater);
-    animation->start();
 }
 
 void LibraryRootView::paintEvent(QPaintEvent*)

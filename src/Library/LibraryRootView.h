@@ -9,7 +9,6 @@
 #include <QUuid>
 #include <QWidget>
 
-#include <functional>
 
 class QLabel;
 
@@ -56,13 +55,6 @@ private:
     void placeToast();
     void selectFirstIfNone(bool alsoWhenGone);
     void setReduceMotion(bool reduceMotion);
-    // Fades the widget in (with a spring, or a plain fade with reduce motion);
-    // onProgress sees the animation's progress from 0 to 1.
-    void fadeIn(QWidget* widget, std::function<void(double)> onProgress = {});
-    // Fades a picture of the widget out where it stood; the widget itself is
-    // hidden by the caller at once.
-    void fadeOut(QWidget* widget);
-
     LibraryModel& m_model;
     bool m_reduceMotion = false;
     LibraryToolbar* m_toolbar = nullptr;

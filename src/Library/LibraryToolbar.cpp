@@ -12,10 +12,12 @@
 #include <QActionGroup>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidgetAction>
 
 #include <cmath>
 
@@ -41,6 +43,55 @@ LibraryGhostButton::Look segmentLook(bool current)
     return {current ? LibraryChrome::amber() : LibraryChrome::ink2(),
             current ? LibraryStyle::withOpacity(LibraryChrome::amber(), 0.18) : QColor(Qt::transparent), LibraryStyle::font(11.5, QFont::DemiBold),
             11, 5, 6};
+}
+
+QString rgba(const QColor& color)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
+// The sort menu in the library's own dark colours, whatever the desktop's
+// theme: the toast's ground with a hairline edge, light items, the current
+// hover in amber, and the picker's title "Sort" as a small header set in
+// from the edge.
+void styleSortMenu(QMenu* menu)
+{
+    menu->setObjectName(QStringLiteral("sortMenu"));
+    QPalette colours = menu->palette();
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+        colours.setColor(role, LibraryChrome::toastFill());
+    }
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        colours.setColor(role, LibraryChrome::ink());
+    }
+    colours.setColor(QPalette::Highlight, LibraryStyle::withOpacity(LibraryChrome::amber(), 0.18));
+    colours.setColor(QPalette::HighlightedText, LibraryChrome::amber());
+    menu->setPalette(colours);
+    menu->setFont(LibraryStyle::font(12.5, QFont::Normal));
+    menu->setStyleSheet(QStringLiteral("QMenu#sortMenu { background-color: %1; border: 1px solid %2; padding: 6px; }"
+                                       "QMenu#sortMenu::item { color: %3; background: transparent;"
+                                       " padding: 5px 16px 5px 28px; }"
+                                       "QMenu#sortMenu::item:selected { color: %4; background-color: %5; }"
+                                       "QMenu#sortMenu::indicator { width: 12px; height: 12px; left: 9px; }")
+                            .arg(rgba(LibraryChrome::toastFill()), rgba(LibraryChrome::hair()),
+                                 rgba(LibraryChrome::ink()), rgba(LibraryChrome::amber()),
+                                 rgba(LibraryStyle::withOpacity(LibraryChrome::amber(), 0.18))));
+
+    auto* header = new QLabel(QStringLiteral("Sort"));
+    header->setObjectName(QStringLiteral("sortMenuHeader"));
+    header->setFont(LibraryStyle::font(11, QFont::DemiBold));
+    header->setContentsMargins(10, 4, 10, 4);
+    QPalette headerColours = header->palette();
+    headerColours.setColor(QPalette::WindowText, LibraryChrome::ink2());
+    header->setPalette(headerColours);
+    auto* title = new QWidgetAction(menu);
+    title->setDefaultWidget(header);
+    title->setEnabled(false);
+    menu->addAction(title);
 }
 
 } // namespace
@@ -198,6 +249,8 @@ LibraryToolbar::LibraryToolbar(LibraryModel& model, ScreenCatalog& screens, QWid
         const QString raw = NoteColors::rawValue(color);
         dot->setToolTip(LibraryStyle::capitalized(raw));
         dot->setAccessibleName(QStringLiteral("Filter ") + raw);
+        // A toggle: a screen reader tells whether the colour is in the filter.
+        dot->setCheckable(true);
         connect(dot, &QAbstractButton::clicked, this, [this, color] { m_model.toggleColor(color); });
         dots->addWidget(dot);
         m_dots.append(dot);
@@ -214,7 +267,7 @@ LibraryToolbar::LibraryToolbar(LibraryModel& model, ScreenCatalog& screens, QWid
     sort->setToolTip(QStringLiteral("Sort"));
     sort->setAccessibleName(QStringLiteral("Sort"));
     m_sortMenu = new QMenu(sort);
-    m_sortMenu->addSection(QStringLiteral("Sort"));
+    styleSortMenu(m_sortMenu);
     auto* group = new QActionGroup(m_sortMenu);
     group->setExclusive(true);
     for (const LibrarySortOrder order : LibrarySortOrders::allCases) {
@@ -272,7 +325,9 @@ void LibraryToolbar::refresh()
     }
     for (QAbstractButton* button : std::as_const(m_dots)) {
         auto* dot = static_cast<LibraryColorDot*>(button);
-        dot->setMarked(m_model.colorFilter().contains(dot->color()));
+        const bool selected = m_model.colorFilter().contains(dot->color());
+        dot->setMarked(selected);
+        dot->setChecked(selected);
     }
     const QString order = LibrarySortOrders::rawValue(m_model.sortOrder());
     for (QAction* item : m_sortMenu->actions()) {

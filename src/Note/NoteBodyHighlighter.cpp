@@ -3,7 +3,23 @@
 #include "ChecklistSyntax.h"
 #include "NoteBodyTextView.h"
 
+#include <QFontMetricsF>
+#include <QTextDocument>
+
 namespace pindory {
+
+namespace {
+
+// Widths, in points, that the characters after a checklist prefix's hyphen take
+// whatever the font and its size: the space before the box, each of the three
+// hidden marker characters under the box, the space after it. The box (12 wide)
+// is centred on the 16-wide marker, so it stands 5 from the hyphen and 5 from
+// its text, and "[ ]" and "[x]" take the same room. Every width is a whole
+// number of 64ths, the unit of text layout, so no rounding tells them apart.
+constexpr qreal spaceWidth = 3;
+constexpr qreal markerCharacterWidths[] = {5.25, 5.5, 5.25};
+
+} // namespace
 
 NoteBodyHighlighter::NoteBodyHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {}
 
@@ -17,11 +33,27 @@ void NoteBodyHighlighter::highlightBlock(const QString& text)
     for (const NoteBodyTextView::Link& found : NoteBodyTextView::links(text)) {
         setFormat(int(found.range.start), int(found.range.length), link);
     }
-    QTextCharFormat hidden;
-    hidden.setForeground(Qt::transparent);
+    // Each character after the hyphen gets a fixed advance: its own advance in
+    // the body font corrected by letter spacing, without kerning.
+    const QFontMetricsF metrics(document()->defaultFont());
+    auto fixedWidth = [&metrics](QChar character, qreal width, bool visible) {
+        QTextCharFormat format;
+        format.setFontKerning(false);
+        format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        format.setFontLetterSpacing(width - metrics.horizontalAdvance(character));
+        if (!visible) {
+            format.setForeground(Qt::transparent);
+        }
+        return format;
+    };
     for (const ChecklistSyntax::Match& item : ChecklistSyntax::matches(text)) {
         const ChecklistSyntax::Range marker = item.marker();
-        setFormat(int(marker.start), int(marker.length), hidden);
+        setFormat(int(marker.start - 1), 1, fixedWidth(text.at(marker.start - 1), spaceWidth, true));
+        for (qsizetype index = 0; index < marker.length; ++index) {
+            const qsizetype at = marker.start + index;
+            setFormat(int(at), 1, fixedWidth(text.at(at), markerCharacterWidths[index], false));
+        }
+        setFormat(int(marker.end()), 1, fixedWidth(text.at(marker.end()), spaceWidth, true));
     }
 }
 

@@ -128,6 +128,8 @@ void NoteBodyTextView::applyAppearance(const QFont& font, const QColor& ink)
     m_inkColor = ink;
     if (this->font() != font) {
         setFont(font);
+        // The checklist prefixes' fixed widths are worked out in the body font.
+        m_highlighter->rehighlight();
     }
     QPalette colours = palette();
     QColor selection = ink;
@@ -311,6 +313,9 @@ QRectF NoteBodyTextView::markerRect(const ChecklistSyntax::Match& match) const
     if (!layout) {
         return {};
     }
+    // The block's geometry lays the block out first when it has not been yet
+    // (a block whose formats just changed waits for its next use).
+    const QRectF blockGeometry = blockBoundingGeometry(block);
     const int relative = int(marker.start) - block.position();
     const QTextLine line = layout->lineForTextPosition(relative);
     if (!line.isValid()) {
@@ -320,7 +325,7 @@ QRectF NoteBodyTextView::markerRect(const ChecklistSyntax::Match& match) const
     const int relativeEnd = std::min(relative + int(marker.length), line.textStart() + line.textLength());
     const qreal left = line.cursorToX(relative);
     const qreal right = line.cursorToX(relativeEnd);
-    const QPointF origin = blockBoundingGeometry(block).translated(contentOffset()).topLeft() + layout->position();
+    const QPointF origin = blockGeometry.translated(contentOffset()).topLeft() + layout->position();
     return QRectF(origin.x() + left, origin.y() + line.y(), right - left, line.height());
 }
 

@@ -3,6 +3,7 @@
 #include "FloatingWindow.h"
 #include "Icons.h"
 #include "ScreenCoordinates.h"
+#include "WindowDragHandle.h"
 #include "WindowLevels.h"
 
 #include <QAbstractButton>
@@ -113,6 +114,17 @@ private:
     QRect m_startGeometry;
 };
 
+// The title-bar strip behind the close control and the accessories: like a
+// title bar, dragging it anywhere moves the window. It keeps the plain arrow.
+class TitleBand : public WindowDragHandle {
+public:
+    explicit TitleBand(QWidget* parent) : WindowDragHandle(parent)
+    {
+        setObjectName(QStringLiteral("titleBand"));
+        setCursor(Qt::ArrowCursor);
+    }
+};
+
 } // namespace
 
 NotePanel::NotePanel(const Rect& frame, QWidget* parent) : QWidget(parent)
@@ -120,6 +132,8 @@ NotePanel::NotePanel(const Rect& frame, QWidget* parent) : QWidget(parent)
     FloatingWindow::configure(this, WindowLevels::notePanel);
     setMinimumSize(minimumWidth, minimumHeight);
     setGeometry(ScreenCoordinates::toQtGeometry(frame));
+
+    m_titleBand = new TitleBand(this);
 
     auto* close = new CloseButton(this);
     connect(close, &QAbstractButton::clicked, this, &NotePanel::performClose);
@@ -161,6 +175,8 @@ void NotePanel::layoutChildren()
         m_content->setGeometry(rect());
         m_content->lower();
     }
+    m_titleBand->setGeometry(0, 0, width(), titlebarHeight);
+    m_titleBand->raise();
     m_closeButton->move(closeLeft, (titlebarHeight - closeSize) / 2);
     m_closeButton->raise();
     int x = closeLeft + closeSize + accessoryGap;

@@ -15,7 +15,8 @@ namespace pindory {
 // every workspace, no taskbar entry) that can take keyboard focus, painted in
 // its fill colour (NoteWindowFill) with rounded corners. Its content view
 // covers the whole window; over it lies a title-bar strip titlebarHeight high
-// holding the close control and, to its right, the left title-bar accessories.
+// holding the close control and, to its right, the left title-bar accessories;
+// dragging the strip anywhere else moves the window, as a title bar does.
 // Thin grips along the edges resize it.
 //
 // Closing mirrors a desktop window's two roads: performClose() (the close
@@ -38,6 +39,8 @@ public:
     // Takes ownership; placed after the close control and earlier accessories.
     void addLeftTitlebarAccessory(QWidget* accessory);
     QAbstractButton* closeButton() const { return m_closeButton; }
+    // The strip's drag surface, under the close control and the accessories.
+    QWidget* titleBand() const { return m_titleBand; }
 
     // The window's frame in application coordinates.
     Rect frame() const;
@@ -68,6 +71,7 @@ private:
     void layoutChildren();
 
     QWidget* m_content = nullptr;
+    QWidget* m_titleBand = nullptr;
     QAbstractButton* m_closeButton = nullptr;
     QList<QWidget*> m_accessories;
     QList<QWidget*> m_grips;

@@ -1,6 +1,7 @@
 #include "AboutSettingsPane.h"
 
 #include "AboutPaperMark.h"
+#include "AccessibleGroup.h"
 #include "SettingsFormSection.h"
 #include "SettingsStyle.h"
 
@@ -46,11 +47,14 @@ AboutSettingsPane::AboutSettingsPane(const BundleInfo& info, QWidget* parent)
     : SettingsPaneChrome(QStringLiteral("About"), parent)
 {
 
-    auto* content = new QWidget;
+    auto* content = new AccessibleGroup;
     auto* stack = new QVBoxLayout(content);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(10);
-    stack->addWidget(new AboutPaperMark(content), 0, Qt::AlignLeft);
+    auto* mark = new AboutPaperMark(content);
+    // Decoration: a screen reader goes straight to the name.
+    content->hideChild(mark);
+    stack->addWidget(mark, 0, Qt::AlignLeft);
 
     m_name = new QLabel(appName(info), content);
     m_name->setTextFormat(Qt::PlainText);

@@ -1,5 +1,6 @@
 #include "ShortcutsSettingsPane.h"
 
+#include "AccessibleGroup.h"
 #include "SettingsFormSection.h"
 #include "SettingsKeycap.h"
 #include "SettingsStyle.h"
@@ -37,9 +38,14 @@ ShortcutsSettingsPane::ShortcutsSettingsPane(QWidget* parent)
 
 QWidget* ShortcutsSettingsPane::shortcutRow(const Shortcut& shortcut)
 {
-    QWidget* row = SettingsStyle::trailingControlRow(shortcut.title, shortcut.hint, new SettingsKeycap(shortcut.keys),
-                                                     nullptr);
+    // A screen reader reads the row once, as "title, keys", not its three parts.
+    auto* row = new AccessibleGroup;
+    row->setReadAsOne(QAccessible::StaticText);
     row->setAccessibleName(shortcut.title + QStringLiteral(", ") + shortcut.keys);
+    auto* layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(
+        SettingsStyle::trailingControlRow(shortcut.title, shortcut.hint, new SettingsKeycap(shortcut.keys), row));
     return row;
 }
 

@@ -4,8 +4,10 @@
 #include "NoteTextView.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 
 namespace pindory::test {
 namespace {
@@ -85,9 +87,44 @@ TEST_F(LibraryEditorOverlayTest, BackdropClickClosesAndWritesButACardClickDoesNo
     QTest::keyClicks(shown.titleField(), QStringLiteral("Typed"));
     QTest::mouseClick(shown.card(), Qt::LeftButton, {}, QPoint(200, 5));
     EXPECT_TRUE(model->isEditorPresented());
-    QTest::mouseClick(&shown, Qt::LeftButton, {}, QPoint(10, 10));
+    // Through the window, to whatever lies under the pointer.
+    QTest::mouseClick(shown.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_FALSE(model->isEditorPresented());
     EXPECT_EQ(stored(id).title, QStringLiteral("Typed"));
+}
+
+TEST_F(LibraryEditorOverlayTest, CloseEditorNamesTheBackdropAndNotTheCard)
+{
+    LibraryEditorOverlay& shown = open(add(QStringLiteral("Named")));
+    // A click on the dimmed area lands on the backdrop, one on the card does not.
+    const auto* backdropButton = shown.findChild<QAbstractButton*>(QStringLiteral("editorBackdrop"));
+    ASSERT_NE(backdropButton, nullptr);
+    EXPECT_EQ(shown.childAt(10, 10), backdropButton);
+    EXPECT_NE(shown.childAt(shown.cardRect().center()), backdropButton);
+
+    QAccessibleInterface* overlayElement = QAccessible::queryAccessibleInterface(&shown);
+    ASSERT_NE(overlayElement, nullptr);
+    EXPECT_NE(overlayElement->text(QAccessible::Name), QStringLiteral("Close editor"));
+    QAccessibleInterface* backdrop = nullptr;
+    QAccessibleInterface* card = nullptr;
+    for (int index = 0; index < overlayElement->childCount(); ++index) {
+        QAccessibleInterface* child = overlayElement->child(index);
+        const QString name = child->text(QAccessible::Name);
+        if (name == QStringLiteral("Close editor")) {
+            backdrop = child;
+        } else if (name == QStringLiteral("Edit note")) {
+            card = child;
+        }
+    }
+    ASSERT_NE(backdrop, nullptr);
+    ASSERT_NE(card, nullptr) << "the card sits beside the backdrop, not inside it";
+    EXPECT_EQ(backdrop->role(), QAccessible::Button);
+    EXPECT_EQ(backdrop->childCount(), 0);
+    ASSERT_NE(backdrop->actionInterface(), nullptr);
+    EXPECT_TRUE(backdrop->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    backdrop->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // The button's own press shows itself briefly before it acts.
+    QTRY_VERIFY_WITH_TIMEOUT(!model->isEditorPresented(), 2000);
 }
 
 TEST_F(LibraryEditorOverlayTest, EscapeInAnyFieldCloses)

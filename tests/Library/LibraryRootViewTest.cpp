@@ -3,14 +3,22 @@
 #include "LibraryRootView.h"
 #include "LibraryStickyCard.h"
 #include "LibraryToolbar.h"
+#include "LibraryTransition.h"
 #include "LibraryUndoToast.h"
 #include "LibraryViewFixture.h"
+#include "Screenshots.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 namespace pindory::test {
 namespace {
@@ -91,6 +99,30 @@ TEST_F(LibraryRootViewTest, ToolbarSearchFilterAndColoursChangeTheGrid)
     EXPECT_EQ(cardTitles(), QStringList{QStringLiteral("Alpha")});
 }
 
+TEST_F(LibraryRootViewTest, ColourDotsReportWhetherTheyAreSelected)
+{
+    add(QStringLiteral("a"));
+    LibraryRootView& view = show();
+    QAbstractButton* yellow = view.toolbar()->colorDot(NoteColor::yellow);
+    QAccessibleInterface* yellowElement = QAccessible::queryAccessibleInterface(yellow);
+    QAccessibleInterface* blueElement = QAccessible::queryAccessibleInterface(view.toolbar()->colorDot(NoteColor::blue));
+    ASSERT_NE(yellowElement, nullptr);
+    ASSERT_NE(blueElement, nullptr);
+    EXPECT_EQ(yellowElement->text(QAccessible::Name), QStringLiteral("Filter yellow"));
+    EXPECT_FALSE(yellowElement->state().checked);
+
+    yellow->click();
+    EXPECT_TRUE(model->colorFilter().contains(NoteColor::yellow));
+    EXPECT_TRUE(yellowElement->state().checked) << "a chosen colour reads as selected";
+    EXPECT_FALSE(blueElement->state().checked);
+
+    // A change made elsewhere shows too.
+    model->toggleColor(NoteColor::blue);
+    model->toggleColor(NoteColor::yellow);
+    EXPECT_FALSE(yellowElement->state().checked);
+    EXPECT_TRUE(blueElement->state().checked);
+}
+
 TEST_F(LibraryRootViewTest, SortMenuAndNewNote)
 {
     add(QStringLiteral("b"));
@@ -115,6 +147,48 @@ TEST_F(LibraryRootViewTest, SortMenuAndNewNote)
     screens->setScreens({});
     view.toolbar()->newNoteButton()->click();
     EXPECT_EQ(opener->calls.size(), 1);
+}
+
+TEST_F(LibraryRootViewTest, TheOpenSortMenuIsDarkLikeTheLibraryWithItsHeaderClearOfTheEdge)
+{
+    add(QStringLiteral("Groceries"), NoteColor::yellow, QStringLiteral("- [x] bread\n- [ ] coffee"));
+    add(QStringLiteral("Ideas"), NoteColor::blue, QStringLiteral("A library that reads well at night."));
+    LibraryRootView& view = show();
+    QTest::mouseClick(view.toolbar()->sortButton(), Qt::LeftButton);
+    QMenu* menu = view.toolbar()->sortMenu();
+    ASSERT_TRUE(menu->isVisible());
+    const QImage picture = menu->grab().toImage();
+    const qreal dpr = picture.devicePixelRatio();
+
+    // The ground is dark like the library around it.
+    const QColor ground = picture.pixelColor(QPoint(int((menu->width() - 5) * dpr), int(menu->height() / 2 * dpr)));
+    EXPECT_LT(ground.lightness(), 60) << "menu ground " << ground.name().toStdString();
+    // Light text on it, and none of it (the header first) touches the edge.
+    int left = picture.width();
+    int top = picture.height();
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixelColor(x, y).lightness() > 130) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+            }
+        }
+    }
+    ASSERT_LT(top, picture.height()) << "no text shows";
+    EXPECT_GE(left / dpr, 10) << "text touches the left edge";
+    EXPECT_GE(top / dpr, 6) << "the header touches the top edge";
+
+    // A picture of the library with the menu open over it.
+    QPixmap whole = view.grab();
+    {
+        QPainter painter(&whole);
+        painter.drawPixmap(menu->pos() - view.mapToGlobal(QPoint(0, 0)), menu->grab());
+    }
+    QLabel shot;
+    shot.setPixmap(whole);
+    shot.resize(view.size());
+    test::saveScreenshot(&shot, QStringLiteral("library-sort-menu-open"));
+    menu->close();
 }
 
 TEST_F(LibraryRootViewTest, OverlayFollowsTheModelAndAMissingNote)
@@ -159,6 +233,70 @@ TEST_F(LibraryRootViewTest, DeleteShowsTheToastAndUndoBringsTheNoteBack)
     model->deleteNote(other);
     clock.advance(10);
     EXPECT_EQ(view.toast(), nullptr);
+}
+
+TEST_F(LibraryRootViewTest, TheEditorAndTheToastGrowInAndShrinkOutAsTheyFade)
+{
+    auto looksLike = [](const LibraryTransition::Look& look, double opacity, double scale) {
+        return std::abs(look.opacity - opacity) < 1e-9 && std::abs(look.scale - scale) < 1e-9;
+    };
+    const QUuid keep = add(QStringLiteral("Keep"));
+    const QUuid gone = add(QStringLiteral("Gone"));
+    LibraryRootView& view = show();
+    for (const bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion ? "reduce motion" : "full motion");
+        workspace.setReduceMotion(reduceMotion);
+        const double hidden = reduceMotion ? 1.0 : 0.96;
+
+        // The editor comes up from 96 % of its size, fading in.
+        model->setSelectedID(keep);
+        model->setEditorPresented(true);
+        LibraryTransition* in = LibraryTransition::of(view.overlay());
+        ASSERT_NE(in, nullptr);
+        EXPECT_TRUE(in->isInsertion());
+        EXPECT_TRUE(looksLike(in->look(), 0, hidden));
+        const QRect card = view.overlay()->card()->geometry();
+        in->setPresence(0.5);
+        EXPECT_TRUE(looksLike(in->look(), 0.5, reduceMotion ? 1.0 : 0.98));
+        // Half way, the card's left edge has drawn in towards the centre
+        // (about 5 points), unless motion is reduced.
+        const QImage half = view.grab().toImage();
+        const QPoint inside = view.overlay()->mapTo(&view, QPoint(card.left() + 2, card.center().y()));
+        const QColor edge = half.pixelColor(inside * half.devicePixelRatio());
+        EXPECT_EQ(edge.lightness() > 60, reduceMotion) << "lightness " << edge.lightness();
+        in->finish();
+        EXPECT_EQ(LibraryTransition::of(view.overlay()), nullptr);
+        EXPECT_EQ(view.overlay()->graphicsEffect(), nullptr) << "at rest the editor draws itself";
+
+        // It goes back down to 96 % as it fades out, drawn where it stood.
+        model->closeEditor();
+        EXPECT_FALSE(view.overlay()->isVisible());
+        LibraryTransition* out = LibraryTransition::of(view.overlay());
+        ASSERT_NE(out, nullptr);
+        EXPECT_FALSE(out->isInsertion());
+        EXPECT_EQ(out->view()->geometry(), view.overlay()->geometry());
+        EXPECT_TRUE(looksLike(out->look(), 1, 1));
+        out->setPresence(0);
+        EXPECT_EQ(LibraryTransition::of(view.overlay()), nullptr);
+
+        // The toast does the same.
+        model->deleteNote(gone);
+        ASSERT_NE(view.toast(), nullptr);
+        LibraryTransition* toastIn = LibraryTransition::of(view.toast());
+        ASSERT_NE(toastIn, nullptr);
+        EXPECT_TRUE(looksLike(toastIn->look(), 0, hidden));
+        toastIn->finish();
+        LibraryUndoToast* toast = view.toast();
+        model->undoDelete();
+        EXPECT_EQ(view.toast(), nullptr);
+        LibraryTransition* toastOut = LibraryTransition::of(toast);
+        ASSERT_NE(toastOut, nullptr);
+        EXPECT_FALSE(toastOut->isInsertion());
+        toastOut->setPresence(0.25);
+        EXPECT_TRUE(looksLike(toastOut->look(), 0.25, reduceMotion ? 1.0 : 0.97));
+        toastOut->finish();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(LibraryRootViewTest, ReducedMotionEmptiesTheToastBarAtOnce)

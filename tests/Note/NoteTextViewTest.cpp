@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 namespace pindory {
 namespace {
 
@@ -208,6 +211,81 @@ TEST_F(NoteTextViewTest, ClickingABoxTogglesItAndUndoRestoresIt)
     // The second item is checked: a click unchecks it.
     click(body->markerRect(itemAt(1)).center());
     EXPECT_EQ(body->text(), QStringLiteral("- [ ] one\n- [ ] two"));
+}
+
+TEST_F(NoteTextViewTest, TickingABoxMovesNoTextAndTheBoxKeepsItsGapAtEverySize)
+{
+    // Where the caret stands before a position: the left edge of that character.
+    auto x = [this](int position) {
+        QTextCursor cursor = body->textCursor();
+        cursor.setPosition(position);
+        return body->cursorRect(cursor).left();
+    };
+    std::optional<double> gapAfterBox;
+    std::optional<double> gapBeforeBox;
+    for (const double size : {10.0, 12.0, 14.0, 18.0, 24.0}) {
+        SCOPED_TRACE(size);
+        view->setBodyFont(NoteBodyFont::make(QStringLiteral("system"), size));
+        // Two lines, the same word after an unticked and after a ticked box.
+        start(QStringLiteral("- [ ] coffee\n- [x] coffee"), 0);
+        const int wordUnticked = x(6);
+        const int wordTicked = x(13 + 6);
+        EXPECT_EQ(wordUnticked, wordTicked) << "both words start at the same place";
+        const QList<int> before = {x(1), x(6), x(9), x(12)};
+
+        click(body->markerRect(itemAt(0)).center());
+        ASSERT_EQ(body->text(), QStringLiteral("- [x] coffee\n- [x] coffee"));
+        EXPECT_EQ((QList<int>{x(1), x(6), x(9), x(12)}), before) << "ticking moved the text";
+        click(body->markerRect(itemAt(1)).center());
+        ASSERT_EQ(body->text(), QStringLiteral("- [x] coffee\n- [ ] coffee"));
+        EXPECT_EQ(x(13 + 6), wordTicked) << "unticking moved the text";
+
+        // The box (12 wide, centred on the hidden marker) stands clear of the
+        // hyphen and of its word by the same distance at every size.
+        const QRectF marker = body->markerRect(itemAt(1));
+        const double after = x(13 + 6) - (marker.center().x() + 6);
+        const double beforeBox = (marker.center().x() - 6) - x(13 + 1);
+        EXPECT_GE(after, 4) << "the box touches its word";
+        EXPECT_GE(beforeBox, 3);
+        if (!gapAfterBox) {
+            gapAfterBox = after;
+            gapBeforeBox = beforeBox;
+        }
+        EXPECT_NEAR(after, *gapAfterBox, 1.01);
+        EXPECT_NEAR(beforeBox, *gapBeforeBox, 1.01);
+
+        if (size == 14.0 || size == 24.0) {
+            // What a person sees: the ticked box holds ink, the unticked one is
+            // empty paper, and paper separates each box from its word.
+            const QString path = test::saveScreenshot(
+                &window, QStringLiteral("note-checklist-boxes-%1").arg(int(size)));
+            const QImage image(path);
+            ASSERT_FALSE(image.isNull());
+            const qreal dpr = image.devicePixelRatio();
+            const QColor paper = NoteColors::fill(NoteColor::yellow);
+            auto pixel = [&](QPointF viewportPoint) {
+                const QPoint p = body->viewport()->mapTo(&window, viewportPoint.toPoint());
+                return image.pixelColor(QPoint(int(p.x() * dpr), int(p.y() * dpr)));
+            };
+            auto inkInside = [&](const QRectF& box) {
+                int dark = 0;
+                for (qreal dx = -3; dx <= 3; dx += 1) {
+                    for (qreal dy = -3; dy <= 3; dy += 1) {
+                        dark += pixel(box.center() + QPointF(dx, dy)).lightness() < paper.lightness() - 60;
+                    }
+                }
+                return dark;
+            };
+            const QRectF ticked = body->markerRect(itemAt(0));
+            const QRectF unticked = body->markerRect(itemAt(1));
+            EXPECT_GT(inkInside(ticked), 3) << "the tick shows";
+            EXPECT_EQ(inkInside(unticked), 0) << "the unticked box is empty";
+            const qreal y = unticked.center().y();
+            auto isPaper = [&](QPointF point) { return std::abs(pixel(point).lightness() - paper.lightness()) < 8; };
+            EXPECT_TRUE(isPaper(QPointF(unticked.center().x() + 6 + 3, y))) << "paper right of the box";
+            EXPECT_TRUE(isPaper(QPointF(unticked.center().x() - 6 - 3, y))) << "paper left of the box";
+        }
+    }
 }
 
 TEST_F(NoteTextViewTest, ClicksBesideABoxOrWithAModifierOnlyMoveTheCaret)

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 
@@ -225,6 +226,48 @@ TEST_F(NoteWindowControllerTest, ADragWritesTheFrameOnce80msAfterItStops)
     panel->setFrame(Rect{170, 170, 300, 380});
     clock.advance(0.08);
     EXPECT_EQ(stored(id).displayID, QStringLiteral("0"));
+}
+
+TEST_F(NoteWindowControllerTest, DraggingTheTopBandMovesTheWindowLikeATitleBar)
+{
+    const QUuid id = makeNote(NoteColor::green, Rect{100, 200, 280, 360});
+    NoteWindowController& controller = open(id);
+    NotePanel* panel = controller.window();
+    QWindow* window = panel->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QWidget* accessory = panel->findChild<QWidget*>(QStringLiteral("allNotesAccessoryHost"));
+    ASSERT_NE(accessory, nullptr);
+    const int middle = NotePanel::titlebarHeight / 2;
+
+    // Presses go where a user's would: to whatever lies under the pointer.
+    struct Case {
+        const char* name;
+        QPoint press;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"beside the All Notes button", QPoint(accessory->geometry().right() + 12, middle), true},
+        {"the middle of the band", QPoint(panel->width() / 2, middle), true},
+        {"near the right end", QPoint(panel->width() - 24, 8), true},
+        {"the close control", panel->closeButton()->geometry().center(), false},
+        {"the All Notes button", accessory->geometry().center(), false},
+    };
+    for (const Case& c : cases) {
+        const QPoint before = panel->pos();
+        QTest::mousePress(window, Qt::LeftButton, {}, c.press);
+        const QPoint target = window->mapToGlobal(c.press + QPoint(40, 25));
+        QTest::mouseMove(window, c.press + QPoint(40, 25));
+        // The button goes up where the pointer is, over the window wherever it went.
+        QTest::mouseRelease(window, Qt::LeftButton, {}, window->mapFromGlobal(target));
+        clock.advance(0.08);
+        EXPECT_EQ(panel->pos(), c.moves ? before + QPoint(40, 25) : before) << c.name;
+        EXPECT_TRUE(panel->isVisible()) << c.name;
+        // The moved frame is written as any move is.
+        EXPECT_EQ(stored(id).frame, panel->frame()) << c.name;
+    }
+    EXPECT_EQ(stored(id).frame.x, 100 + 3 * 40);
+    EXPECT_TRUE(opener->calls.isEmpty());
+    EXPECT_EQ(settings->lastUsedFrame(), panel->frame());
 }
 
 TEST_F(NoteWindowControllerTest, OpensAtTheStoredFrameWithSmallSidesWidened)

@@ -10,6 +10,7 @@
 #include "SettingsPaneChrome.h"
 #include "ShortcutsSettingsPane.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -88,6 +89,59 @@ TEST(ShortcutsSettingsPaneTest, ListsTheThreeHotKeysAsOneElementEach)
     }
     EXPECT_EQ(ShortcutsSettingsPane::shortcuts().at(0).hint,
               QStringLiteral("Creates a note on the docked edge, next colour in the cycle (or your default colour)."));
+}
+
+// Every element a screen reader can reach from the widget, depth first.
+QList<QAccessibleInterface*> accessibleTree(QWidget* root)
+{
+    QList<QAccessibleInterface*> result;
+    QList<QAccessibleInterface*> pending = {QAccessible::queryAccessibleInterface(root)};
+    while (!pending.isEmpty()) {
+        QAccessibleInterface* element = pending.takeFirst();
+        if (!element) {
+            continue;
+        }
+        result.append(element);
+        for (int index = 0; index < element->childCount(); ++index) {
+            pending.append(element->child(index));
+        }
+    }
+    return result;
+}
+
+TEST(InfoPanesAccessibilityTest, EachShortcutRowIsOneItemAndThePaperMarkIsSkipped)
+{
+    ShortcutsSettingsPane shortcuts;
+    const QList<QAccessibleInterface*> elements = accessibleTree(&shortcuts);
+    for (const ShortcutsSettingsPane::Shortcut& shortcut : ShortcutsSettingsPane::shortcuts()) {
+        QStringList mentions;
+        for (QAccessibleInterface* element : elements) {
+            const QString name = element->text(QAccessible::Name);
+            if (name.contains(shortcut.keys) || name.contains(shortcut.hint) || name == shortcut.title) {
+                mentions.append(name);
+            }
+        }
+        EXPECT_EQ(mentions, QStringList{shortcut.title + QStringLiteral(", ") + shortcut.keys})
+            << "the row is read once, as title and keys";
+    }
+    for (QWidget* row : shortcuts.rows()) {
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(row);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->childCount(), 0);
+        EXPECT_EQ(element->role(), QAccessible::StaticText);
+    }
+
+    AboutSettingsPane about(BundleInfo::current());
+    AboutPaperMark* mark = about.findChild<AboutPaperMark*>();
+    ASSERT_NE(mark, nullptr);
+    bool markReached = false;
+    bool nameReached = false;
+    for (QAccessibleInterface* element : accessibleTree(&about)) {
+        markReached = markReached || element->object() == mark;
+        nameReached = nameReached || element->object() == about.nameLabel();
+    }
+    EXPECT_FALSE(markReached) << "the paper mark is decoration";
+    EXPECT_TRUE(nameReached) << "the rest of the pane is still read";
 }
 
 } // namespace
