@@ -5,8 +5,8 @@
 namespace pindory::test {
 
 // Full-screen windows that tests put up and take down with setFrames().
+// (No Q_OBJECT: it adds no signals or slots.)
 class FakeFullScreenMonitor : public FullScreenMonitor {
-    Q_OBJECT
 public:
     using FullScreenMonitor::FullScreenMonitor;
 

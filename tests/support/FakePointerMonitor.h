@@ -5,8 +5,8 @@
 namespace pindory::test {
 
 // A pointer that tests move with moveTo(); each move is reported at once.
+// (No Q_OBJECT: it adds no signals or slots.)
 class FakePointerMonitor : public PointerMonitor {
-    Q_OBJECT
 public:
     using PointerMonitor::PointerMonitor;
 
