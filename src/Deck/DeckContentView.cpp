@@ -3,11 +3,13 @@
 #include "DeckHostingView.h"
 #include "DeckModel.h"
 #include "InputShape.h"
+#include "PointerMonitor.h"
 
 #include <QApplication>
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPlatformSurfaceEvent>
 #include <QRegion>
 #include <QResizeEvent>
 #include <QWheelEvent>
@@ -38,6 +40,7 @@ DeckContentView::DeckContentView(QWidget* parent) : QWidget(parent)
     if (parent) {
         parent->installEventFilter(this);
     }
+    setPointerMonitor(PointerMonitor::system());
 }
 
 DeckContentView::~DeckContentView() = default;
@@ -45,7 +48,43 @@ DeckContentView::~DeckContentView() = default;
 void DeckContentView::setInputHandler(DeckInputHandling* handler)
 {
     m_input = handler;
+    // A new handler has not been told about the pointer yet.
+    m_pointerInside = false;
     updateInputRegion();
+    trackPointer();
+}
+
+void DeckContentView::setPointerMonitor(PointerMonitor* monitor)
+{
+    disconnect(m_pointerConnection);
+    m_pointer = monitor;
+    if (monitor) {
+        m_pointerConnection = connect(monitor, &PointerMonitor::moved, this, &DeckContentView::trackPointer);
+    }
+    trackPointer();
+}
+
+void DeckContentView::trackPointer()
+{
+    if (!m_pointer) {
+        return;
+    }
+    const QWidget* panel = window();
+    const bool shown = isVisible() && panel && panel->isVisible();
+    setPointerInside(shown && QRect(mapToGlobal(QPoint(0, 0)), size()).contains(m_pointer->position()));
+}
+
+void DeckContentView::setPointerInside(bool inside)
+{
+    if (inside == m_pointerInside || !m_input) {
+        return;
+    }
+    m_pointerInside = inside;
+    if (inside) {
+        m_input->pointerEntered();
+    } else {
+        m_input->pointerExited();
+    }
 }
 
 void DeckContentView::installHosting(DeckHostingView* hosting)
@@ -160,6 +199,12 @@ bool DeckContentView::eventFilter(QObject* watched, QEvent* event)
         case QEvent::PlatformSurface:
             watchWindow();
             applyInputRegion();
+            trackPointer();
+            break;
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+            trackPointer();
             break;
         default:
             break;
@@ -169,6 +214,13 @@ bool DeckContentView::eventFilter(QObject* watched, QEvent* event)
     if (panel && watched == panel->windowHandle()) {
         // Events outside the rectangles the deck takes never reach its views.
         switch (event->type()) {
+        case QEvent::PlatformSurface:
+            // Qt may give the window a new native window, without the region.
+            if (static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType()
+                == QPlatformSurfaceEvent::SurfaceCreated) {
+                applyInputRegion();
+            }
+            return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -204,16 +256,20 @@ bool DeckContentView::event(QEvent* event)
 void DeckContentView::enterEvent(QEnterEvent* event)
 {
     QWidget::enterEvent(event);
-    if (m_input) {
-        m_input->pointerEntered();
+    if (m_pointer) {
+        trackPointer(); // the window's own events follow its input region
+    } else {
+        setPointerInside(true);
     }
 }
 
 void DeckContentView::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
-    if (m_input) {
-        m_input->pointerExited();
+    if (m_pointer) {
+        trackPointer();
+    } else {
+        setPointerInside(false);
     }
 }
 

@@ -11,6 +11,7 @@ namespace pindory {
 
 class DeckHostingView;
 class DeckModel;
+class PointerMonitor;
 
 // The content of a deck's panel: fills the panel, decides which mouse events
 // the deck takes and hands them to its input handler.
@@ -22,9 +23,14 @@ class DeckModel;
 // those rectangles change (followModel() arranges that). Inside Qt, events the
 // handler does not accept are dropped before any child sees them.
 //
-// Pointer entry and exit go to pointerEntered()/pointerExited(); a left press
-// no child took to handleMouseDown(); a right press to showPillMenu(); wheel
-// events to handleScroll().
+// Pointer entry and exit go to pointerEntered()/pointerExited(). They follow
+// the whole view, that is the whole panel, not the input region: the view
+// compares the pointer's position from a PointerMonitor (the desktop's by
+// default) with its own frame whenever the pointer moves or the view is
+// shown, hidden, moved or resized. Without a monitor it goes by the window's
+// own enter and leave events. A left press no child took goes to
+// handleMouseDown(); a right press to showPillMenu(); wheel events to
+// handleScroll().
 class DeckContentView : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +40,11 @@ public:
     DeckInputHandling* inputHandler() const { return m_input.data(); }
     // Sets (or with nullptr clears) the handler and updates the input region.
     void setInputHandler(DeckInputHandling* handler);
+
+    // Sets (or with nullptr clears) where pointer motion comes from.
+    void setPointerMonitor(PointerMonitor* monitor);
+    // Whether the pointer is inside the view, as last reported to the handler.
+    bool isPointerInside() const { return m_pointerInside; }
 
     // Adds the hosting view as a child that always fills this view.
     void installHosting(DeckHostingView* hosting);
@@ -72,11 +83,17 @@ protected:
 private:
     void watchWindow();
     void applyInputRegion();
+    // Compares the pointer with the view's frame and reports a change.
+    void trackPointer();
+    void setPointerInside(bool inside);
 
     QPointer<DeckInputHandling> m_input;
     QPointer<QWidget> m_hosting;
     QList<QRect> m_inputRegion;
     QMetaObject::Connection m_modelConnections[3];
+    QPointer<PointerMonitor> m_pointer;
+    QMetaObject::Connection m_pointerConnection;
+    bool m_pointerInside = false;
 };
 
 } // namespace pindory

@@ -2,6 +2,7 @@
 
 #include "DeckContentView.h"
 #include "FloatingWindow.h"
+#include "FullScreenMonitor.h"
 #include "ScreenCoordinates.h"
 #include "WindowLevels.h"
 
@@ -24,6 +25,7 @@ DeckPanel::DeckPanel(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_content);
+    setFullScreenMonitor(FullScreenMonitor::system());
 }
 
 DeckPanel::~DeckPanel() = default;
@@ -36,8 +38,42 @@ DeckPanel::CollectionBehavior DeckPanel::collectionBehavior(bool overFullscreen)
 void DeckPanel::setCollectionBehavior(CollectionBehavior behavior)
 {
     // Both sets keep the panel on every workspace (FloatingWindow does that
-    // on each show); the desktop decides what shows over full-screen windows.
+    // on each show); they differ over full-screen windows.
     m_behavior = behavior;
+    updateFullScreenStacking();
+}
+
+void DeckPanel::setFullScreenMonitor(FullScreenMonitor* monitor)
+{
+    disconnect(m_fullScreenConnection);
+    m_fullScreenMonitor = monitor;
+    if (monitor) {
+        m_fullScreenConnection
+            = connect(monitor, &FullScreenMonitor::changed, this, [this] { updateFullScreenStacking(); });
+    }
+    updateFullScreenStacking();
+}
+
+void DeckPanel::updateFullScreenStacking(bool force)
+{
+    using Stacking = FloatingWindow::FullScreenStacking;
+    bool covered = false;
+    if (m_fullScreenMonitor) {
+        const QRect own = geometry();
+        for (const QRect& frame : m_fullScreenMonitor->fullScreenFrames()) {
+            covered = covered || frame.intersects(own);
+        }
+    }
+    Stacking stacking = Stacking::ordinary;
+    if (covered) {
+        stacking = m_behavior == CollectionBehavior::fullScreen ? Stacking::above : Stacking::below;
+    }
+    // Lowering makes the window manager restack and tell of it, so "below"
+    // is not repeated on every change (that would never settle).
+    if (stacking != m_stacking || stacking == Stacking::above || force) {
+        m_stacking = stacking;
+        FloatingWindow::setFullScreenStacking(this, stacking);
+    }
 }
 
 int DeckPanel::level() const
@@ -60,11 +96,14 @@ void DeckPanel::setFrame(const Rect& frame)
     m_frame = frame;
     setGeometry(ScreenCoordinates::toQtGeometry(frame));
     update();
+    updateFullScreenStacking();
 }
 
 void DeckPanel::orderFrontRegardless()
 {
     WindowLevels::orderFront(this);
+    // Raising may have put it above a full-screen window that should cover it.
+    updateFullScreenStacking(true);
 }
 
 void DeckPanel::orderOut()

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "FloatingWindow.h"
 #include "Rect.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -9,11 +11,18 @@
 namespace pindory {
 
 class DeckContentView;
+class FullScreenMonitor;
 
 // The window of one deck: borderless, transparent, never taking keyboard focus
 // or activating the application, on every workspace, out of the taskbar, at
 // window level 25 (WindowLevels::deck). Its only child is its content view,
 // which fills it. Closing it neither deletes nor quits.
+//
+// While a full-screen window of another program covers any of the panel, the
+// collection behaviour decides: the full-screen set keeps the panel above that
+// window, the ordinary set lets the window cover it. It learns of full-screen
+// windows from a FullScreenMonitor (the desktop's by default; none leaves the
+// stacking to the window manager).
 class DeckPanel : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +40,10 @@ public:
     static CollectionBehavior collectionBehavior(bool overFullscreen);
     CollectionBehavior collectionBehavior() const { return m_behavior; }
     void setCollectionBehavior(CollectionBehavior behavior);
+
+    void setFullScreenMonitor(FullScreenMonitor* monitor);
+    // How the panel stands to full-screen windows now.
+    FloatingWindow::FullScreenStacking fullScreenStacking() const { return m_stacking; }
 
     int level() const;
     void setLevel(int level);
@@ -52,9 +65,17 @@ public:
     bool canBecomeMain() const { return false; }
 
 private:
+    // Sets the stacking for the full-screen windows over the panel now; an
+    // unchanged stacking is set again only when it is "above" (the window
+    // manager may have raised a full-screen window since) or when forced.
+    void updateFullScreenStacking(bool force = false);
+
     DeckContentView* m_content;
     CollectionBehavior m_behavior = CollectionBehavior::fullScreen;
     std::optional<Rect> m_frame;
+    QPointer<FullScreenMonitor> m_fullScreenMonitor;
+    QMetaObject::Connection m_fullScreenConnection;
+    FloatingWindow::FullScreenStacking m_stacking = FloatingWindow::FullScreenStacking::ordinary;
 };
 
 } // namespace pindory

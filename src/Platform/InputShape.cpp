@@ -1,5 +1,7 @@
 #include "InputShape.h"
 
+#include "FloatingWindow.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
@@ -53,7 +55,7 @@ bool InputShape::set(QWidget* window, const QList<QRect>& rects)
         const auto bottom = int(std::ceil((rect.y() + rect.height()) * ratio));
         native.push_back(xcb_rectangle_t{int16_t(left), int16_t(top), uint16_t(right - left), uint16_t(bottom - top)});
     }
-    const auto id = xcb_window_t(window->winId());
+    const auto id = xcb_window_t(FloatingWindow::nativeWindow(window));
     xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
                          uint32_t(native.size()), native.data());
     xcb_flush(connection);
@@ -66,8 +68,8 @@ bool InputShape::clear(QWidget* window)
     if (!connection || !window) {
         return false;
     }
-    xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, xcb_window_t(window->winId()), 0, 0,
-                   XCB_PIXMAP_NONE);
+    xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, xcb_window_t(FloatingWindow::nativeWindow(window)),
+        0, 0, XCB_PIXMAP_NONE);
     xcb_flush(connection);
     return true;
 }
@@ -78,8 +80,8 @@ std::optional<QList<QRect>> InputShape::current(QWidget* window)
     if (!connection || !window) {
         return std::nullopt;
     }
-    const xcb_shape_get_rectangles_cookie_t cookie =
-        xcb_shape_get_rectangles(connection, xcb_window_t(window->winId()), XCB_SHAPE_SK_INPUT);
+    const xcb_shape_get_rectangles_cookie_t cookie
+        = xcb_shape_get_rectangles(connection, xcb_window_t(FloatingWindow::nativeWindow(window)), XCB_SHAPE_SK_INPUT);
     std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&std::free)> reply(
         xcb_shape_get_rectangles_reply(connection, cookie, nullptr), &std::free);
     if (!reply) {

@@ -1,10 +1,12 @@
-#include "AppFixture.h"
 #include "DeckController.h"
+#include "AppFixture.h"
 #include "DeckContentView.h"
 #include "DeckLayout.h"
 #include "DeckModel.h"
 #include "DeckPanel.h"
 #include "DeckRootView.h"
+#include "FakeFullScreenMonitor.h"
+#include "FakePointerMonitor.h"
 #include "FanCardView.h"
 #include "OverflowCardView.h"
 #include "PillView.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace pindory;
@@ -167,6 +170,102 @@ TEST_F(DeckControllerTest, LeavingCollapsesAfter90MillisecondsUnlessThePointerCo
     clock.advance(0.045);
     EXPECT_EQ(revealed(), 0);
     EXPECT_TRUE(deck->rootView()->isPillShown());
+}
+
+// Entry and exit follow the panel's whole frame, not only the parts that take
+// clicks: the pointer over a collapsed deck where the cards will be fans it,
+// over the panel's inner margin or beside the overflow chip it keeps it fanned.
+TEST_F(DeckControllerTest, HoverFollowsThePanelsWholeFrame)
+{
+    addNotes(10);
+    makeDeck();
+    test::FakePointerMonitor pointer;
+    deck->panel()->deckContent()->setPointerMonitor(&pointer);
+    deck->show();
+    const DeckLayout layout = model().layout();
+    ASSERT_TRUE(layout.overflowFrame.has_value());
+    const QRect frame = deck->panel()->geometry();
+    // A panel-local point (y up) on the desktop (Qt global coordinates).
+    auto global = [&](const QPointF& point) {
+        return frame.topLeft() + QPoint(int(std::floor(point.x())), int(std::floor(frame.height() - point.y())));
+    };
+    const Rect& top = layout.cardFrames.at(0);
+    const Rect& chip = *layout.overflowFrame;
+
+    const QPointF topCard(top.midX(), top.midY());
+    ASSERT_FALSE(layout.acceptsHit(topCard, 0, false));
+    pointer.moveTo(global(topCard));
+    EXPECT_TRUE(fanned());
+    clock.advance(1);
+    EXPECT_EQ(revealed(), 9);
+
+    const struct {
+        const char* where;
+        QPointF point;
+    } emptyParts[] = {
+        { "the inner margin", { DeckLayout::panelMargin / 2, top.midY() } },
+        { "beside the overflow chip", { chip.minX() - 2, chip.midY() } },
+        { "above the overflow chip", { chip.midX(), chip.maxY() + 2 } },
+    };
+    for (const auto& part : emptyParts) {
+        SCOPED_TRACE(part.where);
+        ASSERT_TRUE(frame.contains(global(part.point)));
+        ASSERT_FALSE(layout.acceptsHit(part.point, 9, true));
+        pointer.moveTo(global(part.point));
+        clock.advance(1);
+        EXPECT_TRUE(fanned());
+        EXPECT_EQ(revealed(), 9);
+    }
+    deck->rootView()->finishAnimations();
+    EXPECT_TRUE(deck->rootView()->isCardShown(7));
+    EXPECT_TRUE(deck->rootView()->isOverflowShown());
+    test::saveScreenshot(deck->panel(), QStringLiteral("deck-fanned-by-hovering-its-frame"));
+
+    // One pixel beside the frame is outside.
+    pointer.moveTo(frame.topLeft() + QPoint(-1, frame.height() / 2));
+    clock.advance(0.089);
+    EXPECT_TRUE(fanned());
+    clock.advance(0.001);
+    EXPECT_FALSE(fanned());
+    clock.advance(1);
+    EXPECT_EQ(revealed(), 0);
+
+    // Hovering the frame of a hidden deck does nothing.
+    deck->panel()->orderOut();
+    pointer.moveTo(global(topCard));
+    EXPECT_FALSE(fanned());
+}
+
+// The preference decides what a full-screen window on the deck's screen does:
+// with it on the deck stays above the window, with it off the window covers it.
+TEST_F(DeckControllerTest, ShowOverFullScreenAppsStacksTheDeckOverAFullScreenWindow)
+{
+    using Stacking = FloatingWindow::FullScreenStacking;
+    settings->setOverFullscreen(true);
+    makeDeck();
+    test::FakeFullScreenMonitor fullScreen;
+    deck->panel()->setFullScreenMonitor(&fullScreen);
+    deck->show();
+    EXPECT_EQ(deck->panel()->fullScreenStacking(), Stacking::ordinary);
+
+    fullScreen.setFrames({ QRect(0, 0, 1440, 900) }); // screen A
+    EXPECT_EQ(deck->panel()->fullScreenStacking(), Stacking::above);
+    EXPECT_TRUE(deck->panel()->isVisible());
+
+    std::unique_ptr<QMenu> menu(deck->makePillMenu(nullptr));
+    menuItem(menu.get(), QStringLiteral("Show over Full Screen Apps"))->trigger();
+    EXPECT_EQ(deck->panel()->fullScreenStacking(), Stacking::below);
+    EXPECT_TRUE(deck->panel()->isVisible());
+
+    // Another deck's change of the preference reaches this one through its observation.
+    settings->setOverFullscreen(true);
+    settle();
+    EXPECT_EQ(deck->panel()->fullScreenStacking(), Stacking::above);
+
+    // A full-screen window on the other screen leaves this deck alone.
+    fullScreen.setFrames({ QRect(1440, -180, 1920, 1080) });
+    EXPECT_EQ(deck->panel()->fullScreenStacking(), Stacking::ordinary);
+    EXPECT_EQ(deck->panel()->frame(), model().layout().panelFrame);
 }
 
 TEST_F(DeckControllerTest, ClickModeFansOnlyFromThePill)

@@ -1,21 +1,31 @@
 #include "DeckContentView.h"
+#include "DeckHostingView.h"
 #include "DeckInputHandling.h"
 #include "DeckLayout.h"
 #include "DeckPanel.h"
+#include "FloatingWindow.h"
 #include "InputShape.h"
 #include "ScreenCoordinates.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <vector>
 
 using namespace pindory;
 
@@ -77,7 +87,8 @@ protected:
 };
 
 // Clicks outside the deck's hittable rectangles reach the window below; clicks
-// inside reach the deck; the pointer entering and leaving them is reported.
+// inside reach the deck; the pointer entering and leaving the panel's whole
+// frame is reported, also where the panel lets clicks through.
 TEST(DeckPanelX11Test, ClicksPassThroughTheDeckOutsideItsHittableRectangles)
 {
     if (!onXcb()) {
@@ -103,11 +114,12 @@ TEST(DeckPanelX11Test, ClicksPassThroughTheDeckOutsideItsHittableRectangles)
     ASSERT_TRUE(shape.has_value());
     EXPECT_EQ(*shape, QList<QRect>{QRect(184, 0, 20, 72)});
 
-    // Beside the pill, where the cards would be: the window below takes it.
+    // Beside the pill, where the cards would be: the window below takes the
+    // click, and the pointer is over the deck.
     run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("150"), QStringLiteral("150"),
                                     QStringLiteral("click"), QStringLiteral("1")});
     EXPECT_TRUE(eventually([&] { return below.presses == 1; }));
-    EXPECT_FALSE(input.calls.contains(QStringLiteral("entered")));
+    EXPECT_TRUE(eventually([&] { return input.calls.contains(QStringLiteral("entered")); }));
 
     // On the pill: the deck takes it, at the panel point (190, 146), and the
     // focused window keeps the focus.
@@ -118,10 +130,15 @@ TEST(DeckPanelX11Test, ClicksPassThroughTheDeckOutsideItsHittableRectangles)
     EXPECT_TRUE(eventually([&] { return input.calls.contains(QStringLiteral("mouseDown 190,146")); }))
         << input.calls.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(below.presses, 1);
-    EXPECT_TRUE(input.calls.contains(QStringLiteral("entered")));
 
+    // Back beside the pill the pointer is still over the deck; out of the
+    // frame it has left, once.
     run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("150"), QStringLiteral("150")});
+    run(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("103"), QStringLiteral("270") });
+    run(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("99"), QStringLiteral("270") });
     EXPECT_TRUE(eventually([&] { return input.calls.contains(QStringLiteral("exited")); }));
+    EXPECT_EQ(input.calls,
+        (QStringList { QStringLiteral("entered"), QStringLiteral("mouseDown 190,146"), QStringLiteral("exited") }));
     EXPECT_FALSE(panel.isActiveWindow());
     EXPECT_TRUE(below.isActiveWindow());
 
@@ -131,6 +148,247 @@ TEST(DeckPanelX11Test, ClicksPassThroughTheDeckOutsideItsHittableRectangles)
     run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("290"), QStringLiteral("130"),
                                     QStringLiteral("click"), QStringLiteral("1")});
     EXPECT_TRUE(eventually([&] { return below.presses == 2; }));
+}
+
+// A window manager for one test: openbox, started on the test's X server and
+// stopped (and waited for) at the end, so the other tests see none.
+class WindowManager {
+public:
+    WindowManager()
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
+    }
+    ~WindowManager()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    QProcess& process() { return m_process; }
+
+private:
+    QProcess m_process;
+};
+
+template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+xcb_atom_t atomOf(xcb_connection_t* connection, const char* name)
+{
+    ReplyPtr<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// Another program's window on its own X connection, painted in one colour by
+// the server: full-screen or an ordinary 200 x 200 window at (1500, 500).
+class OtherProgramWindow {
+public:
+    OtherProgramWindow(xcb_connection_t* connection, uint32_t colour, bool fullScreen)
+        : m_connection(connection)
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_root = screen->root;
+        m_window = xcb_generate_id(m_connection);
+        const uint32_t values[] = { colour };
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, 1500, 500, 200, 200, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        // WM_NORMAL_HINTS: the position is the program's (PPosition, PSize).
+        uint32_t hints[18] = { 1u << 2 | 1u << 3, 1500, 500, 200, 200 };
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NORMAL_HINTS,
+            XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+        if (fullScreen) {
+            const xcb_atom_t state = atom("_NET_WM_STATE_FULLSCREEN");
+            xcb_change_property(
+                m_connection, XCB_PROP_MODE_REPLACE, m_window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &state);
+        }
+        xcb_map_window(m_connection, m_window);
+        xcb_flush(m_connection);
+    }
+    ~OtherProgramWindow()
+    {
+        xcb_destroy_window(m_connection, m_window);
+        xcb_flush(m_connection);
+    }
+    uint32_t id() const { return m_window; }
+
+    // Asks for the window to be mapped again.
+    void remap()
+    {
+        xcb_map_window(m_connection, m_window);
+        xcb_flush(m_connection);
+    }
+
+    // Asks the window manager to activate (and raise) the window, as a pager would.
+    void activate()
+    {
+        xcb_client_message_event_t message {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = m_window;
+        message.type = atom("_NET_ACTIVE_WINDOW");
+        message.data.data32[0] = 2;
+        xcb_send_event(m_connection, 0, m_root,
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char*>(&message));
+        xcb_flush(m_connection);
+    }
+
+private:
+    xcb_atom_t atom(const char* name) const { return atomOf(m_connection, name); }
+
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root = 0;
+    xcb_window_t m_window = 0;
+};
+
+// The 32-bit values of a property of the root window.
+std::vector<uint32_t> rootProperties(xcb_connection_t* connection, xcb_atom_t property, xcb_atom_t type)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    ReplyPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, root, property, type, 0, 1024), nullptr),
+        &std::free);
+    std::vector<uint32_t> values;
+    if (reply && reply->format == 32) {
+        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+        values.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    return values;
+}
+
+// The first 32-bit value of a property of the root window, or 0.
+uint32_t rootProperty(xcb_connection_t* connection, xcb_atom_t property, xcb_atom_t type)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    ReplyPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, root, property, type, 0, 1), nullptr),
+        &std::free);
+    return reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 4
+        ? *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()))
+        : 0;
+}
+
+// The colour the screen shows at a point (0xRRGGBB).
+uint32_t shownColour(xcb_connection_t* connection, int x, int y)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    ReplyPtr<xcb_get_image_reply_t> reply(
+        xcb_get_image_reply(connection,
+            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(x), int16_t(y), 1, 1, ~0u), nullptr),
+        &std::free);
+    if (!reply || xcb_get_image_data_length(reply.get()) < 4) {
+        return 0xFFFFFFFF;
+    }
+    uint32_t pixel = 0;
+    memcpy(&pixel, xcb_get_image_data(reply.get()), 4);
+    return pixel & 0xFFFFFF;
+}
+
+// A deck's whole panel painted in one opaque colour, so the screen tells
+// whether it is in front.
+class SolidPanel : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0xFF, 0, 0)); }
+};
+
+// With "show over full-screen windows" on, the deck stays above another
+// program's active full-screen window, also when the window manager raises
+// that window again; with it off the window covers the deck. Without a
+// full-screen window the deck is an ordinary window kept above the others.
+TEST(DeckPanelX11Test, TheFullScreenPreferenceDecidesWhetherAFullScreenWindowCoversTheDeck)
+{
+    if (!onXcb()) {
+        GTEST_SKIP() << "needs the xcb platform";
+    }
+    using Stacking = FloatingWindow::FullScreenStacking;
+    constexpr uint32_t red = 0xFF0000;
+    constexpr uint32_t green = 0x00FF00;
+    constexpr uint32_t blue = 0x0000FF;
+
+    // The test's own connection stands for the other program and the eye.
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> other(xcb_connect(nullptr, nullptr), &xcb_disconnect);
+    ASSERT_EQ(xcb_connection_has_error(other.get()), 0);
+    const xcb_atom_t supportingCheck = atomOf(other.get(), "_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t activeWindow = atomOf(other.get(), "_NET_ACTIVE_WINDOW");
+    auto active = [&] { return rootProperty(other.get(), activeWindow, XCB_ATOM_WINDOW); };
+
+    WindowManager manager;
+    ASSERT_TRUE(eventually([&] { return rootProperty(other.get(), supportingCheck, XCB_ATOM_WINDOW) != 0; }))
+        << "openbox did not start";
+    // A map request made while the window manager starts may be lost: map a
+    // window of the other program until the window manager manages it.
+    OtherProgramWindow elsewhere(other.get(), blue, false);
+    const xcb_atom_t clientList = atomOf(other.get(), "_NET_CLIENT_LIST");
+    const QDeadlineTimer managing(20000);
+    for (;;) {
+        const QDeadlineTimer retry(500);
+        bool managed = false;
+        while (!managed && !retry.hasExpired()) {
+            const std::vector<uint32_t> clients = rootProperties(other.get(), clientList, XCB_ATOM_WINDOW);
+            managed = std::find(clients.begin(), clients.end(), elsewhere.id()) != clients.end();
+            QTest::qWait(10);
+        }
+        if (managed) {
+            break;
+        }
+        ASSERT_FALSE(managing.hasExpired()) << "openbox manages no window";
+        elsewhere.remap();
+    }
+
+    CollapsedDeck input;
+    DeckPanel panel;
+    auto* solid = new SolidPanel;
+    panel.deckContent()->installHosting(new DeckHostingView(solid));
+    panel.deckContent()->setInputHandler(&input);
+    panel.setFrame(ScreenCoordinates::fromQt(QRectF(100, 100, 204, 176)));
+    panel.setCollectionBehavior(DeckPanel::CollectionBehavior::fullScreen);
+    panel.orderFrontRegardless();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(eventually([&] { return shownColour(other.get(), 202, 188) == red; }));
+    EXPECT_EQ(panel.fullScreenStacking(), Stacking::ordinary);
+
+    auto fullScreen = std::make_unique<OtherProgramWindow>(other.get(), green, true);
+    ASSERT_TRUE(eventually([&] { return active() == fullScreen->id(); }));
+    ASSERT_TRUE(eventually([&] { return shownColour(other.get(), 3000, 1000) == green; }))
+        << "the window did not fill the screen";
+
+    const struct {
+        bool overFullScreen;
+        uint32_t shown;
+        Stacking stacking;
+    } cases[] = {
+        { true, red, Stacking::above },
+        { false, green, Stacking::below },
+        { true, red, Stacking::above },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.overFullScreen ? "over full screen" : "not over full screen");
+        panel.setCollectionBehavior(DeckPanel::collectionBehavior(c.overFullScreen));
+        // The user goes to another window and back to the full-screen one,
+        // which the window manager raises to the top again.
+        for (OtherProgramWindow* window : { &elsewhere, fullScreen.get() }) {
+            window->activate();
+            ASSERT_TRUE(eventually([&] { return active() == window->id(); }));
+        }
+        EXPECT_TRUE(eventually([&] { return shownColour(other.get(), 202, 188) == c.shown; }))
+            << std::hex << shownColour(other.get(), 202, 188);
+        EXPECT_EQ(panel.fullScreenStacking(), c.stacking);
+        EXPECT_EQ(panel.geometry(), QRect(100, 100, 204, 176));
+        EXPECT_EQ(InputShape::current(&panel), QList<QRect> { QRect(184, 0, 20, 72) });
+    }
+
+    // Without the full-screen window the deck is an ordinary floating window again.
+    fullScreen.reset();
+    EXPECT_TRUE(eventually([&] { return panel.fullScreenStacking() == Stacking::ordinary; }));
+    EXPECT_TRUE(eventually([&] { return shownColour(other.get(), 202, 188) == red; }));
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(panel.windowFlags().testFlag(Qt::X11BypassWindowManagerHint));
+    panel.orderOut();
 }
 
 } // namespace

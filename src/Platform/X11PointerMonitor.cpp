@@ -1,0 +1,116 @@
+#include "X11PointerMonitor.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMetaMethod>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xinput.h>
+
+namespace pindory {
+
+namespace {
+
+struct RawMotionMask {
+    xcb_input_event_mask_t head;
+    uint32_t bits;
+};
+
+} // namespace
+
+X11PointerMonitor* X11PointerMonitor::create(QObject* parent)
+{
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) {
+        return nullptr;
+    }
+    xcb_connection_t* connection = x11->connection();
+    const xcb_query_extension_reply_t* input = xcb_get_extension_data(connection, &xcb_input_id);
+    if (!input || !input->present) {
+        return nullptr;
+    }
+    return new X11PointerMonitor(connection, input->major_opcode, parent);
+}
+
+X11PointerMonitor::X11PointerMonitor(xcb_connection_t* connection, uint8_t inputOpcode, QObject* parent)
+    : PointerMonitor(parent)
+    , m_connection(connection)
+    , m_inputOpcode(inputOpcode)
+    , m_poll(new QTimer(this))
+{
+    m_poll->setInterval(pollInterval);
+    connect(m_poll, &QTimer::timeout, this, &X11PointerMonitor::poll);
+    m_lastPosition = QCursor::pos();
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    // Qt has announced XInput 2.2 or later on this connection, so raw events
+    // come to the root window without a grab. The selection for the master
+    // devices is this client's own entry; Qt's selections for all devices
+    // stay as they are.
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    RawMotionMask mask { { XCB_INPUT_DEVICE_ALL_MASTER, 1 }, XCB_INPUT_XI_EVENT_MASK_RAW_MOTION };
+    xcb_input_xi_select_events(m_connection, screen->root, 1, &mask.head);
+    xcb_flush(m_connection);
+}
+
+X11PointerMonitor::~X11PointerMonitor()
+{
+    if (QCoreApplication::instance()) {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+}
+
+QPoint X11PointerMonitor::position() const
+{
+    return QCursor::pos();
+}
+
+void X11PointerMonitor::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&PointerMonitor::moved) && !m_poll->isActive()) {
+        m_poll->start();
+    }
+}
+
+void X11PointerMonitor::disconnectNotify(const QMetaMethod& signal)
+{
+    // Called for every disconnection, also of a receiver that was destroyed.
+    if (signal.isValid() && signal == QMetaMethod::fromSignal(&PointerMonitor::moved)
+        && !isSignalConnected(QMetaMethod::fromSignal(&PointerMonitor::moved))) {
+        m_poll->stop();
+    }
+}
+
+void X11PointerMonitor::report()
+{
+    m_reportPending = false;
+    m_lastPosition = QCursor::pos();
+    Q_EMIT moved();
+}
+
+void X11PointerMonitor::poll()
+{
+    if (!m_reportPending && QCursor::pos() != m_lastPosition) {
+        report();
+    }
+}
+
+bool X11PointerMonitor::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t") {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_ge_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_GE_GENERIC || event->extension != m_inputOpcode
+        || event->event_type != XCB_INPUT_RAW_MOTION) {
+        return false;
+    }
+    if (!m_reportPending) {
+        m_reportPending = true;
+        QMetaObject::invokeMethod(this, &X11PointerMonitor::report, Qt::QueuedConnection);
+    }
+    return true; // Qt has no use for raw events
+}
+
+} // namespace pindory

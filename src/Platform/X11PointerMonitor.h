@@ -1,0 +1,51 @@
+#pragma once
+
+#include "PointerMonitor.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QTimer>
+
+#include <cstdint>
+
+struct xcb_connection_t;
+
+namespace pindory {
+
+// Pointer motion on X11 from XInput 2 raw motion events, selected on the root
+// window: the server sends them to every client that asks, whichever window
+// the pointer is over and whoever grabs it, and they take nothing from the
+// windows below. A burst of events between two turns of the event loop is
+// reported as one move; the position is asked of the server (QCursor::pos).
+// Raw events come from input devices only: a pointer moved by a program
+// (XWarpPointer) sends none, so while anything listens the position is also
+// asked for every pollInterval and a change reported.
+class X11PointerMonitor : public PointerMonitor, public QAbstractNativeEventFilter {
+    Q_OBJECT
+public:
+    // A monitor on the application's X connection, or nullptr when the
+    // application is not on X11 or the server has no XInput 2.
+    static X11PointerMonitor* create(QObject* parent);
+    ~X11PointerMonitor() override;
+
+    static constexpr int pollInterval = 100; // milliseconds
+
+    QPoint position() const override;
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
+
+private:
+    X11PointerMonitor(xcb_connection_t* connection, uint8_t inputOpcode, QObject* parent);
+    void report();
+    void poll();
+
+    xcb_connection_t* m_connection;
+    uint8_t m_inputOpcode;
+    bool m_reportPending = false;
+    QTimer* m_poll;
+    QPoint m_lastPosition;
+};
+
+} // namespace pindory
