@@ -1,5 +1,6 @@
 #include "BundleInfo.h"
 #include "PindoryApp.h"
+#include "SessionPlatform.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 
@@ -12,6 +13,10 @@ using namespace pindory;
 
 int main(int argc, char** argv)
 {
+    // Before the application object: on a Wayland session Qt must take XWayland.
+    if (!SessionPlatform::prepare(argc, argv)) {
+        return 1;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(BundleInfo::current().name);
     QApplication::setApplicationDisplayName(BundleInfo::current().displayName);

@@ -228,10 +228,4 @@ bool X11GlobalShortcutService::nativeEventFilter(const QByteArray& eventType, vo
     return false;
 }
 
-GlobalShortcutService& GlobalShortcutService::system()
-{
-    static X11GlobalShortcutService service;
-    return service;
-}
-
 } // namespace pindory
