@@ -71,16 +71,12 @@ protected:
         ASSERT_TRUE(eventually([this] { return service->isSettled(); }));
     }
 
-    // Activates the shortcut and then a marker that must come after it, so
-    // that everything the first caused has arrived.
+    // The presses that one activation of the shortcut makes.
     QList<quint32> pressesFor(const QString& shortcutId, const QString& session)
     {
         presses.clear();
         portal->activate(shortcutId, session);
-        portal->activate(QStringLiteral("new-note"), portal->sessionHandle());
-        const bool marked = eventually([this] { return !presses.isEmpty() && presses.constLast() == 1; });
-        EXPECT_TRUE(marked) << shortcutId.toStdString();
-        presses.removeLast();
+        settleBus();
         return presses;
     }
 
@@ -88,7 +84,6 @@ protected:
     // portal sent before has been handled.
     void settleBus()
     {
-        QTest::qWait(0);
         PortalGlobalShortcutService::available(QDBusConnection::sessionBus(), portal->service(), 10000);
         QCoreApplication::processEvents();
     }
