@@ -2,6 +2,8 @@
 // for the desktop. Started there, the program runs on X11 through XWayland and
 // maps its deck panel at the right edge; without XWayland it refuses to start
 // with one line.
+#include "FakeDesktopPortal.h"
+#include "PortalGlobalShortcutService.h"
 #include "SessionPlatform.h"
 
 #include <QDeadlineTimer>
@@ -19,6 +21,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -284,6 +287,51 @@ QString describe(const QList<XWindow>& windows)
     return lines.join(QLatin1Char('\n'));
 }
 
+bool westonInstalled()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("weston")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("Xwayland")).isEmpty();
+}
+
+// Starts the program on the compositor's session, as the desktop would.
+void startOn(const HeadlessWeston& weston, const QString& root, QProcess& pindory)
+{
+    QProcessEnvironment environment = programEnvironment(root);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), weston.runtimeDirectory());
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), weston.socket());
+    environment.insert(QStringLiteral("DISPLAY"), weston.xDisplay());
+    pindory.setProcessEnvironment(environment);
+    pindory.setProcessChannelMode(QProcess::MergedChannels);
+    pindory.start(program, {});
+    ASSERT_TRUE(pindory.waitForStarted(10000));
+}
+
+// The deck: a mapped window of the program that asks for a place whose right
+// side is the screen's right edge.
+std::optional<XWindow> deckOf(const QList<XWindow>& windows)
+{
+    for (const XWindow& w : windows) {
+        if (w.viewable && w.requestedPosition && w.requestedPosition->x() + w.size.width() == screenWidth) {
+            return w;
+        }
+    }
+    return std::nullopt;
+}
+
+qsizetype viewableCount(const QList<XWindow>& windows)
+{
+    return std::count_if(windows.cbegin(), windows.cend(), [](const XWindow& w) { return w.viewable; });
+}
+
+QStringList methods(const QList<pindory::FakeDesktopPortal::Call>& calls)
+{
+    QStringList result;
+    for (const auto& call : calls) {
+        result.append(call.method);
+    }
+    return result;
+}
+
 } // namespace
 
 // Started on a Wayland session with XWayland and no platform chosen, the
@@ -293,39 +341,20 @@ QString describe(const QList<XWindow>& windows)
 // region works through XWayland).
 TEST(WaylandSessionTest, RunsThroughXWaylandAndMapsItsDeckAtTheRightEdge)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("weston")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("Xwayland")).isEmpty()) {
+    if (!westonInstalled()) {
         GTEST_SKIP() << "needs weston and Xwayland (scripts/bootstrap installs them)";
     }
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     HeadlessWeston weston;
     ASSERT_TRUE(weston.start(root.path())) << "weston did not announce its XWayland display";
-
     QProcess pindory;
-    QProcessEnvironment environment = programEnvironment(root.path());
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), weston.runtimeDirectory());
-    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), weston.socket());
-    environment.insert(QStringLiteral("DISPLAY"), weston.xDisplay());
-    pindory.setProcessEnvironment(environment);
-    pindory.setProcessChannelMode(QProcess::MergedChannels);
-    pindory.start(program, {});
-    ASSERT_TRUE(pindory.waitForStarted(10000));
+    startOn(weston, root.path(), pindory);
 
     XServer x(weston.xDisplay());
     ASSERT_TRUE(x.connected());
     ASSERT_EQ(x.rootSize(), QSize(screenWidth, screenHeight));
 
-    // The deck: a mapped window of the program that asks for a place whose
-    // right side is the screen's right edge.
-    auto deckOf = [](const QList<XWindow>& windows) -> std::optional<XWindow> {
-        for (const XWindow& w : windows) {
-            if (w.viewable && w.requestedPosition && w.requestedPosition->x() + w.size.width() == screenWidth) {
-                return w;
-            }
-        }
-        return std::nullopt;
-    };
     std::optional<XWindow> deck;
     const bool mapped = eventually([&] {
         deck = deckOf(x.windowsOf(pindory.processId()));
@@ -349,6 +378,51 @@ TEST(WaylandSessionTest, RunsThroughXWaylandAndMapsItsDeckAtTheRightEdge)
 
     stop(pindory);
     EXPECT_EQ(pindory.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(pindory.exitCode(), 0);
+}
+
+// Where the session bus has the desktop portal's global shortcuts, the program
+// binds its three hot keys there in one session; an activation of the
+// new-note shortcut opens a new note window, and quitting closes the session.
+TEST(WaylandSessionTest, TakesItsHotKeysFromTheDesktopPortal)
+{
+    if (!westonInstalled()) {
+        GTEST_SKIP() << "needs weston and Xwayland (scripts/bootstrap installs them)";
+    }
+    pindory::FakeDesktopPortal portal(true, pindory::PortalGlobalShortcutService::desktopService());
+    ASSERT_TRUE(portal.ownsService()) << "another desktop portal runs on this session bus";
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    HeadlessWeston weston;
+    ASSERT_TRUE(weston.start(root.path())) << "weston did not announce its XWayland display";
+    QProcess pindory;
+    startOn(weston, root.path(), pindory);
+    XServer x(weston.xDisplay());
+    ASSERT_TRUE(x.connected());
+
+    const bool bound = eventually([&] {
+        return methods(portal.calls()).contains(QStringLiteral("BindShortcuts"))
+            || pindory.state() == QProcess::NotRunning;
+    });
+    ASSERT_TRUE(bound) << pindory.readAll().toStdString();
+    ASSERT_EQ(methods(portal.calls()), (QStringList{QStringLiteral("CreateSession"), QStringLiteral("BindShortcuts")}));
+    const auto shortcuts = portal.calls().at(1).shortcuts;
+    ASSERT_EQ(shortcuts.size(), 3);
+    EXPECT_EQ(shortcuts[0].id, QStringLiteral("new-note"));
+    EXPECT_EQ(shortcuts[0].preferredTrigger, QStringLiteral("CTRL+ALT+n"));
+
+    ASSERT_TRUE(eventually([&] { return deckOf(x.windowsOf(pindory.processId())).has_value(); }));
+    const qsizetype before = viewableCount(x.windowsOf(pindory.processId()));
+    portal.activate(QStringLiteral("new-note"), portal.sessionHandle());
+    EXPECT_TRUE(eventually([&] { return viewableCount(x.windowsOf(pindory.processId())) == before + 1; }))
+        << describe(x.windowsOf(pindory.processId())).toStdString();
+
+    stop(pindory);
+    EXPECT_EQ(pindory.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(pindory.exitCode(), 0);
+    // Quitting tears the hot keys down, which closes the portal session.
+    EXPECT_TRUE(eventually([&] { return methods(portal.calls()).contains(QStringLiteral("Close")); }));
+    EXPECT_EQ(methods(portal.calls()).count(QStringLiteral("Close")), 1);
 }
 
 // On a Wayland session without XWayland the program exits at once, unsuccessful,

@@ -199,11 +199,12 @@ private:
     bool m_offers;
 };
 
-FakeDesktopPortal::FakeDesktopPortal(bool offersShortcuts)
-    : m_service(QStringLiteral("org.pindory.test.Portal.p%1_%2")
-                    .arg(QCoreApplication::applicationPid())
-                    .arg(reinterpret_cast<quintptr>(this))),
-      m_connectionName(m_service),
+FakeDesktopPortal::FakeDesktopPortal(bool offersShortcuts, const QString& service)
+    : m_service(service.isEmpty() ? QStringLiteral("org.pindory.test.Portal.p%1_%2")
+                                        .arg(QCoreApplication::applicationPid())
+                                        .arg(reinterpret_cast<quintptr>(this))
+                                  : service),
+      m_connectionName(QStringLiteral("fake-portal-%1").arg(reinterpret_cast<quintptr>(this))),
       m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName)),
       m_object(std::make_unique<Object>(*this, offersShortcuts))
 {
@@ -215,7 +216,7 @@ FakeDesktopPortal::FakeDesktopPortal(bool offersShortcuts)
     QMetaObject::invokeMethod(
         m_object.get(), [this] { m_bus.registerVirtualObject(portalPath, m_object.get(), QDBusConnection::SubPath); },
         Qt::BlockingQueuedConnection);
-    m_bus.registerService(m_service);
+    m_ownsService = m_bus.registerService(m_service);
 }
 
 FakeDesktopPortal::~FakeDesktopPortal()

@@ -46,13 +46,16 @@ public:
     };
 
     // offersShortcuts false: a portal without the GlobalShortcuts interface.
-    explicit FakeDesktopPortal(bool offersShortcuts = true);
+    // The bus name is one of its own unless `service` names one.
+    explicit FakeDesktopPortal(bool offersShortcuts = true, const QString& service = QString());
     ~FakeDesktopPortal();
 
     FakeDesktopPortal(const FakeDesktopPortal&) = delete;
     FakeDesktopPortal& operator=(const FakeDesktopPortal&) = delete;
 
     QString service() const;
+    // Whether it owns its bus name (another owner may hold a well-known one).
+    bool ownsService() const { return m_ownsService; }
     void setAnswers(const Answers& answers);
     QList<Call> calls() const;
     // The handle of the last session created, empty before.
@@ -67,6 +70,7 @@ private:
 
     QString m_service;
     QString m_connectionName;
+    bool m_ownsService = false;
     QDBusConnection m_bus;
     QThread m_thread;
     std::unique_ptr<Object> m_object;
