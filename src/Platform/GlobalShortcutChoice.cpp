@@ -4,22 +4,22 @@
 
 namespace pindory {
 
-GlobalShortcutChoice::Service GlobalShortcutChoice::choose(const QProcessEnvironment& environment,
-                                                           const QDBusConnection& bus, const QString& portalService)
+GlobalShortcutChoice::Service GlobalShortcutChoice::choose(
+    const QProcessEnvironment& environment, const QDBusConnection& bus, const QString& portalService)
 {
     if (environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty()) {
         return Service::x11KeyGrabs;
     }
     return PortalGlobalShortcutService::available(bus, portalService, portalTimeoutMs) ? Service::desktopPortal
-                                                                                        : Service::x11KeyGrabs;
+                                                                                       : Service::x11KeyGrabs;
 }
 
 QList<PortalGlobalShortcutService::Shortcut> GlobalShortcutChoice::portalShortcuts()
 {
     return {
-        {1, QStringLiteral("new-note"), QStringLiteral("New Note")},
-        {2, QStringLiteral("all-notes"), QStringLiteral("All Notes")},
-        {3, QStringLiteral("archive"), QStringLiteral("Archive")},
+        { 1, QStringLiteral("new-note"), QStringLiteral("New Note") },
+        { 2, QStringLiteral("all-notes"), QStringLiteral("All Notes") },
+        { 3, QStringLiteral("archive"), QStringLiteral("Archive") },
     };
 }
 

@@ -25,8 +25,8 @@ public:
 
     // The choice for this environment; asks `portalService` on `bus` only on a
     // Wayland session.
-    static Service choose(const QProcessEnvironment& environment, const QDBusConnection& bus,
-                          const QString& portalService);
+    static Service choose(
+        const QProcessEnvironment& environment, const QDBusConnection& bus, const QString& portalService);
 
     // What the portal shows for the three hot keys, by the ids the hot-key
     // centre registers (1 new note, 2 All Notes, 3 archive); the descriptions

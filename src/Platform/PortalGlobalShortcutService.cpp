@@ -83,8 +83,8 @@ QString toPath(const QVariant& value)
 // The US-layout name of a Linux input key code: letters and digits.
 QString keyName(quint32 keyCode)
 {
-    static const char* const rows[][2] = {{"1234567890", "\x02"}, {"qwertyuiop", "\x10"}, {"asdfghjkl", "\x1e"},
-                                          {"zxcvbnm", "\x2c"}};
+    static const char* const rows[][2]
+        = { { "1234567890", "\x02" }, { "qwertyuiop", "\x10" }, { "asdfghjkl", "\x1e" }, { "zxcvbnm", "\x2c" } };
     for (const auto& row : rows) {
         const QLatin1String keys(row[0]);
         const quint32 first = static_cast<quint8>(row[1][0]);
@@ -102,13 +102,16 @@ QString PortalGlobalShortcutService::desktopService()
     return QStringLiteral("org.freedesktop.portal.Desktop");
 }
 
-PortalGlobalShortcutService::PortalGlobalShortcutService(const QDBusConnection& bus, const QString& service,
-                                                         QList<Shortcut> shortcuts, QObject* parent)
-    : QObject(parent), m_bus(bus), m_service(service), m_shortcuts(std::move(shortcuts))
+PortalGlobalShortcutService::PortalGlobalShortcutService(
+    const QDBusConnection& bus, const QString& service, QList<Shortcut> shortcuts, QObject* parent)
+    : QObject(parent)
+    , m_bus(bus)
+    , m_service(service)
+    , m_shortcuts(std::move(shortcuts))
 {
     registerTypes();
     m_bus.connect(m_service, portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
-                  SLOT(handleActivated(QDBusMessage)));
+        SLOT(handleActivated(QDBusMessage)));
 }
 
 PortalGlobalShortcutService::~PortalGlobalShortcutService()
@@ -179,15 +182,15 @@ void PortalGlobalShortcutService::removeHandler()
     m_handler = nullptr;
 }
 
-std::optional<GlobalShortcutService::Registration>
-PortalGlobalShortcutService::registerHotKey(quint32 id, quint32 keyCode, Qt::KeyboardModifiers modifiers)
+std::optional<GlobalShortcutService::Registration> PortalGlobalShortcutService::registerHotKey(
+    quint32 id, quint32 keyCode, Qt::KeyboardModifiers modifiers)
 {
-    const auto known =
-        std::find_if(m_shortcuts.cbegin(), m_shortcuts.cend(), [id](const Shortcut& s) { return s.id == id; });
+    const auto known
+        = std::find_if(m_shortcuts.cbegin(), m_shortcuts.cend(), [id](const Shortcut& s) { return s.id == id; });
     if (!m_bus.isConnected() || known == m_shortcuts.cend()) {
         return std::nullopt;
     }
-    Entry entry{m_nextRegistration++, *known, trigger(keyCode, modifiers), EntryState::pending};
+    Entry entry { m_nextRegistration++, *known, trigger(keyCode, modifiers), EntryState::pending };
     m_entries.push_back(entry);
     scheduleSync();
     return entry.registration;
@@ -205,9 +208,8 @@ void PortalGlobalShortcutService::unregisterHotKey(Registration registration)
 
 bool PortalGlobalShortcutService::isBound(Registration registration) const
 {
-    return std::any_of(m_entries.cbegin(), m_entries.cend(), [registration](const Entry& e) {
-        return e.registration == registration && e.state == EntryState::bound;
-    });
+    return std::any_of(m_entries.cbegin(), m_entries.cend(),
+        [registration](const Entry& e) { return e.registration == registration && e.state == EntryState::bound; });
 }
 
 bool PortalGlobalShortcutService::isSettled() const
@@ -229,8 +231,8 @@ void PortalGlobalShortcutService::scheduleSync()
 void PortalGlobalShortcutService::sync()
 {
     m_syncQueued = false;
-    const bool anyPending = std::any_of(m_entries.cbegin(), m_entries.cend(),
-                                        [](const Entry& e) { return e.state == EntryState::pending; });
+    const bool anyPending = std::any_of(
+        m_entries.cbegin(), m_entries.cend(), [](const Entry& e) { return e.state == EntryState::pending; });
     if (!anyPending) {
         return;
     }
@@ -247,8 +249,8 @@ void PortalGlobalShortcutService::sync()
     case SessionState::open:
         break;
     }
-    const bool binding = std::any_of(m_entries.cbegin(), m_entries.cend(),
-                                     [](const Entry& e) { return e.state == EntryState::binding; });
+    const bool binding = std::any_of(
+        m_entries.cbegin(), m_entries.cend(), [](const Entry& e) { return e.state == EntryState::binding; });
     if (!binding) {
         bindPending();
     }
@@ -259,7 +261,7 @@ void PortalGlobalShortcutService::createSession()
     m_session = SessionState::creating;
     QVariantMap options;
     options.insert(QStringLiteral("session_handle_token"), token());
-    callWithRequest(RequestKind::createSession, QStringLiteral("CreateSession"), {options}, 0);
+    callWithRequest(RequestKind::createSession, QStringLiteral("CreateSession"), { options }, 0);
 }
 
 void PortalGlobalShortcutService::bindPending()
@@ -275,16 +277,16 @@ void PortalGlobalShortcutService::bindPending()
         if (!entry.trigger.isEmpty()) {
             properties.insert(QStringLiteral("preferred_trigger"), entry.trigger);
         }
-        shortcuts.append({entry.shortcut.shortcutId, properties});
+        shortcuts.append({ entry.shortcut.shortcutId, properties });
     }
     callWithRequest(RequestKind::bindShortcuts, QStringLiteral("BindShortcuts"),
-                    {QVariant::fromValue(QDBusObjectPath(m_sessionHandle)), QVariant::fromValue(shortcuts),
-                     QString(), QVariantMap()},
-                    3);
+        { QVariant::fromValue(QDBusObjectPath(m_sessionHandle)), QVariant::fromValue(shortcuts), QString(),
+            QVariantMap() },
+        3);
 }
 
-void PortalGlobalShortcutService::callWithRequest(RequestKind kind, const QString& method, QList<QVariant> arguments,
-                                                  int optionsIndex)
+void PortalGlobalShortcutService::callWithRequest(
+    RequestKind kind, const QString& method, QList<QVariant> arguments, int optionsIndex)
 {
     // The request object's path follows from the token; listening before the
     // call means that no Response can come before we listen.
@@ -292,8 +294,8 @@ void PortalGlobalShortcutService::callWithRequest(RequestKind kind, const QStrin
     QVariantMap options = arguments.at(optionsIndex).toMap();
     options.insert(QStringLiteral("handle_token"), handleToken);
     arguments[optionsIndex] = options;
-    const QString expected =
-        QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(senderPathElement(), handleToken);
+    const QString expected
+        = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(senderPathElement(), handleToken);
     watchRequest(expected, kind);
 
     QDBusMessage call = QDBusMessage::createMethodCall(m_service, portalPath, shortcutsInterface, method);
@@ -323,15 +325,15 @@ void PortalGlobalShortcutService::callWithRequest(RequestKind kind, const QStrin
 void PortalGlobalShortcutService::watchRequest(const QString& path, RequestKind kind)
 {
     m_requests[path] = kind;
-    m_bus.connect(m_service, path, requestInterface, QStringLiteral("Response"), this,
-                  SLOT(handleResponse(QDBusMessage)));
+    m_bus.connect(
+        m_service, path, requestInterface, QStringLiteral("Response"), this, SLOT(handleResponse(QDBusMessage)));
 }
 
 void PortalGlobalShortcutService::forgetRequest(const QString& path)
 {
     m_requests.erase(path);
-    m_bus.disconnect(m_service, path, requestInterface, QStringLiteral("Response"), this,
-                     SLOT(handleResponse(QDBusMessage)));
+    m_bus.disconnect(
+        m_service, path, requestInterface, QStringLiteral("Response"), this, SLOT(handleResponse(QDBusMessage)));
 }
 
 void PortalGlobalShortcutService::handleResponse(const QDBusMessage& message)
@@ -438,8 +440,8 @@ void PortalGlobalShortcutService::closeSession()
         forgetRequest(m_requests.begin()->first);
     }
     if (m_session == SessionState::open) {
-        m_bus.send(QDBusMessage::createMethodCall(m_service, m_sessionHandle, sessionInterface,
-                                                  QStringLiteral("Close")));
+        m_bus.send(
+            QDBusMessage::createMethodCall(m_service, m_sessionHandle, sessionInterface, QStringLiteral("Close")));
     }
     m_session = SessionState::none;
     m_sessionHandle.clear();

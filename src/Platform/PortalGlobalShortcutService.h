@@ -41,8 +41,8 @@ public:
 
     // The portal of `service` on `bus`; only the ids of `shortcuts` can be
     // registered.
-    PortalGlobalShortcutService(const QDBusConnection& bus, const QString& service, QList<Shortcut> shortcuts,
-                                QObject* parent = nullptr);
+    PortalGlobalShortcutService(
+        const QDBusConnection& bus, const QString& service, QList<Shortcut> shortcuts, QObject* parent = nullptr);
     ~PortalGlobalShortcutService() override;
 
     // Whether `service` on `bus` offers the GlobalShortcuts interface at the

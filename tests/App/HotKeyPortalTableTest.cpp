@@ -16,9 +16,9 @@ TEST(HotKeyPortalTableTest, DescribesEachHotKeyAsTheShortcutsPaneDoes)
         HotKeyCenter::HotKeyID id;
         quint32 keyCode;
     };
-    const HotKey hotKeys[] = {{HotKeyCenter::HotKeyID::newNote, HotKeyCenter::keyCodeN},
-                              {HotKeyCenter::HotKeyID::allNotes, HotKeyCenter::keyCodeA},
-                              {HotKeyCenter::HotKeyID::archive, HotKeyCenter::keyCodeL}};
+    const HotKey hotKeys[] = { { HotKeyCenter::HotKeyID::newNote, HotKeyCenter::keyCodeN },
+        { HotKeyCenter::HotKeyID::allNotes, HotKeyCenter::keyCodeA },
+        { HotKeyCenter::HotKeyID::archive, HotKeyCenter::keyCodeL } };
     const auto portal = GlobalShortcutChoice::portalShortcuts();
     const auto pane = ShortcutsSettingsPane::shortcuts();
     ASSERT_EQ(portal.size(), 3);
@@ -29,7 +29,7 @@ TEST(HotKeyPortalTableTest, DescribesEachHotKeyAsTheShortcutsPaneDoes)
         EXPECT_EQ(portal[i].description, pane[i].title) << i;
         // "CTRL+ALT+n" in the portal's notation is "Ctrl+Alt+N" on the pane.
         EXPECT_EQ(PortalGlobalShortcutService::trigger(hotKeys[i].keyCode, HotKeyCenter::modifiers).toUpper(),
-                  pane[i].keys.toUpper())
+            pane[i].keys.toUpper())
             << i;
         shortcutIds.append(portal[i].shortcutId);
     }

@@ -22,8 +22,8 @@ TEST(HotKeyCenterPortalTest, EachActivationRunsItsCallbackOnce)
         GTEST_SKIP() << "no session bus (run inside scripts/session)";
     }
     FakeDesktopPortal portal;
-    PortalGlobalShortcutService service(QDBusConnection::sessionBus(), portal.service(),
-                                        GlobalShortcutChoice::portalShortcuts());
+    PortalGlobalShortcutService service(
+        QDBusConnection::sessionBus(), portal.service(), GlobalShortcutChoice::portalShortcuts());
     HotKeyCenter centre(service);
     QStringList calls;
     centre.onNewNote = [&] { calls.append(QStringLiteral("newNote")); };
@@ -44,7 +44,7 @@ TEST(HotKeyCenterPortalTest, EachActivationRunsItsCallbackOnce)
     const struct {
         const char* shortcutId;
         const char* callback;
-    } cases[] = {{"archive", "archive"}, {"new-note", "newNote"}, {"all-notes", "allNotes"}};
+    } cases[] = { { "archive", "archive" }, { "new-note", "newNote" }, { "all-notes", "allNotes" } };
     for (const auto& c : cases) {
         calls.clear();
         portal.activate(QLatin1String(c.shortcutId), portal.sessionHandle());
@@ -53,7 +53,7 @@ TEST(HotKeyCenterPortalTest, EachActivationRunsItsCallbackOnce)
         PortalGlobalShortcutService::available(QDBusConnection::sessionBus(), portal.service(), 10000);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        EXPECT_EQ(calls, QStringList{QLatin1String(c.callback)}) << c.shortcutId;
+        EXPECT_EQ(calls, QStringList { QLatin1String(c.callback) }) << c.shortcutId;
     }
 
     // Torn down, the session is closed and activations reach nothing.

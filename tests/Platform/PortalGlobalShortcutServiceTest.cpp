@@ -1,6 +1,6 @@
+#include "PortalGlobalShortcutService.h"
 #include "FakeDesktopPortal.h"
 #include "GlobalShortcutChoice.h"
-#include "PortalGlobalShortcutService.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -51,8 +51,8 @@ protected:
             GTEST_SKIP() << "no session bus (run inside scripts/session)";
         }
         portal = std::make_unique<FakeDesktopPortal>();
-        service = std::make_unique<PortalGlobalShortcutService>(QDBusConnection::sessionBus(), portal->service(),
-                                                                GlobalShortcutChoice::portalShortcuts());
+        service = std::make_unique<PortalGlobalShortcutService>(
+            QDBusConnection::sessionBus(), portal->service(), GlobalShortcutChoice::portalShortcuts());
     }
 
     // Registers the three hot keys as the hot-key centre does and waits for
@@ -63,7 +63,7 @@ protected:
             presses.append(id);
             return true;
         }));
-        for (const auto& [id, key] : {std::pair{1u, keyN}, {2u, keyA}, {3u, keyL}}) {
+        for (const auto& [id, key] : { std::pair { 1u, keyN }, { 2u, keyA }, { 3u, keyL } }) {
             const auto registration = service->registerHotKey(id, key, ctrlAlt);
             ASSERT_TRUE(registration.has_value());
             registrations.append(*registration);
@@ -103,16 +103,16 @@ TEST_F(PortalGlobalShortcutServiceTest, BindsTheThreeShortcutsInOneSessionAndTur
     registerThree();
 
     const auto calls = portal->calls();
-    ASSERT_EQ(methods(calls), (QStringList{QStringLiteral("CreateSession"), QStringLiteral("BindShortcuts")}));
+    ASSERT_EQ(methods(calls), (QStringList { QStringLiteral("CreateSession"), QStringLiteral("BindShortcuts") }));
     EXPECT_FALSE(calls[0].handleToken.isEmpty());
     EXPECT_FALSE(calls[1].handleToken.isEmpty());
     EXPECT_NE(calls[0].handleToken, calls[1].handleToken);
     EXPECT_FALSE(portal->sessionHandle().isEmpty());
     EXPECT_EQ(calls[1].sessionHandle, portal->sessionHandle());
-    const QList<FakeDesktopPortal::BoundShortcut> expected{
-        {QStringLiteral("new-note"), QStringLiteral("New Note"), QStringLiteral("CTRL+ALT+n")},
-        {QStringLiteral("all-notes"), QStringLiteral("All Notes"), QStringLiteral("CTRL+ALT+a")},
-        {QStringLiteral("archive"), QStringLiteral("Archive"), QStringLiteral("CTRL+ALT+l")},
+    const QList<FakeDesktopPortal::BoundShortcut> expected {
+        { QStringLiteral("new-note"), QStringLiteral("New Note"), QStringLiteral("CTRL+ALT+n") },
+        { QStringLiteral("all-notes"), QStringLiteral("All Notes"), QStringLiteral("CTRL+ALT+a") },
+        { QStringLiteral("archive"), QStringLiteral("Archive"), QStringLiteral("CTRL+ALT+l") },
     };
     ASSERT_EQ(calls[1].shortcuts.size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i) {
@@ -125,13 +125,13 @@ TEST_F(PortalGlobalShortcutServiceTest, BindsTheThreeShortcutsInOneSessionAndTur
     }
 
     const QString session = portal->sessionHandle();
-    EXPECT_EQ(pressesFor(QStringLiteral("all-notes"), session), QList<quint32>{2});
-    EXPECT_EQ(pressesFor(QStringLiteral("archive"), session), QList<quint32>{3});
-    EXPECT_EQ(pressesFor(QStringLiteral("new-note"), session), QList<quint32>{1});
+    EXPECT_EQ(pressesFor(QStringLiteral("all-notes"), session), QList<quint32> { 2 });
+    EXPECT_EQ(pressesFor(QStringLiteral("archive"), session), QList<quint32> { 3 });
+    EXPECT_EQ(pressesFor(QStringLiteral("new-note"), session), QList<quint32> { 1 });
     // Ids the application never bound, and other sessions, press nothing.
-    EXPECT_EQ(pressesFor(QStringLiteral("something-else"), session), QList<quint32>{});
+    EXPECT_EQ(pressesFor(QStringLiteral("something-else"), session), QList<quint32> {});
     EXPECT_EQ(pressesFor(QStringLiteral("archive"), QStringLiteral("/org/freedesktop/portal/desktop/session/x/y")),
-              QList<quint32>{});
+        QList<quint32> {});
 }
 
 // A bind the portal refuses or fails, and a session it cannot open, leave the
@@ -145,34 +145,33 @@ TEST_F(PortalGlobalShortcutServiceTest, ARefusedOrFailedBindIsAFailedRegistratio
         QStringList expectedMethods;
         bool bound[3];
     };
-    const QStringList both{QStringLiteral("CreateSession"), QStringLiteral("BindShortcuts")};
+    const QStringList both { QStringLiteral("CreateSession"), QStringLiteral("BindShortcuts") };
     const Case cases[] = {
-        {"user cancelled", {.bindShortcuts = 1}, both, {false, false, false}},
-        {"portal failed", {.bindShortcuts = 2}, both, {false, false, false}},
-        {"bind error reply", {.bindShortcutsError = true}, both, {false, false, false}},
-        {"session refused", {.createSession = 2}, {QStringLiteral("CreateSession")}, {false, false, false}},
-        {"session error reply", {.createSessionError = true}, {QStringLiteral("CreateSession")}, {false, false, false}},
-        {"all notes left out",
-         {.boundIds = QStringList{QStringLiteral("new-note"), QStringLiteral("archive")}},
-         both,
-         {true, false, true}},
+        { "user cancelled", { .bindShortcuts = 1 }, both, { false, false, false } },
+        { "portal failed", { .bindShortcuts = 2 }, both, { false, false, false } },
+        { "bind error reply", { .bindShortcutsError = true }, both, { false, false, false } },
+        { "session refused", { .createSession = 2 }, { QStringLiteral("CreateSession") }, { false, false, false } },
+        { "session error reply", { .createSessionError = true }, { QStringLiteral("CreateSession") },
+            { false, false, false } },
+        { "all notes left out", { .boundIds = QStringList { QStringLiteral("new-note"), QStringLiteral("archive") } },
+            both, { true, false, true } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         portal = std::make_unique<FakeDesktopPortal>();
         portal->setAnswers(c.answers);
-        service = std::make_unique<PortalGlobalShortcutService>(QDBusConnection::sessionBus(), portal->service(),
-                                                                GlobalShortcutChoice::portalShortcuts());
+        service = std::make_unique<PortalGlobalShortcutService>(
+            QDBusConnection::sessionBus(), portal->service(), GlobalShortcutChoice::portalShortcuts());
         registrations.clear();
         registerThree();
         EXPECT_EQ(methods(portal->calls()), c.expectedMethods);
-        const QString ids[] = {QStringLiteral("new-note"), QStringLiteral("all-notes"), QStringLiteral("archive")};
+        const QString ids[] = { QStringLiteral("new-note"), QStringLiteral("all-notes"), QStringLiteral("archive") };
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(service->isBound(registrations[i]), c.bound[i]) << i;
         }
         if (c.bound[0]) {
-            EXPECT_EQ(pressesFor(QStringLiteral("all-notes"), portal->sessionHandle()), QList<quint32>{});
-            EXPECT_EQ(pressesFor(QStringLiteral("archive"), portal->sessionHandle()), QList<quint32>{3});
+            EXPECT_EQ(pressesFor(QStringLiteral("all-notes"), portal->sessionHandle()), QList<quint32> {});
+            EXPECT_EQ(pressesFor(QStringLiteral("archive"), portal->sessionHandle()), QList<quint32> { 3 });
         } else {
             // Nothing is bound, so a press of any of them reaches nobody.
             presses.clear();
@@ -202,10 +201,10 @@ TEST_F(PortalGlobalShortcutServiceTest, UnregisteringEveryHotKeyClosesTheSession
     const QString second = portal->sessionHandle();
     EXPECT_NE(second, first);
     EXPECT_EQ(methods(portal->calls()),
-              (QStringList{QStringLiteral("CreateSession"), QStringLiteral("BindShortcuts"), QStringLiteral("Close"),
-                           QStringLiteral("CreateSession"), QStringLiteral("BindShortcuts")}));
-    EXPECT_EQ(pressesFor(QStringLiteral("archive"), first), QList<quint32>{});
-    EXPECT_EQ(pressesFor(QStringLiteral("archive"), second), QList<quint32>{3});
+        (QStringList { QStringLiteral("CreateSession"), QStringLiteral("BindShortcuts"), QStringLiteral("Close"),
+            QStringLiteral("CreateSession"), QStringLiteral("BindShortcuts") }));
+    EXPECT_EQ(pressesFor(QStringLiteral("archive"), first), QList<quint32> {});
+    EXPECT_EQ(pressesFor(QStringLiteral("archive"), second), QList<quint32> { 3 });
 }
 
 // Ids outside the table and a service without a handler register nothing.
@@ -226,19 +225,18 @@ TEST(PortalGlobalShortcutTriggerTest, NamesThePhysicalKeyAndTheModifiers)
         const char* expected;
     };
     const Case cases[] = {
-        {keyN, ctrlAlt, "CTRL+ALT+n"},
-        {keyA, ctrlAlt, "CTRL+ALT+a"},
-        {keyL, ctrlAlt, "CTRL+ALT+l"},
-        {16, Qt::ShiftModifier | Qt::MetaModifier, "SHIFT+LOGO+q"},
-        {2, Qt::ControlModifier, "CTRL+1"},
-        {11, Qt::NoModifier, "0"},
-        {50, ctrlAlt, "CTRL+ALT+m"},
-        {1, ctrlAlt, ""}, // Escape has no name here
-        {51, ctrlAlt, ""},
+        { keyN, ctrlAlt, "CTRL+ALT+n" },
+        { keyA, ctrlAlt, "CTRL+ALT+a" },
+        { keyL, ctrlAlt, "CTRL+ALT+l" },
+        { 16, Qt::ShiftModifier | Qt::MetaModifier, "SHIFT+LOGO+q" },
+        { 2, Qt::ControlModifier, "CTRL+1" },
+        { 11, Qt::NoModifier, "0" },
+        { 50, ctrlAlt, "CTRL+ALT+m" },
+        { 1, ctrlAlt, "" }, // Escape has no name here
+        { 51, ctrlAlt, "" },
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PortalGlobalShortcutService::trigger(c.keyCode, c.modifiers), QLatin1String(c.expected))
-            << c.keyCode;
+        EXPECT_EQ(PortalGlobalShortcutService::trigger(c.keyCode, c.modifiers), QLatin1String(c.expected)) << c.keyCode;
     }
 }
 

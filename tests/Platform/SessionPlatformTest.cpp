@@ -60,31 +60,33 @@ private:
 // without XWayland it cannot run; an X11 session is left to Qt.
 TEST(SessionPlatformTest, ChoosesXWaylandOnAWaylandSessionUnlessThePlatformWasChosen)
 {
-    const QStringList plain{QStringLiteral("pindory")};
+    const QStringList plain { QStringLiteral("pindory") };
     const Case cases[] = {
-        {"X11 session", {{x11, QStringLiteral(":0")}}, plain, Choice::asGiven},
-        {"no display at all", {}, plain, Choice::asGiven},
-        {"Wayland with XWayland", {{wayland, QStringLiteral("wayland-0")}, {x11, QStringLiteral(":1")}}, plain,
-         Choice::x11ThroughXWayland},
-        {"Wayland without XWayland", {{wayland, QStringLiteral("wayland-0")}}, plain, Choice::needsXWayland},
-        {"empty DISPLAY is no XWayland", {{wayland, QStringLiteral("wayland-0")}, {x11, QString()}}, plain,
-         Choice::needsXWayland},
-        {"empty WAYLAND_DISPLAY is no Wayland", {{wayland, QString()}, {x11, QStringLiteral(":0")}}, plain,
-         Choice::asGiven},
-        {"user chose wayland", {{wayland, QStringLiteral("wayland-0")}, {x11, QStringLiteral(":1")},
-                                {platform, QStringLiteral("wayland")}},
-         plain, Choice::asGiven},
-        {"user chose a platform without XWayland",
-         {{wayland, QStringLiteral("wayland-0")}, {platform, QStringLiteral("wayland")}}, plain, Choice::asGiven},
-        {"empty QT_QPA_PLATFORM is no choice",
-         {{wayland, QStringLiteral("wayland-0")}, {x11, QStringLiteral(":1")}, {platform, QString()}}, plain,
-         Choice::x11ThroughXWayland},
-        {"-platform argument", {{wayland, QStringLiteral("wayland-0")}, {x11, QStringLiteral(":1")}},
-         {QStringLiteral("pindory"), QStringLiteral("-platform"), QStringLiteral("wayland")}, Choice::asGiven},
-        {"--platform argument", {{wayland, QStringLiteral("wayland-0")}},
-         {QStringLiteral("pindory"), QStringLiteral("--platform"), QStringLiteral("wayland")}, Choice::asGiven},
-        {"-platform without a name", {{wayland, QStringLiteral("wayland-0")}, {x11, QStringLiteral(":1")}},
-         {QStringLiteral("pindory"), QStringLiteral("-platform")}, Choice::x11ThroughXWayland},
+        { "X11 session", { { x11, QStringLiteral(":0") } }, plain, Choice::asGiven },
+        { "no display at all", {}, plain, Choice::asGiven },
+        { "Wayland with XWayland", { { wayland, QStringLiteral("wayland-0") }, { x11, QStringLiteral(":1") } }, plain,
+            Choice::x11ThroughXWayland },
+        { "Wayland without XWayland", { { wayland, QStringLiteral("wayland-0") } }, plain, Choice::needsXWayland },
+        { "empty DISPLAY is no XWayland", { { wayland, QStringLiteral("wayland-0") }, { x11, QString() } }, plain,
+            Choice::needsXWayland },
+        { "empty WAYLAND_DISPLAY is no Wayland", { { wayland, QString() }, { x11, QStringLiteral(":0") } }, plain,
+            Choice::asGiven },
+        { "user chose wayland",
+            { { wayland, QStringLiteral("wayland-0") }, { x11, QStringLiteral(":1") },
+                { platform, QStringLiteral("wayland") } },
+            plain, Choice::asGiven },
+        { "user chose a platform without XWayland",
+            { { wayland, QStringLiteral("wayland-0") }, { platform, QStringLiteral("wayland") } }, plain,
+            Choice::asGiven },
+        { "empty QT_QPA_PLATFORM is no choice",
+            { { wayland, QStringLiteral("wayland-0") }, { x11, QStringLiteral(":1") }, { platform, QString() } }, plain,
+            Choice::x11ThroughXWayland },
+        { "-platform argument", { { wayland, QStringLiteral("wayland-0") }, { x11, QStringLiteral(":1") } },
+            { QStringLiteral("pindory"), QStringLiteral("-platform"), QStringLiteral("wayland") }, Choice::asGiven },
+        { "--platform argument", { { wayland, QStringLiteral("wayland-0") } },
+            { QStringLiteral("pindory"), QStringLiteral("--platform"), QStringLiteral("wayland") }, Choice::asGiven },
+        { "-platform without a name", { { wayland, QStringLiteral("wayland-0") }, { x11, QStringLiteral(":1") } },
+            { QStringLiteral("pindory"), QStringLiteral("-platform") }, Choice::x11ThroughXWayland },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SessionPlatform::choose(environmentOf(c.environment), c.arguments), c.expected) << c.name;
@@ -100,7 +102,7 @@ TEST(SessionPlatformTest, PrepareAddsThePlatformArgumentOrRefusesWithOneLine)
     QStringList lines;
     SystemLog::setSinkForTesting([&lines](const QString& line) { lines.append(line); });
     char program[] = "pindory";
-    char* original[] = {program, nullptr};
+    char* original[] = { program, nullptr };
 
     {
         EnvironmentOverride environment;

@@ -47,11 +47,9 @@ bool eventually(const std::function<bool()>& condition, int timeoutMs = 30000)
     return true;
 }
 
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-template <typename T>
-Reply<T> reply(T* value)
+template <typename T> Reply<T> reply(T* value)
 {
     return Reply<T>(value, &std::free);
 }
@@ -86,7 +84,7 @@ public:
         ini.close();
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" }) {
             environment.remove(QLatin1String(name));
         }
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
@@ -94,10 +92,10 @@ public:
         m_weston.setProcessChannelMode(QProcess::MergedChannels);
         m_weston.setStandardOutputFile(root + QStringLiteral("/weston.out"));
         m_weston.start(QStringLiteral("weston"),
-                       {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--xwayland"),
-                        QStringLiteral("--socket=") + socket(), QStringLiteral("--width=%1").arg(screenWidth),
-                        QStringLiteral("--height=%1").arg(screenHeight), QStringLiteral("--config=") + config,
-                        QStringLiteral("--log=") + root + QStringLiteral("/weston.log")});
+            { QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--xwayland"),
+                QStringLiteral("--socket=") + socket(), QStringLiteral("--width=%1").arg(screenWidth),
+                QStringLiteral("--height=%1").arg(screenHeight), QStringLiteral("--config=") + config,
+                QStringLiteral("--log=") + root + QStringLiteral("/weston.log") });
         if (!m_weston.waitForStarted(10000)) {
             return false;
         }
@@ -173,7 +171,8 @@ struct XWindow {
 
 class XServer {
 public:
-    explicit XServer(const QString& display) : m_connection(xcb_connect(display.toLocal8Bit().constData(), nullptr))
+    explicit XServer(const QString& display)
+        : m_connection(xcb_connect(display.toLocal8Bit().constData(), nullptr))
     {
         if (xcb_connection_has_error(m_connection) == 0) {
             m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
@@ -222,9 +221,8 @@ private:
 
     std::optional<XWindow> describe(xcb_window_t window, quint32 pid)
     {
-        auto property = reply(xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1),
-            nullptr));
+        auto property = reply(xcb_get_property_reply(m_connection,
+            xcb_get_property(m_connection, 0, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1), nullptr));
         if (!property || xcb_get_property_value_length(property.get()) != 4
             || *static_cast<const quint32*>(xcb_get_property_value(property.get())) != pid) {
             return std::nullopt;
@@ -241,8 +239,7 @@ private:
         // WM_NORMAL_HINTS: flags, then the position the client asks for.
         constexpr quint32 userPosition = 1u << 0;
         constexpr quint32 programPosition = 1u << 2;
-        auto hints = reply(xcb_get_property_reply(
-            m_connection,
+        auto hints = reply(xcb_get_property_reply(m_connection,
             xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
             nullptr));
         if (hints && xcb_get_property_value_length(hints.get()) >= 12) {
@@ -259,7 +256,7 @@ private:
             for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(shape.get()); ++i) {
                 rectangles.append(QRect(r[i].x, r[i].y, r[i].width, r[i].height));
             }
-            if (rectangles != QList<QRect>{QRect(QPoint(0, 0), result.size)}) {
+            if (rectangles != QList<QRect> { QRect(QPoint(0, 0), result.size) }) {
                 result.inputShape = rectangles;
             }
         }
@@ -279,10 +276,9 @@ QString describe(const QList<XWindow>& windows)
                          .arg(w.viewable)
                          .arg(w.size.width())
                          .arg(w.size.height())
-                         .arg(w.requestedPosition ? QStringLiteral("%1,%2")
-                                                        .arg(w.requestedPosition->x())
-                                                        .arg(w.requestedPosition->y())
-                                                  : QStringLiteral("-")));
+                         .arg(w.requestedPosition
+                                 ? QStringLiteral("%1,%2").arg(w.requestedPosition->x()).arg(w.requestedPosition->y())
+                                 : QStringLiteral("-")));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -405,7 +401,8 @@ TEST(WaylandSessionTest, TakesItsHotKeysFromTheDesktopPortal)
             || pindory.state() == QProcess::NotRunning;
     });
     ASSERT_TRUE(bound) << pindory.readAll().toStdString();
-    ASSERT_EQ(methods(portal.calls()), (QStringList{QStringLiteral("CreateSession"), QStringLiteral("BindShortcuts")}));
+    ASSERT_EQ(
+        methods(portal.calls()), (QStringList { QStringLiteral("CreateSession"), QStringLiteral("BindShortcuts") }));
     const auto shortcuts = portal.calls().at(1).shortcuts;
     ASSERT_EQ(shortcuts.size(), 3);
     EXPECT_EQ(shortcuts[0].id, QStringLiteral("new-note"));
@@ -440,7 +437,7 @@ TEST(WaylandSessionTest, WithoutXWaylandItExitsWithOneLine)
     EXPECT_EQ(pindory.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(pindory.exitCode(), 1);
     EXPECT_EQ(pindory.readAllStandardError().toStdString(),
-              (pindory::SessionPlatform::needsXWaylandMessage() + QLatin1Char('\n')).toStdString());
+        (pindory::SessionPlatform::needsXWaylandMessage() + QLatin1Char('\n')).toStdString());
     EXPECT_TRUE(pindory.readAllStandardOutput().isEmpty());
     // Nothing was created for it.
     EXPECT_FALSE(QFileInfo::exists(root.path() + QStringLiteral("/home/.local/share")));

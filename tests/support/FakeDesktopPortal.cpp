@@ -72,8 +72,8 @@ QList<FakeDesktopPortal::BoundShortcut> readShortcuts(const QVariant& value)
         argument.beginStructure();
         argument >> id >> properties;
         argument.endStructure();
-        result.append({id, properties.value(QStringLiteral("description")).toString(),
-                       properties.value(QStringLiteral("preferred_trigger")).toString()});
+        result.append({ id, properties.value(QStringLiteral("description")).toString(),
+            properties.value(QStringLiteral("preferred_trigger")).toString() });
     }
     argument.endArray();
     return result;
@@ -83,7 +83,11 @@ QList<FakeDesktopPortal::BoundShortcut> readShortcuts(const QVariant& value)
 
 class FakeDesktopPortal::Object : public QDBusVirtualObject {
 public:
-    explicit Object(FakeDesktopPortal& portal, bool offersShortcuts) : m_portal(portal), m_offers(offersShortcuts) {}
+    explicit Object(FakeDesktopPortal& portal, bool offersShortcuts)
+        : m_portal(portal)
+        , m_offers(offersShortcuts)
+    {
+    }
 
     QString introspect(const QString& path) const override
     {
@@ -105,7 +109,7 @@ public:
             && message.member() == QLatin1String("Close")) {
             {
                 QMutexLocker lock(&m_portal.m_mutex);
-                m_portal.m_calls.append({QStringLiteral("Close"), message.path(), {}, {}});
+                m_portal.m_calls.append({ QStringLiteral("Close"), message.path(), {}, {} });
             }
             connection.send(message.createReply());
             return true;
@@ -127,14 +131,14 @@ public:
                                         .arg(sender, options.value(QStringLiteral("session_handle_token")).toString());
             {
                 QMutexLocker lock(&m_portal.m_mutex);
-                m_portal.m_calls.append({QStringLiteral("CreateSession"), QString(), {}, token});
+                m_portal.m_calls.append({ QStringLiteral("CreateSession"), QString(), {}, token });
                 if (!answers.createSessionError && answers.createSession == 0) {
                     m_portal.m_sessionHandle = session;
                 }
             }
             if (answers.createSessionError) {
-                connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.Failed"),
-                                                         QStringLiteral("no session")));
+                connection.send(message.createErrorReply(
+                    QStringLiteral("org.freedesktop.portal.Error.Failed"), QStringLiteral("no session")));
                 return true;
             }
             QVariantMap results;
@@ -151,11 +155,11 @@ public:
             const QString token = toMap(arguments.at(3)).value(QStringLiteral("handle_token")).toString();
             {
                 QMutexLocker lock(&m_portal.m_mutex);
-                m_portal.m_calls.append({QStringLiteral("BindShortcuts"), session, shortcuts, token});
+                m_portal.m_calls.append({ QStringLiteral("BindShortcuts"), session, shortcuts, token });
             }
             if (answers.bindShortcutsError) {
-                connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.Failed"),
-                                                         QStringLiteral("cannot bind")));
+                connection.send(message.createErrorReply(
+                    QStringLiteral("org.freedesktop.portal.Error.Failed"), QStringLiteral("cannot bind")));
                 return true;
             }
             QVariantMap results;
@@ -178,20 +182,20 @@ private:
                 QVariantMap properties;
                 properties.insert(QStringLiteral("description"), shortcut.description);
                 properties.insert(QStringLiteral("trigger_description"), shortcut.preferredTrigger);
-                list.append({shortcut.id, properties});
+                list.append({ shortcut.id, properties });
             }
         }
         return list;
     }
 
     void respond(const QDBusMessage& message, const QDBusConnection& connection, const QString& sender,
-                 const QString& token, quint32 response, const QVariantMap& results)
+        const QString& token, quint32 response, const QVariantMap& results)
     {
         const QString request = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
         connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
-        QDBusMessage signal =
-            QDBusMessage::createSignal(request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
-        signal.setArguments({response, results});
+        QDBusMessage signal = QDBusMessage::createSignal(
+            request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+        signal.setArguments({ response, results });
         connection.send(signal);
     }
 
@@ -203,10 +207,10 @@ FakeDesktopPortal::FakeDesktopPortal(bool offersShortcuts, const QString& servic
     : m_service(service.isEmpty() ? QStringLiteral("org.pindory.test.Portal.p%1_%2")
                                         .arg(QCoreApplication::applicationPid())
                                         .arg(reinterpret_cast<quintptr>(this))
-                                  : service),
-      m_connectionName(QStringLiteral("fake-portal-%1").arg(reinterpret_cast<quintptr>(this))),
-      m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName)),
-      m_object(std::make_unique<Object>(*this, offersShortcuts))
+                                  : service)
+    , m_connectionName(QStringLiteral("fake-portal-%1").arg(reinterpret_cast<quintptr>(this)))
+    , m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName))
+    , m_object(std::make_unique<Object>(*this, offersShortcuts))
 {
     qDBusRegisterMetaType<FakePortalShortcut>();
     qDBusRegisterMetaType<QList<FakePortalShortcut>>();
@@ -255,13 +259,13 @@ QString FakeDesktopPortal::sessionHandle() const
 
 void FakeDesktopPortal::activate(const QString& shortcutId, const QString& sessionHandle)
 {
-    for (const char* name : {"Activated", "Deactivated"}) {
+    for (const char* name : { "Activated", "Deactivated" }) {
         QDBusMessage signal = QDBusMessage::createSignal(portalPath, shortcutsInterface, QLatin1String(name));
         // A session that was never created still needs a valid path.
-        const QString session =
-            sessionHandle.isEmpty() ? QStringLiteral("/org/freedesktop/portal/desktop/session/none") : sessionHandle;
-        signal.setArguments({QVariant::fromValue(QDBusObjectPath(session)), shortcutId, quint64(1000),
-                             QVariantMap()});
+        const QString session
+            = sessionHandle.isEmpty() ? QStringLiteral("/org/freedesktop/portal/desktop/session/none") : sessionHandle;
+        signal.setArguments(
+            { QVariant::fromValue(QDBusObjectPath(session)), shortcutId, quint64(1000), QVariantMap() });
         m_bus.send(signal);
     }
 }
