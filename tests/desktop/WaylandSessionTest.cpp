@@ -419,7 +419,9 @@ TEST(WaylandSessionTest, TakesItsHotKeysFromTheDesktopPortal)
     EXPECT_EQ(pindory.exitCode(), 0);
     // Quitting tears the hot keys down, which closes the portal session.
     EXPECT_TRUE(eventually([&] { return methods(portal.calls()).contains(QStringLiteral("Close")); }));
-    EXPECT_EQ(methods(portal.calls()).count(QStringLiteral("Close")), 1);
+    EXPECT_EQ(methods(portal.calls()).count(QStringLiteral("Close")), 1)
+        << methods(portal.calls()).join(QLatin1Char(' ')).toStdString() << "\n"
+        << pindory.readAll().toStdString();
 }
 
 // On a Wayland session without XWayland the program exits at once, unsuccessful,
