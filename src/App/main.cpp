@@ -1,6 +1,7 @@
 #include "ApplicationIdentity.h"
 #include "BundleInfo.h"
 #include "PindoryApp.h"
+#include "SessionPlatform.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 
@@ -13,6 +14,10 @@ using namespace pindory;
 
 int main(int argc, char** argv)
 {
+    // Before the application object: on a Wayland session Qt must take XWayland.
+    if (!SessionPlatform::prepare(argc, argv)) {
+        return 1;
+    }
     QApplication application(argc, argv);
     ApplicationIdentity::apply(BundleInfo::current());
     // Pindory lives in the tray: closing its last window never quits it.

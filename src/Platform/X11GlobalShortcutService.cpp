@@ -248,10 +248,4 @@ bool X11GlobalShortcutService::nativeEventFilter(const QByteArray& eventType, vo
     return false;
 }
 
-GlobalShortcutService& GlobalShortcutService::system()
-{
-    static X11GlobalShortcutService service;
-    return service;
-}
-
 } // namespace pindory

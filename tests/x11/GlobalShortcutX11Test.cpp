@@ -182,6 +182,10 @@ void GlobalShortcutX11Test::aCombinationHeldByAnotherClientFailsAndTheOthersStil
     centre->registerHotKeys();
     EXPECT_EQ(centre->serviceState().registrations().size(), 2);
 
+    // The server drops a closed connection's grabs in its own time; letting go
+    // first, and waiting for the server to have done it, leaves no race.
+    xcb_ungrab_key(other, keyA, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
     xcb_disconnect(other);
     // Once the other client is gone, the combination can be had.
     centre->registerHotKeys();
