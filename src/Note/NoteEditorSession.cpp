@@ -89,10 +89,19 @@ void NoteEditorSession::flush()
         m_store->updateBody(m_noteID, m_body);
         wrote = true;
     }
-    if (wrote) {
-        m_lastSavedAt = m_clock.now();
-        Q_EMIT lastSavedAtChanged();
+    if (!wrote) {
+        return;
     }
+    // A write the store could not make (a locked or failing database) left the
+    // stored text as it was: try again on the next autosave tick rather than
+    // only on the next keystroke.
+    const std::optional<Note> stored = m_store->note(m_noteID);
+    if (stored && (!canonicallyEqual(stored->title, m_title) || !canonicallyEqual(stored->body, m_body))) {
+        scheduleAutosave();
+        return;
+    }
+    m_lastSavedAt = m_clock.now();
+    Q_EMIT lastSavedAtChanged();
 }
 
 void NoteEditorSession::setColor(NoteColor color)

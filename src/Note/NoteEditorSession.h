@@ -56,7 +56,8 @@ public:
     // Restarts the 0.25 s delay after which pending edits are written.
     void scheduleAutosave();
     // Writes the title and then the body, each only when it differs from the
-    // stored note; does nothing when the note no longer exists.
+    // stored note; does nothing when the note no longer exists. When the store
+    // could not write the text, the autosave is armed again to retry.
     void flush();
     // Sets the note's colour in the store at once (no flush, no saved time).
     void setColor(NoteColor color);
