@@ -45,6 +45,11 @@ PindoryApp::Services PindoryApp::systemServices()
     return services;
 }
 
+void PindoryApp::reportOpenFailure(const QString& reason)
+{
+    SystemLog::write(QStringLiteral("Pindory: NoteStore failed to open: ") + reason);
+}
+
 PindoryApp::PindoryApp(Services services, QObject* parent) : NoteOpening(parent), m_services(std::move(services)) {}
 
 PindoryApp::~PindoryApp()
@@ -73,11 +78,11 @@ void PindoryApp::applicationDidFinishLaunching()
     try {
         m_store = m_services.openStore();
     } catch (const std::exception& error) {
-        SystemLog::write(QStringLiteral("Pindory: NoteStore failed to open: ") + QString::fromUtf8(error.what()));
+        reportOpenFailure(QString::fromUtf8(error.what()));
         terminate(1);
         return;
     } catch (...) {
-        SystemLog::write(QStringLiteral("Pindory: NoteStore failed to open: unknown error"));
+        reportOpenFailure(QStringLiteral("unknown error"));
         terminate(1);
         return;
     }

@@ -61,6 +61,10 @@ public:
     // hot keys, the system clock, the first-launch notice and the event loop.
     static Services systemServices();
 
+    // Writes "Pindory: NoteStore failed to open: <reason>" to the system log:
+    // the one report of a store (or its folder or lock) that cannot be used.
+    static void reportOpenFailure(const QString& reason);
+
     explicit PindoryApp(Services services, QObject* parent = nullptr);
     ~PindoryApp() override;
 

@@ -20,14 +20,22 @@ public:
     ~SingleInstance();
 
     // True when this process now holds the lock (or held it already). The
-    // lock's folder is created owner-only when missing.
+    // lock's folder is created owner-only when missing. When it returns false,
+    // either another running copy holds the lock (heldByAnother()) or the
+    // folder or lock file could not be made (failureReason() says why).
     bool acquire();
     bool isHeld() const;
+    bool heldByAnother() const { return m_heldByAnother; }
+    QString failureReason() const { return m_failureReason; }
     QString lockPath() const { return m_lockPath; }
 
 private:
+    bool fail(const QString& reason);
+
     QString m_lockPath;
     std::unique_ptr<QLockFile> m_lock;
+    bool m_heldByAnother = false;
+    QString m_failureReason;
 };
 
 } // namespace pindory

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <optional>
 
 using namespace pindory;
 
@@ -23,17 +24,21 @@ int main(int argc, char** argv)
     // Pindory lives in the tray: closing its last window never quits it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // One instance per user; a second launch ends at once. Without a data
-    // directory there is nothing to lock, and the store reports the failure.
-    SingleInstance instance = [] {
-        try {
-            return SingleInstance();
-        } catch (const std::exception&) {
-            return SingleInstance(QString());
+    // One instance per user: a second launch ends at once and quietly. A data
+    // folder or lock file that cannot be made is a store that cannot open.
+    std::optional<SingleInstance> instance;
+    try {
+        instance.emplace();
+    } catch (const std::exception& error) {
+        PindoryApp::reportOpenFailure(QString::fromUtf8(error.what()));
+        return 1;
+    }
+    if (!instance->acquire()) {
+        if (instance->heldByAnother()) {
+            return 0;
         }
-    }();
-    if (!instance.lockPath().isEmpty() && !instance.acquire()) {
-        return 0;
+        PindoryApp::reportOpenFailure(instance->failureReason());
+        return 1;
     }
 
     PindoryApp shell(PindoryApp::systemServices());

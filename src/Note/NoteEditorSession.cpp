@@ -105,15 +105,20 @@ void NoteEditorSession::flush()
     if (writeBody) {
         m_store->updateBody(m_noteID, body);
     }
-    const bool wrote = writeTitle || writeBody;
-    if (wrote) {
-        // The drafts count as saved once the store holds them.
-        followStore();
+    if (!writeTitle && !writeBody) {
+        return;
     }
-    if (wrote) {
-        m_lastSavedAt = m_clock.now();
-        Q_EMIT lastSavedAtChanged();
+    // The drafts count as saved once the store is seen to hold them.
+    followStore();
+    // A write the store could not make (a locked or failing database) left the
+    // draft unsaved: try again on the next autosave tick rather than only on
+    // the next keystroke.
+    if (m_title.isEdited() || m_body.isEdited()) {
+        scheduleAutosave();
+        return;
     }
+    m_lastSavedAt = m_clock.now();
+    Q_EMIT lastSavedAtChanged();
 }
 
 void NoteEditorSession::setColor(NoteColor color)

@@ -63,7 +63,8 @@ public:
     void scheduleAutosave();
     // Writes the title and then the body, each only when the user changed it
     // since the session last loaded or wrote it and it differs from the stored
-    // note; does nothing when the note no longer exists.
+    // note; does nothing when the note no longer exists. When the store could
+    // not write the text, the autosave is armed again to retry.
     void flush();
     // Sets the note's colour in the store at once (no flush, no saved time).
     void setColor(NoteColor color);

@@ -17,6 +17,10 @@ public:
     virtual ~LoginItemService() = default;
 
     virtual Status status() = 0;
+    // Whether the registration was switched off by the user in the desktop's
+    // own start-up settings (then status() is requiresApproval). Applying the
+    // stored preference again at start-up leaves such a registration alone.
+    virtual bool switchedOffByUser() = 0;
     // Each returns false when the registration could not be changed.
     virtual bool registerItem() = 0;
     virtual bool unregisterItem() = 0;

@@ -23,7 +23,7 @@ const QString entryGroup = QStringLiteral("[Desktop Entry]");
 // Characters that make an Exec argument need quotes.
 bool isReserved(QChar c)
 {
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#`()");
+    static const QString reserved = QStringLiteral(" \t\n\r\"'\\><~|&;$*?#`()");
     return reserved.contains(c);
 }
 
@@ -131,6 +131,13 @@ std::optional<QHash<QString, QString>> readEntryGroup(const QString& path)
     return keys;
 }
 
+// Switched off in the desktop's start-up settings.
+bool isSwitchedOff(const QHash<QString, QString>& keys)
+{
+    return keys.value(QStringLiteral("Hidden")) == QLatin1String("true")
+        || keys.value(QStringLiteral("X-GNOME-Autostart-enabled")) == QLatin1String("false");
+}
+
 } // namespace
 
 XdgAutostartService::XdgAutostartService()
@@ -143,6 +150,16 @@ XdgAutostartService::XdgAutostartService()
 XdgAutostartService::XdgAutostartService(std::function<QString()> executablePath)
     : m_executablePath(std::move(executablePath))
 {
+}
+
+bool XdgAutostartService::switchedOffByUser()
+{
+    const QString path = entryPath();
+    if (knownExecutable().isEmpty() || path.isEmpty()) {
+        return false;
+    }
+    const std::optional<QHash<QString, QString>> keys = readEntryGroup(path);
+    return keys && isSwitchedOff(*keys);
 }
 
 LoginItemService::Status XdgAutostartService::status()
@@ -161,9 +178,7 @@ LoginItemService::Status XdgAutostartService::status()
     if (!keys) {
         return Status::requiresApproval;
     }
-    if (keys->value(QStringLiteral("Hidden")) == QLatin1String("true")
-        || keys->value(QStringLiteral("X-GNOME-Autostart-enabled")) == QLatin1String("false")
-        || programOfExecValue(keys->value(QStringLiteral("Exec"))) != executable) {
+    if (isSwitchedOff(*keys) || programOfExecValue(keys->value(QStringLiteral("Exec"))) != executable) {
         return Status::requiresApproval;
     }
     return Status::enabled;
@@ -222,6 +237,14 @@ QByteArray XdgAutostartService::entryText(const QString& executable)
     return text.toUtf8();
 }
 
+bool XdgAutostartService::canNameExactly(const QString& executable)
+{
+    return std::none_of(executable.begin(), executable.end(), [](QChar c) {
+        const bool written = c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+        return c == QLatin1Char('%') || (c.category() == QChar::Other_Control && !written);
+    });
+}
+
 QString XdgAutostartService::execValue(const QString& executable)
 {
     QString argument;
@@ -271,7 +294,7 @@ QString XdgAutostartService::programOfExecValue(const QString& value)
 QString XdgAutostartService::knownExecutable() const
 {
     const QString path = m_executablePath ? m_executablePath() : QString();
-    if (path.isEmpty() || !QDir::isAbsolutePath(path) || !QFileInfo(path).isFile()) {
+    if (path.isEmpty() || !QDir::isAbsolutePath(path) || !canNameExactly(path) || !QFileInfo(path).isFile()) {
         return {};
     }
     return path;

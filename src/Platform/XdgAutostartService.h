@@ -13,7 +13,8 @@ namespace pindory {
 // The entry is enabled when it starts this executable and is not switched off
 // (Hidden=true or X-GNOME-Autostart-enabled=false); an entry that is switched
 // off, or that starts some other program, waits for approval, and registering
-// rewrites it. Without a known executable the item is not found.
+// rewrites it. Without a known executable, or with one whose path no entry can
+// name exactly, the item is not found.
 class XdgAutostartService : public LoginItemService {
 public:
     // The running executable (an absolute path), as the platform reports it.
@@ -23,6 +24,7 @@ public:
     explicit XdgAutostartService(std::function<QString()> executablePath);
 
     Status status() override;
+    bool switchedOffByUser() override;
     bool registerItem() override;
     bool unregisterItem() override;
 
@@ -30,6 +32,12 @@ public:
     static QString entryPath();
     // The whole entry that starts the given executable.
     static QByteArray entryText(const QString& executable);
+    // Whether an entry can name this path exactly, for every reader: not when
+    // it holds a '%' (the format wants "%%", which readers that look the
+    // program up before expanding field codes do not find) or a control
+    // character other than tab, line feed and carriage return (a desktop entry
+    // cannot hold them). Such a program is not found, and nothing is written.
+    static bool canNameExactly(const QString& executable);
     // The Exec value that starts the given executable with no arguments:
     // quoted where the path needs it, '%' written as "%%", and escaped as a
     // string value of a desktop entry.

@@ -64,7 +64,7 @@ AppSettings::AppSettings(std::shared_ptr<NoteStore> store, LoginItemService& log
     m_fontName = font && !font->isEmpty() ? *font : defaultFontName();
 
     if (rowIs(row(keyLaunchAtLogin), "1")) {
-        LaunchAtLogin::apply(true, m_loginItems);
+        LaunchAtLogin::reapplyAtStartUp(m_loginItems);
     }
     m_launchAtLogin = loginItemEnabled();
 

@@ -21,4 +21,14 @@ void LaunchAtLogin::apply(bool enabled, LoginItemService& service)
     }
 }
 
+void LaunchAtLogin::reapplyAtStartUp(LoginItemService& service)
+{
+    using Status = LoginItemService::Status;
+    const Status status = service.status();
+    if (status == Status::enabled || (status == Status::requiresApproval && service.switchedOffByUser())) {
+        return;
+    }
+    (void)service.registerItem();
+}
+
 } // namespace pindory

@@ -14,6 +14,11 @@ public:
     // service's status afterwards to learn what happened.
     static void apply(bool enabled);
     static void apply(bool enabled, LoginItemService& service);
+    // The stored preference "on", applied again at start-up: registers unless
+    // the item is enabled already or the user switched it off in the desktop's
+    // own start-up settings (that choice stands until Launch at Login is turned
+    // on again in Settings).
+    static void reapplyAtStartUp(LoginItemService& service);
 };
 
 } // namespace pindory

@@ -111,8 +111,13 @@ CryptoBox::CryptoBox(SecretStore& secrets)
 }
 
 CryptoBox::CryptoBox(SecretStore& secrets, const QString& service)
+    : CryptoBox(secrets, service, [] {})
 {
-    loadOrCreateKey(secrets, service, m_key);
+}
+
+CryptoBox::CryptoBox(SecretStore& secrets, const QString& service, const std::function<void()>& beforeCreatingKey)
+{
+    loadOrCreateKey(secrets, service, beforeCreatingKey, m_key);
 }
 
 CryptoBox::CryptoBox(const CryptoBox& other)
@@ -153,11 +158,13 @@ CryptoBox::~CryptoBox()
     OPENSSL_cleanse(m_key.data(), m_key.size());
 }
 
-void CryptoBox::loadOrCreateKey(SecretStore& secrets, const QString& service, Key& key)
+void CryptoBox::loadOrCreateKey(
+    SecretStore& secrets, const QString& service, const std::function<void()>& beforeCreatingKey, Key& key)
 {
     if (readKey(secrets, service, key)) {
         return;
     }
+    beforeCreatingKey();
     if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
         throwCipherError("key generation");
     }

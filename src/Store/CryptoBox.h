@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 struct evp_cipher_ctx_st;
@@ -32,6 +33,10 @@ public:
     explicit CryptoBox(SecretStore& secrets);
     // The same with another service name (tests keep their items apart this way).
     CryptoBox(SecretStore& secrets, const QString& service);
+    // As above, but when the secret store has no key, beforeCreatingKey runs
+    // first; it throws to stop a new key from being made and stored (a lost key
+    // must not be replaced by one that opens nothing).
+    CryptoBox(SecretStore& secrets, const QString& service, const std::function<void()>& beforeCreatingKey);
 
     CryptoBox(const CryptoBox& other);
     CryptoBox& operator=(const CryptoBox& other);
@@ -52,7 +57,8 @@ private:
     using Key = std::array<unsigned char, keySize>;
     // Fills key from the secret store, creating and storing a new one when the
     // store has none. Throws CryptoBoxError.
-    static void loadOrCreateKey(SecretStore& secrets, const QString& service, Key& key);
+    static void loadOrCreateKey(
+        SecretStore& secrets, const QString& service, const std::function<void()>& beforeCreatingKey, Key& key);
 
     struct ContextFree {
         void operator()(evp_cipher_ctx_st* context) const;

@@ -1,10 +1,14 @@
 #include "NoteStore.h"
 
+#include "BundleInfo.h"
 #include "CryptoBox.h"
 #include "NoteRecord.h"
 #include "PindoryDatabase.h"
+#include "PindoryStoreError.h"
 #include "SystemLog.h"
 #include "Utf8Text.h"
+
+#include <QFile>
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -17,8 +21,15 @@ namespace pindory {
 NoteStore::NoteStore(bool inMemory, SecretStore& secrets, Clock& clock)
     : m_clock(clock)
 {
-    // The key comes first: without it the database is not touched.
-    m_crypto = std::make_unique<CryptoBox>(secrets);
+    // The key comes first: without it the database is not touched. Only a
+    // database without sealed bodies (a new user) gets a new key; for one that
+    // holds notes a missing key is an error, and nothing is made or changed.
+    m_crypto = std::make_unique<CryptoBox>(secrets, BundleInfo::current().identifier, [inMemory] {
+        if (!inMemory && PindoryDatabase::holdsSealedBodies()) {
+            throw PindoryStoreError(
+                PindoryStoreError::Case::missingBodyKey, QFile::encodeName(PindoryDatabase::fileURL()).toStdString());
+        }
+    });
     m_database = PindoryDatabase::openQueue(inMemory);
     assignNotes(loadNotes(*m_database, *m_crypto));
 }

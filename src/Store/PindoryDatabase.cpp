@@ -1,9 +1,12 @@
 #include "PindoryDatabase.h"
 
 #include "AppPaths.h"
+#include "PindoryStoreError.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+
+#include <sqlite3.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <span>
@@ -109,7 +113,8 @@ std::unique_ptr<PindoryDatabase> PindoryDatabase::openQueue(bool inMemory)
 {
     if (inMemory) {
         std::unique_ptr<PindoryDatabase> database(new PindoryDatabase(":memory:"));
-        database->migrate();
+        database->configure(true, "the in-memory database");
+        database->migrate("the in-memory database");
         return database;
     }
     const QString path = fileURL();
@@ -120,30 +125,100 @@ std::unique_ptr<PindoryDatabase> PindoryDatabase::openQueue(bool inMemory)
 std::unique_ptr<PindoryDatabase> PindoryDatabase::openFile(const QString& path)
 {
     makePrivateFile(path);
-    std::unique_ptr<PindoryDatabase> database(new PindoryDatabase(QFile::encodeName(path).toStdString()));
-    database->migrate();
+    const std::string native = QFile::encodeName(path).toStdString();
+    std::unique_ptr<PindoryDatabase> database(new PindoryDatabase(native));
+    // Nothing is written before the file is known to be ours and writable.
+    checkContents(database->m_connection, native);
+    database->checkWritable(native);
+    database->configure(false, native);
+    database->migrate(native);
     return database;
+}
+
+bool PindoryDatabase::holdsSealedBodies()
+{
+    const QString path = fileURL();
+    if (!QFileInfo(path).isFile()) {
+        return false;
+    }
+    const std::string native = QFile::encodeName(path).toStdString();
+    // Read-write (but never created): a read-only connection to a file in WAL
+    // mode would leave its -wal and -shm files behind; this one removes them
+    // when it closes, and it writes nothing.
+    SQLite::Database connection(native, SQLite::OPEN_READWRITE);
+    connection.setBusyTimeout(busyTimeoutMs);
+    if (checkContents(connection, native)) {
+        return false;
+    }
+    if (!connection.tableExists("notes")) {
+        return false;
+    }
+    return connection.execAndGet("SELECT EXISTS (SELECT 1 FROM notes)").getInt() != 0;
 }
 
 PindoryDatabase::PindoryDatabase(const std::string& location)
     : m_connection(location, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
 {
-    configure();
+    // Another process holding a lock makes statements wait, not fail at once.
+    m_connection.setBusyTimeout(busyTimeoutMs);
 }
 
-void PindoryDatabase::configure()
+bool PindoryDatabase::checkContents(SQLite::Database& connection, const std::string& name)
+{
+    try {
+        if (connection.execAndGet("SELECT count(*) FROM sqlite_master").getInt() == 0) {
+            return true;
+        }
+        if (!connection.tableExists(migrationsTable)) {
+            throw PindoryStoreError(PindoryStoreError::Case::foreignDatabase, name);
+        }
+        SQLite::Statement applied(connection, std::string("SELECT identifier FROM ") + migrationsTable);
+        while (applied.executeStep()) {
+            const std::string identifier = applied.getColumn(0).getString();
+            const bool known = std::any_of(std::begin(migrations), std::end(migrations),
+                [&](const Migration& migration) { return identifier == migration.identifier; });
+            if (!known) {
+                throw PindoryStoreError(
+                    PindoryStoreError::Case::newerDatabase, name + " (it records migration \"" + identifier + "\")");
+            }
+        }
+        return false;
+    } catch (const SQLite::Exception& error) {
+        if (error.getErrorCode() == SQLITE_NOTADB) {
+            throw PindoryStoreError(PindoryStoreError::Case::foreignDatabase, name);
+        }
+        throw;
+    }
+}
+
+void PindoryDatabase::checkWritable(const std::string& name)
+{
+    // SQLite quietly opens a file it may not write read-only.
+    if (sqlite3_db_readonly(m_connection.getHandle(), "main") != 0) {
+        throw PindoryStoreError(PindoryStoreError::Case::readOnlyDatabase, name);
+    }
+}
+
+void PindoryDatabase::configure(bool inMemory, const std::string& name)
 {
     // Every write that returned survives a crash: WAL, and an fsync per commit.
-    m_connection.exec("PRAGMA journal_mode = WAL");
+    const std::string mode = m_connection.execAndGet("PRAGMA journal_mode = WAL").getString();
+    if (!inMemory && mode != "wal") {
+        throw PindoryStoreError(PindoryStoreError::Case::readOnlyDatabase, name);
+    }
     m_connection.exec("PRAGMA synchronous = FULL");
 }
 
-void PindoryDatabase::migrate()
+void PindoryDatabase::migrate(const std::string& name)
 {
+    // One transaction for the bookkeeping table and every pending migration: a
+    // failure leaves the file as it was.
+    SQLite::Transaction transaction(m_connection, SQLite::TransactionBehavior::IMMEDIATE);
     m_connection.exec(
         std::string("CREATE TABLE IF NOT EXISTS ") + migrationsTable + " (identifier TEXT NOT NULL PRIMARY KEY)");
+    // Checked again under the write lock.
+    checkContents(m_connection, name);
     for (const Migration& migration : migrations) {
-        SQLite::Transaction transaction(m_connection, SQLite::TransactionBehavior::IMMEDIATE);
         SQLite::Statement applied(
             m_connection, std::string("SELECT 1 FROM ") + migrationsTable + " WHERE identifier = ?");
         applied.bind(1, migration.identifier);
@@ -157,8 +232,8 @@ void PindoryDatabase::migrate()
             m_connection, std::string("INSERT INTO ") + migrationsTable + " (identifier) VALUES (?)");
         record.bind(1, migration.identifier);
         record.exec();
-        transaction.commit();
     }
+    transaction.commit();
 }
 
 } // namespace pindory

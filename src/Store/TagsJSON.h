@@ -11,8 +11,9 @@ namespace TagsJSON {
 // Compact JSON with no spaces; "/" is written as "\/", control characters are
 // escaped (\b \f \n \r \t, else \u00xx), every other character is kept as it is.
 QString encode(const QStringList& tags);
-// The strings of a JSON array of strings; anything else (not JSON, not an
-// array, an element that is not a string) gives the empty list.
+// The strings of a JSON array of strings, read strictly (RFC 8259); anything
+// else (text a strict reader refuses, not an array, an element that is not a
+// string, a lone surrogate) gives the empty list. Every character is kept.
 QStringList decode(const QString& text);
 
 } // namespace TagsJSON

@@ -56,8 +56,13 @@ QString decodeWithReplacements(QByteArrayView input)
         }
         if (length == 0) {
             text += QChar(QChar::ReplacementCharacter);
+        } else if (QChar::requiresSurrogates(codePoint)) {
+            text += QChar(QChar::highSurrogate(codePoint));
+            text += QChar(QChar::lowSurrogate(codePoint));
         } else {
-            text += QString::fromUcs4(&codePoint, 1);
+            // Appended as it is: a conversion from UCS-4 text would take U+FEFF
+            // for a byte order mark and drop it.
+            text += QChar(static_cast<char16_t>(codePoint));
         }
         i = next;
     }

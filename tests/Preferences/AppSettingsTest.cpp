@@ -318,13 +318,17 @@ TEST_F(AppSettingsTest, CreationOnlyTurnsTheLoginItemOnWhenTheRowSaysSo)
         Status status;
         bool expected;
         QStringList changes;
+        bool userSwitchedOff = true;
     };
     // In this order: a row once written stays.
     const Case cases[] = {
         {std::nullopt, Status::requiresApproval, false, {}},
         {QStringLiteral("1"), Status::notRegistered, true, {QStringLiteral("register")}},
         {QStringLiteral("1"), Status::enabled, true, {}},
-        {QStringLiteral("1"), Status::requiresApproval, true, {QStringLiteral("register")}},
+        // Switched off by the user in the desktop's start-up settings: left so.
+        {QStringLiteral("1"), Status::requiresApproval, false, {}},
+        // Waiting for approval for another reason (an entry for a moved program).
+        {QStringLiteral("1"), Status::requiresApproval, true, {QStringLiteral("register")}, false},
         // Anything but "1" leaves the login item as it is, even when it is on.
         {QStringLiteral("0"), Status::enabled, true, {}},
         {QStringLiteral("true"), Status::notRegistered, false, {}},
@@ -334,6 +338,7 @@ TEST_F(AppSettingsTest, CreationOnlyTurnsTheLoginItemOnWhenTheRowSaysSo)
             setRow("launchAtLogin", *c.rowText);
         }
         FakeLoginItemService service(c.status);
+        service.userSwitchedOff = c.userSwitchedOff;
         const AppSettings settings(store, service);
         EXPECT_EQ(settings.launchAtLogin(), c.expected) << c.rowText.value_or(QStringLiteral("none")).toStdString();
         EXPECT_EQ(service.changeCalls(), c.changes);

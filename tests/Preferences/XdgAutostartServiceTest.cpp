@@ -1,3 +1,5 @@
+#include <gio/gdesktopappinfo.h>
+
 #include "BundleInfo.h"
 #include "LaunchAtLogin.h"
 #include "XdgAutostartService.h"
@@ -38,6 +40,26 @@ void writeFile(const QString& path, const QByteArray& text)
     file.write(text);
 }
 
+// The program GLib starts for a desktop entry (the first argument of its Exec
+// command, as GLib splits it); empty when GLib does not load the entry.
+QString glibProgram(const QString& path)
+{
+    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(QFile::encodeName(path).constData());
+    if (!info) {
+        return {};
+    }
+    QString program;
+    gchar* exec = g_desktop_app_info_get_string(info, "Exec");
+    gchar** argv = nullptr;
+    if (exec && g_shell_parse_argv(exec, nullptr, &argv, nullptr)) {
+        program = QFile::decodeName(argv[0]);
+        g_strfreev(argv);
+    }
+    g_free(exec);
+    g_object_unref(info);
+    return program;
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
@@ -56,7 +78,7 @@ protected:
         savedConfigHome = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
 
-        const QString folder = programs.path() + QStringLiteral("/My Apps $HOME 100%");
+        const QString folder = programs.path() + QStringLiteral("/My Apps $HOME (1)");
         ASSERT_TRUE(QDir().mkpath(folder));
         executable = folder + QStringLiteral("/pindory");
         writeFile(executable, "#!/bin/sh\n");
@@ -104,8 +126,8 @@ TEST_F(XdgAutostartServiceTest, RegisteringWritesAValidEntryAndUnregisteringRemo
     // The icon the installed desktop entry names too.
     EXPECT_TRUE(text.contains("\nIcon=" + BundleInfo::current().identifier.toUtf8() + "\n"));
     // Quoted for the space, "$" escaped inside the quotes (twice, as a string
-    // value), "%" doubled.
-    EXPECT_TRUE(text.contains("\nExec=\"" + programs.path().toUtf8() + "/My Apps \\\\$HOME 100%%/pindory\"\n"))
+    // value).
+    EXPECT_TRUE(text.contains("\nExec=\"" + programs.path().toUtf8() + "/My Apps \\\\$HOME (1)/pindory\"\n"))
         << text.constData();
     // Nothing else is left behind in the folder (the file was written whole).
     EXPECT_EQ(QDir(config.path() + QStringLiteral("/autostart")).entryList(QDir::Files).size(), 1);
@@ -208,6 +230,85 @@ TEST_F(XdgAutostartServiceTest, TheRunningProgramIsTheDefaultExecutable)
     EXPECT_TRUE(readFile(entry).contains(QCoreApplication::applicationFilePath().toUtf8()));
 }
 
+TEST_F(XdgAutostartServiceTest, EveryPathIsNamedExactlyOrTheItemIsNotFound)
+{
+    struct Case {
+        const char* name;
+        QString folderName;
+        bool registrable;
+    };
+    const Case cases[] = {
+        {"carriage return", QStringLiteral("a\rb"), true},
+        {"line feed and tab", QStringLiteral("a\nb\tc"), true},
+        {"quotes and shell characters", QStringLiteral("it's \"$x\" `y` \\ ; & | < > ~ * ? # ( )"), true},
+        {"non-ASCII", QStringLiteral("Caf\u00e9 \U0001F350"), true},
+        // The format wants "%%", which GLib looks up literally as the program.
+        {"percent sign", QStringLiteral("100%"), false},
+        {"field code", QStringLiteral("a%fb"), false},
+        // A desktop entry cannot hold these at all.
+        {"control character", QStringLiteral("a\x01-b"), false},
+        {"escape", QStringLiteral("a\x1b[1mb"), false},
+        {"delete", QStringLiteral("a\x7f"), false},
+        {"C1 control", QStringLiteral("a\u0085b"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = programs.path() + QLatin1Char('/') + c.folderName;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString program = folder + QStringLiteral("/pindory");
+        writeFile(program, "#!/bin/sh\n");
+        QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+        XdgAutostartService autostart([program] { return program; });
+        QFile::remove(entry);
+
+        if (!c.registrable) {
+            EXPECT_EQ(autostart.status(), Status::notFound);
+            EXPECT_FALSE(autostart.registerItem());
+            EXPECT_FALSE(QFile::exists(entry));
+            LaunchAtLogin::apply(true, autostart);
+            EXPECT_FALSE(QFile::exists(entry));
+            continue;
+        }
+        ASSERT_TRUE(autostart.registerItem());
+        EXPECT_EQ(autostart.status(), Status::enabled);
+        EXPECT_TRUE(validDesktopEntry(entry));
+        // GLib, as desktops use it, loads the entry and finds exactly this program.
+        EXPECT_EQ(glibProgram(entry).toStdString(), program.toStdString());
+    }
+}
+
+TEST_F(XdgAutostartServiceTest, StartUpLeavesAnEntryTheUserSwitchedOffAndSettingsTurnsItOn)
+{
+    XdgAutostartService autostart = service();
+    for (const QByteArray& switchOff : {QByteArray("Hidden=true\n"), QByteArray("X-GNOME-Autostart-enabled=false\n")}) {
+        SCOPED_TRACE(switchOff.toStdString());
+        ASSERT_TRUE(autostart.registerItem());
+        const QByteArray userEntry = readFile(entry).replace("X-GNOME-Autostart-enabled=true\n", "") + switchOff;
+        writeFile(entry, userEntry);
+        EXPECT_TRUE(autostart.switchedOffByUser());
+
+        // The stored preference applied again at start-up: left as the user set it.
+        LaunchAtLogin::reapplyAtStartUp(autostart);
+        EXPECT_EQ(readFile(entry), userEntry);
+        EXPECT_EQ(autostart.status(), Status::requiresApproval);
+
+        // Turning Launch at Login on in Settings enables it.
+        LaunchAtLogin::apply(true, autostart);
+        EXPECT_EQ(autostart.status(), Status::enabled);
+        EXPECT_FALSE(autostart.switchedOffByUser());
+    }
+
+    // An entry for a program that has moved is no switch-off: start-up rewrites it.
+    writeFile(entry, "[Desktop Entry]\nType=Application\nName=Pindory\nExec=/old/place/pindory\n");
+    EXPECT_FALSE(autostart.switchedOffByUser());
+    LaunchAtLogin::reapplyAtStartUp(autostart);
+    EXPECT_EQ(autostart.status(), Status::enabled);
+    // So is no entry at all.
+    ASSERT_TRUE(autostart.unregisterItem());
+    LaunchAtLogin::reapplyAtStartUp(autostart);
+    EXPECT_EQ(autostart.status(), Status::enabled);
+}
+
 TEST(XdgAutostartExecTest, ExecValuesAreQuotedEscapedAndReadBack)
 {
     struct Case {
@@ -223,6 +324,7 @@ TEST(XdgAutostartExecTest, ExecValuesAreQuotedEscapedAndReadBack)
         {QStringLiteral("/opt/back\\slash/pindory"), QStringLiteral("\"/opt/back\\\\\\\\slash/pindory\"")},
         {QStringLiteral("/opt/it's (new)/pindory"), QStringLiteral("\"/opt/it's (new)/pindory\"")},
         {QStringLiteral("/opt/tab\there/pindory"), QStringLiteral("\"/opt/tab\\there/pindory\"")},
+        {QStringLiteral("/opt/cr\rhere/pindory"), QStringLiteral("\"/opt/cr\\rhere/pindory\"")},
         {QStringLiteral("/opt/caf\u00e9/pindory"), QStringLiteral("/opt/caf\u00e9/pindory")},
     };
     QTemporaryDir dir;

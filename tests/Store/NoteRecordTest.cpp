@@ -205,7 +205,13 @@ TEST_F(NoteRecordTest, BodyThatDoesNotOpenFailsTheConversion)
 TEST_F(NoteRecordTest, TagsThatAreNotAListOfStringsReadAsNoTags)
 {
     const char* const texts[] = { "[1,2]", "{\"a\":\"b\"}", "[]", "not json", "", "[\"a\",1]", "\"a\"", "[\"a\"] x",
-        "[[\"a\"]]", "null", "[\"a\",]", "[\"a\"\"b\"]", "[\"a\"", "[\"a]", "[,\"a\"]", "[\"a\"]]" };
+        "[[\"a\"]]", "null", "[\"a\",]", "[\"a\"\"b\"]", "[\"a\"", "[\"a]", "[,\"a\"]", "[\"a\"]]",
+        // Text a strict JSON reader refuses: raw control characters inside a
+        // string, escapes JSON does not have, lone or reversed surrogate escapes,
+        // bad hex digits, comments, single quotes, a byte order mark before it.
+        "[\"a\tb\"]", "[\"a\nb\"]", "[\"a\x01\"]", "[\"\\x41\"]", "[\"\\'\"]", "[\"\\a\"]", "[\"\\ud800\"]",
+        "[\"\\udc00\"]", "[\"\\ud800x\"]", "[\"\\udc00\\ud800\"]", "[\"\\ud800\\u0041\"]", "[\"\\u00g1\"]",
+        "[\"\\u00e\"]", "['a']", "[\"a\"] // c", "[\"a\"]\x0B", "[\"a\"\f]" };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         NoteRecord record = soundRecord();
@@ -215,6 +221,14 @@ TEST_F(NoteRecordTest, TagsThatAreNotAListOfStringsReadAsNoTags)
     NoteRecord spaced = soundRecord();
     spaced.tagsJson = QStringLiteral(" [ \"x\" , \"\\u00e9\\/\" ] ");
     EXPECT_EQ(spaced.asNote(crypto).tags, (QStringList { QStringLiteral("x"), QStringLiteral("é/") }));
+    // A byte order mark is no JSON white space.
+    NoteRecord marked = soundRecord();
+    marked.tagsJson = QString(QChar(0xFEFF)) + QStringLiteral("[\"a\"]");
+    EXPECT_EQ(marked.asNote(crypto).tags, QStringList());
+    // A lone surrogate in the text itself has no UTF-8 form.
+    NoteRecord lone = soundRecord();
+    lone.tagsJson = QStringLiteral("[\"a") + QChar(0xD800) + QStringLiteral("\"]");
+    EXPECT_EQ(lone.asNote(crypto).tags, QStringList());
     NoteRecord bracket = soundRecord();
     bracket.tagsJson = QStringLiteral(R"(["]","[,]",""])");
     EXPECT_EQ(bracket.asNote(crypto).tags, (QStringList { QStringLiteral("]"), QStringLiteral("[,]"), QString() }));
@@ -235,12 +249,38 @@ TEST(TagsJSON, EncodesCompactlyLikeAStandardEncoder)
         { { QStringLiteral("Küche"), QStringLiteral("日本"), QStringLiteral("🍐") },
             QStringLiteral("[\"Küche\",\"日本\",\"🍐\"]") },
         { { QString() }, QStringLiteral(R"([""])") },
+        // U+FEFF is kept wherever it stands, also beside a tag that needs an escape.
+        { { QString(QChar(0xFEFF)) + QStringLiteral("a"), QStringLiteral("b/c") },
+            QString(QStringLiteral("[\"")) + QChar(0xFEFF) + QStringLiteral(R"(a","b\/c"])") },
+        { { QStringLiteral("x") + QChar(0xFEFF), QString(QChar(0xFEFF)) },
+            QString(QStringLiteral("[\"x")) + QChar(0xFEFF) + QStringLiteral("\",\"") + QChar(0xFEFF)
+                + QStringLiteral("\"]") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json.toStdString());
         EXPECT_EQ(TagsJSON::encode(c.tags), c.json);
         EXPECT_EQ(TagsJSON::decode(c.json), c.tags);
     }
+    // Escapes read back as the characters they stand for, surrogate pairs included.
+    EXPECT_EQ(TagsJSON::decode(QStringLiteral(R"(["\ufeffa","\uD83C\uDF50","\"\\\/\b\f\n\r\t\u0000"])")),
+        (QStringList { QString(QChar(0xFEFF)) + QStringLiteral("a"), QStringLiteral("🍐"),
+            QStringLiteral("\"\\/\b\f\n\r\t") + QChar(0) }));
+}
+
+TEST(TagsJSON, TagsSurviveTheDatabaseRoundTrip)
+{
+    // A tag beginning with U+FEFF next to one that needs an escape, through a
+    // stored row and back.
+    FakeSecretStore secrets;
+    CryptoBox crypto { secrets };
+    std::unique_ptr<PindoryDatabase> database = PindoryDatabase::openQueue(true);
+    Note note = sampleNote();
+    note.tags = { QString(QChar(0xFEFF)) + QStringLiteral("first"), QStringLiteral("a/b"), QStringLiteral("x\"y") };
+    NoteRecord::fromNote(note, crypto).save(database->connection());
+    std::vector<NoteRecord> records;
+    NoteRecord::fetchLive(database->connection(), [&](const NoteRecord& record) { records.push_back(record); });
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].asNote(crypto).tags, note.tags);
 }
 
 TEST_F(NoteRecordTest, BodyBytesThatAreNotUtf8BecomeReplacementCharacters)
@@ -270,6 +310,10 @@ TEST_F(NoteRecordTest, BodyBytesThatAreNotUtf8BecomeReplacementCharacters)
             QString(2, fffd) + QStringLiteral("🍐") },
         // A byte order mark is text like any other.
         { QByteArray("\xEF\xBB\xBFhi"), QString(QChar(0xFEFF)) + QStringLiteral("hi") },
+        // ... also where the bytes hold an ill-formed sequence.
+        { QByteArray("\xEF\xEF\xBB\xBF(\xEF\xBB\xBF"),
+            QString(fffd) + QChar(0xFEFF) + QStringLiteral("(") + QChar(0xFEFF) },
+        { QByteArray("\xFF\xF0\x9F\x8D\x90"), QString(fffd) + QStringLiteral("🍐") },
         { QByteArray("nul\0inside", 10), QStringLiteral("nul") + QChar(0) + QStringLiteral("inside") },
     };
     for (const Case& c : cases) {

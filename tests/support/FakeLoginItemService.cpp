@@ -13,6 +13,12 @@ LoginItemService::Status FakeLoginItemService::status()
     return currentStatus;
 }
 
+bool FakeLoginItemService::switchedOffByUser()
+{
+    calls << QStringLiteral("switchedOffByUser");
+    return currentStatus == Status::requiresApproval && userSwitchedOff;
+}
+
 bool FakeLoginItemService::registerItem()
 {
     calls << QStringLiteral("register");
@@ -37,6 +43,7 @@ QStringList FakeLoginItemService::changeCalls() const
 {
     QStringList changes = calls;
     changes.removeAll(QStringLiteral("status"));
+    changes.removeAll(QStringLiteral("switchedOffByUser"));
     return changes;
 }
 

@@ -1,0 +1,340 @@
+#include "BundleInfo.h"
+#include "CryptoBox.h"
+#include "FakeSecretStore.h"
+#include "ManualClock.h"
+#include "NoteStore.h"
+#include "PindoryDatabase.h"
+#include "PindoryStoreError.h"
+#include "StoreTestSupport.h"
+#include "SystemLog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <SQLiteCpp/Database.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <thread>
+
+using namespace pindory;
+
+// Opening the store under faults of its file and its key: a file of another
+// program or of a newer version, a file that cannot be written, another
+// process holding the database's write lock, and a key that has gone missing.
+// Each refuses loudly and leaves everything as it was, or waits and succeeds.
+
+namespace {
+
+const char* const lockDatabaseVariable = "PINDORY_LOCK_DATABASE";
+const char* const lockMillisecondsVariable = "PINDORY_LOCK_MILLISECONDS";
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QStringList listing(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+// Makes a file immutable (chattr +i) for as long as it lives, where the file
+// system and the user allow it; even root cannot write such a file.
+class ImmutableFile {
+public:
+    explicit ImmutableFile(QString path)
+        : m_path(std::move(path))
+    {
+        QProcess chattr;
+        chattr.setProcessChannelMode(QProcess::MergedChannels);
+        chattr.start(QStringLiteral("chattr"), { QStringLiteral("+i"), m_path });
+        if (!chattr.waitForFinished(10000)) {
+            m_problem = QStringLiteral("chattr did not run");
+        } else if (chattr.exitStatus() != QProcess::NormalExit || chattr.exitCode() != 0) {
+            m_problem = QString::fromLocal8Bit(chattr.readAll()).trimmed();
+        }
+    }
+    ~ImmutableFile()
+    {
+        if (m_problem.isEmpty()) {
+            QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), m_path });
+        }
+    }
+    ImmutableFile(const ImmutableFile&) = delete;
+    ImmutableFile& operator=(const ImmutableFile&) = delete;
+
+    // Empty when the file is immutable now; else why it could not be made so.
+    QString problem() const { return m_problem; }
+
+private:
+    QString m_path;
+    QString m_problem;
+};
+
+// A second process (this test program, running only the child test below)
+// that opens the database, holds BEGIN EXCLUSIVE for a while, then commits.
+class LockHolder {
+public:
+    LockHolder(const QString& database, int milliseconds)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(lockDatabaseVariable), database);
+        environment.insert(QString::fromLatin1(lockMillisecondsVariable), QString::number(milliseconds));
+        m_process.setProcessEnvironment(environment);
+        m_process.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=NoteStoreFaultsChild.HoldAnExclusiveLock") });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!m_output.contains("locked\n") && std::chrono::steady_clock::now() < deadline) {
+            if (!m_process.waitForReadyRead(100) && m_process.state() == QProcess::NotRunning) {
+                break;
+            }
+            m_output += m_process.readAllStandardOutput();
+        }
+    }
+    ~LockHolder() { m_process.waitForFinished(30000); }
+
+    bool holdsTheLock() const { return m_output.contains("locked\n"); }
+    QByteArray output() const { return m_output; }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+class NoteStoreFaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SystemLog::setSinkForTesting([this](const QString& line) { logLines.append(line); });
+    }
+    void TearDown() override
+    {
+        store.reset();
+        SystemLog::setSinkForTesting(nullptr);
+    }
+
+    NoteStore& open()
+    {
+        store.reset();
+        store = std::make_unique<NoteStore>(false, secrets, clock);
+        return *store;
+    }
+
+    // The error the opening fails with; none when it opened.
+    std::optional<PindoryStoreError> openingError()
+    {
+        try {
+            open();
+        } catch (const PindoryStoreError& error) {
+            return error;
+        }
+        return std::nullopt;
+    }
+
+    QString folder() const { return home.path() + QStringLiteral("/Pindory"); }
+
+    void setKey() { secrets.setItem(BundleInfo::current().identifier, CryptoBox::keyAccount(), QByteArray(32, 'k')); }
+    void removeKey() { secrets.removeItem(BundleInfo::current().identifier, CryptoBox::keyAccount()); }
+
+    test::TemporaryDataHome home;
+    FakeSecretStore secrets;
+    ManualClock clock { 1'700'000'000.0 };
+    std::unique_ptr<NoteStore> store;
+    QStringList logLines;
+};
+
+} // namespace
+
+// The second process of the lock tests; skipped unless they started it.
+TEST(NoteStoreFaultsChild, HoldAnExclusiveLock)
+{
+    const QByteArray path = qgetenv(lockDatabaseVariable);
+    if (path.isEmpty()) {
+        GTEST_SKIP() << "started by the lock tests only";
+    }
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    db.exec("BEGIN EXCLUSIVE");
+    std::printf("locked\n");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::milliseconds(qEnvironmentVariableIntValue(lockMillisecondsVariable)));
+    db.exec("COMMIT");
+}
+
+TEST_F(NoteStoreFaultsTest, AnotherProcessHoldingTheWriteLockIsWaitedFor)
+{
+    QUuid id;
+    {
+        NoteStore first(false, secrets, clock);
+        id = first.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
+    }
+    {
+        // Start-up while a backup tool or the sqlite3 shell holds the lock.
+        LockHolder lock(home.databasePath(), 1000);
+        ASSERT_TRUE(lock.holdsTheLock()) << lock.output().toStdString();
+        NoteStore& s = open();
+        EXPECT_EQ(s.notes().size(), 1);
+    }
+    {
+        // A write during the run.
+        LockHolder lock(home.databasePath(), 1000);
+        ASSERT_TRUE(lock.holdsTheLock()) << lock.output().toStdString();
+        store->updateTitle(id, QStringLiteral("written while another process held the lock"));
+        EXPECT_EQ(store->note(id)->title, QStringLiteral("written while another process held the lock"));
+    }
+    EXPECT_TRUE(logLines.isEmpty()) << logLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(open().note(id)->title, QStringLiteral("written while another process held the lock"));
+}
+
+TEST_F(NoteStoreFaultsTest, FilesOfOtherProgramsOrNewerVersionsFailTheOpeningAndStayByteForByte)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        PindoryStoreError::Case expected;
+    };
+    const Case cases[] = {
+        { "another program's notes table",
+            [](const QString& path) {
+                SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+                db.exec("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT NOT NULL);"
+                        "INSERT INTO notes (text) VALUES ('someone else''s note')");
+            },
+            PindoryStoreError::Case::foreignDatabase },
+        { "another program's database without a notes table",
+            [](const QString& path) {
+                SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+                db.exec("CREATE TABLE things (x); INSERT INTO things VALUES (1)");
+            },
+            PindoryStoreError::Case::foreignDatabase },
+        { "a text file", [](const QString& path) { writeBytes(path, "my notes, in plain text\n"); },
+            PindoryStoreError::Case::foreignDatabase },
+        { "a database of a newer version",
+            [](const QString& path) {
+                {
+                    PindoryDatabase::openQueue(false);
+                }
+                SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+                db.exec("INSERT INTO pindory_migrations (identifier) VALUES ('v2')");
+            },
+            PindoryStoreError::Case::newerDatabase },
+    };
+    for (const Case& c : cases) {
+        for (const bool withKey : { true, false }) {
+            SCOPED_TRACE(std::string(c.name) + (withKey ? ", key present" : ", key missing"));
+            ASSERT_TRUE(QDir(folder()).removeRecursively());
+            ASSERT_TRUE(QDir().mkpath(folder()));
+            c.make(home.databasePath());
+            const QByteArray before = readBytes(home.databasePath());
+            const QStringList filesBefore = listing(folder());
+            ASSERT_EQ(filesBefore, QStringList { QStringLiteral("pindory.sqlite") });
+            removeKey();
+            if (withKey) {
+                setKey();
+            }
+            const int addsBefore = secrets.callCount(FakeSecretStore::CallKind::add);
+
+            const std::optional<PindoryStoreError> error = openingError();
+            ASSERT_TRUE(error.has_value()) << "the store opened";
+            EXPECT_EQ(error->errorCase(), c.expected) << error->what();
+            EXPECT_TRUE(QString::fromUtf8(error->what()).contains(home.databasePath())) << error->what();
+            EXPECT_EQ(readBytes(home.databasePath()), before);
+            EXPECT_EQ(listing(folder()), filesBefore);
+            EXPECT_EQ(secrets.callCount(FakeSecretStore::CallKind::add), addsBefore) << "a key was made";
+        }
+    }
+}
+
+TEST_F(NoteStoreFaultsTest, ALostKeyIsNotReplacedWhileTheDatabaseHoldsSealedBodies)
+{
+    QUuid id;
+    {
+        NoteStore first(false, secrets, clock);
+        id = first.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
+        first.updateBody(id, QStringLiteral("sealed under the old key"));
+    }
+    const std::optional<QByteArray> oldKey = secrets.item(BundleInfo::current().identifier, CryptoBox::keyAccount());
+    ASSERT_TRUE(oldKey.has_value());
+    removeKey();
+    const QByteArray before = readBytes(home.databasePath());
+    const QStringList filesBefore = listing(folder());
+    const int addsBefore = secrets.callCount(FakeSecretStore::CallKind::add);
+
+    // Every start fails the same way, and none makes a key.
+    for (int start = 0; start < 2; ++start) {
+        const std::optional<PindoryStoreError> error = openingError();
+        ASSERT_TRUE(error.has_value()) << "the store opened";
+        EXPECT_EQ(error->errorCase(), PindoryStoreError::Case::missingBodyKey);
+        EXPECT_TRUE(QString::fromUtf8(error->what()).contains(QLatin1String("restore the key item"))) << error->what();
+        EXPECT_EQ(secrets.callCount(FakeSecretStore::CallKind::add), addsBefore);
+        EXPECT_EQ(secrets.itemCount(), 0);
+        EXPECT_EQ(readBytes(home.databasePath()), before);
+        EXPECT_EQ(listing(folder()), filesBefore);
+    }
+
+    // The restored item opens everything again.
+    secrets.setItem(BundleInfo::current().identifier, CryptoBox::keyAccount(), *oldKey);
+    EXPECT_EQ(open().note(id)->body, QStringLiteral("sealed under the old key"));
+}
+
+TEST_F(NoteStoreFaultsTest, AKeyIsMadeOnlyForADatabaseWithoutSealedBodies)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        { "no database yet", [] {} },
+        { "a database with preferences but no notes",
+            [] {
+                auto database = PindoryDatabase::openQueue(false);
+                database->connection().exec("INSERT INTO settings (key, value) VALUES ('edge', 'left')");
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(folder()).removeRecursively());
+        removeKey();
+        c.make();
+        const int addsBefore = secrets.callCount(FakeSecretStore::CallKind::add);
+        EXPECT_TRUE(open().notes().isEmpty());
+        EXPECT_EQ(secrets.callCount(FakeSecretStore::CallKind::add), addsBefore + 1);
+        EXPECT_EQ(secrets.itemCount(), 1);
+        store.reset();
+    }
+}
+
+TEST_F(NoteStoreFaultsTest, ADatabaseThatCannotBeWrittenFailsTheOpening)
+{
+    {
+        NoteStore first(false, secrets, clock);
+        first.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0"));
+    }
+    const QByteArray before = readBytes(home.databasePath());
+    // Tests run as root, whom file modes do not stop; the immutable flag does.
+    const ImmutableFile immutable(home.databasePath());
+    if (!immutable.problem().isEmpty()) {
+        GTEST_SKIP() << "this file system cannot make the database immutable: " << immutable.problem().toStdString();
+    }
+    const std::optional<PindoryStoreError> error = openingError();
+    ASSERT_TRUE(error.has_value()) << "the store opened a database it cannot write";
+    EXPECT_EQ(error->errorCase(), PindoryStoreError::Case::readOnlyDatabase);
+    EXPECT_TRUE(QString::fromUtf8(error->what()).contains(home.databasePath())) << error->what();
+    EXPECT_EQ(readBytes(home.databasePath()), before);
+}
