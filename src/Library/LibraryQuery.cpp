@@ -86,19 +86,18 @@ public:
     // The table of the locale, built once per locale; none where the upper
     // case of a character depends on its neighbours (Greek accents,
     // Lithuanian dots), so that it cannot be mapped one unit at a time.
-    static const CaseTable* of(const QLocale& locale)
+    static std::shared_ptr<const CaseTable> of(const QLocale& locale)
     {
         if (locale.language() == QLocale::Greek || locale.language() == QLocale::Lithuanian) {
             return nullptr;
         }
-        thread_local std::unique_ptr<CaseTable> last;
+        thread_local std::shared_ptr<const CaseTable> last;
         if (!last || last->m_name != locale.bcp47Name()) {
-            last = std::make_unique<CaseTable>(locale);
+            last = std::make_shared<const CaseTable>(locale);
         }
-        return last.get();
+        return last;
     }
 
-    char16_t operator[](char16_t unit) const { return m_units[unit]; }
     const char16_t* data() const { return m_units.data(); }
 
 private:
@@ -196,10 +195,10 @@ private:
         return QChar::toUpper(code) == code;
     }
 
-    bool foldsTo(QStringView text, qsizetype at, char16_t wanted) const
+    static bool foldsTo(const char16_t* table, QStringView text, qsizetype at, char16_t wanted)
     {
         const char16_t unit = text.utf16()[at];
-        const char16_t mapped = (*m_table)[unit];
+        const char16_t mapped = table[unit];
         if (mapped != wanted || mapped == CaseTable::complex) {
             return false;
         }
@@ -214,13 +213,14 @@ private:
         const qsizetype size = text.size();
         const char16_t* units = text.utf16();
         const auto* needle = reinterpret_cast<const char16_t*>(m_folded.utf16());
+        const char16_t* table = m_table->data();
         bool undecided = false;
         for (qsizetype at = 0; at < size; ++at) {
             const char16_t unit = units[at];
-            const char16_t mapped = (*m_table)[unit];
+            const char16_t mapped = table[unit];
             if (mapped == needle[0] && at + length <= size) {
                 qsizetype i = 0;
-                while (i < length && foldsTo(text, at + i, needle[i])) {
+                while (i < length && foldsTo(table, text, at + i, needle[i])) {
                     ++i;
                 }
                 if (i == length) {
@@ -236,7 +236,7 @@ private:
 
     QLocale m_locale;
     QString m_folded;
-    const CaseTable* m_table;
+    std::shared_ptr<const CaseTable> m_table;
     qsizetype m_skip[256];
 };
 
