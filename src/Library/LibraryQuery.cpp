@@ -3,6 +3,7 @@
 #include "NotePlacement.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -44,8 +45,9 @@ bool isAscii(QStringView text)
 }
 
 // The locale's upper-case mapping of every code unit of the Basic Multilingual
-// Plane that maps to exactly one code unit, independent of its neighbours; the
-// others hold `complex`. Surrogates map to themselves and are checked apart.
+// Plane, independent of its neighbours: a unit that maps to exactly one unit
+// holds it; the others hold `complex` and their mapping is kept apart.
+// Surrogates map to themselves and are checked apart.
 class CaseTable {
 public:
     static constexpr char16_t complex = 0xFFFF;
@@ -75,12 +77,15 @@ public:
                     const QString one = locale.toUpper(QString(QChar(static_cast<char16_t>(first + i))));
                     if (one.size() == 1) {
                         mapped = one.at(0).unicode();
+                    } else {
+                        m_longer.insert(static_cast<char16_t>(first + i), one);
                     }
                 }
                 m_units[static_cast<std::size_t>(first + i)] = mapped;
             }
         }
         m_units[0xFFFF] = complex;
+        m_longer.insert(0xFFFF, locale.toUpper(QString(QChar(0xFFFF))));
     }
 
     // The table of the locale, built once per locale; none where the upper
@@ -99,16 +104,20 @@ public:
     }
 
     const char16_t* data() const { return m_units.data(); }
+    // The upper case of a unit that holds `complex`.
+    QString longer(char16_t unit) const { return m_longer.value(unit); }
 
 private:
     QString m_name;
     std::vector<char16_t> m_units;
+    QHash<char16_t, QString> m_longer;
 };
 
 // A search text prepared once for many containment tests: folded like the
-// texts, with the skip distances of a Horspool search. A text is searched in
-// place, one unit folded at a time; only a text holding a character whose
-// upper case is not one unit is folded whole.
+// texts, with the skip distances of a Horspool search and the fallback table
+// of a Knuth-Morris-Pratt search. A text is searched where it lies, its units
+// folded one at a time; only where the upper case cannot be taken one
+// character at a time (some locales, unpaired surrogates) is it folded whole.
 class Needle {
 public:
     Needle(const QString& needle, const QLocale& locale)
@@ -118,6 +127,17 @@ public:
         std::fill(std::begin(m_skip), std::end(m_skip), length);
         for (qsizetype i = 0; i + 1 < length; ++i) {
             m_skip[m_folded.at(i).unicode() & 0xFF] = length - 1 - i;
+        }
+        // m_fallback[i]: the longest proper border of the first i + 1 units.
+        m_fallback.assign(static_cast<std::size_t>(length), 0);
+        for (qsizetype i = 1, border = 0; i < length; ++i) {
+            while (border > 0 && m_folded.at(i) != m_folded.at(border)) {
+                border = m_fallback[static_cast<std::size_t>(border - 1)];
+            }
+            if (m_folded.at(i) == m_folded.at(border)) {
+                ++border;
+            }
+            m_fallback[static_cast<std::size_t>(i)] = border;
         }
     }
 
@@ -140,6 +160,9 @@ public:
             return false;
         case Scan::undecided:
             break;
+        }
+        if (const std::optional<bool> found = searchFolding(normalized)) {
+            return *found;
         }
         return folded(text, m_locale).contains(m_folded);
     }
@@ -234,10 +257,62 @@ private:
         return undecided ? Scan::undecided : Scan::absent;
     }
 
+    // A text in NFC, each character folded in turn (several units where its
+    // upper case is longer) and the units fed to a Knuth-Morris-Pratt search.
+    // None for a text with an unpaired surrogate.
+    std::optional<bool> searchFolding(QStringView text) const
+    {
+        const qsizetype length = m_folded.size();
+        const auto* needle = reinterpret_cast<const char16_t*>(m_folded.utf16());
+        const char16_t* table = m_table->data();
+        qsizetype matched = 0;
+        const auto feed = [&](char16_t unit) {
+            while (matched > 0 && unit != needle[matched]) {
+                matched = m_fallback[static_cast<std::size_t>(matched - 1)];
+            }
+            if (unit == needle[matched]) {
+                ++matched;
+            }
+            return matched == length;
+        };
+        const qsizetype size = text.size();
+        for (qsizetype at = 0; at < size; ++at) {
+            const QChar unit = text.at(at);
+            if (unit.isSurrogate()) {
+                if (!unit.isHighSurrogate() || at + 1 >= size || !text.at(at + 1).isLowSurrogate()) {
+                    return std::nullopt;
+                }
+                const char32_t upper = QChar::toUpper(QChar::surrogateToUcs4(unit, text.at(at + 1)));
+                ++at;
+                const bool found = QChar::requiresSurrogates(upper)
+                    ? feed(QChar::highSurrogate(upper)) || feed(QChar::lowSurrogate(upper))
+                    : feed(static_cast<char16_t>(upper));
+                if (found) {
+                    return true;
+                }
+                continue;
+            }
+            const char16_t mapped = table[unit.unicode()];
+            if (mapped != CaseTable::complex) {
+                if (feed(mapped)) {
+                    return true;
+                }
+                continue;
+            }
+            for (const QChar part : m_table->longer(unit.unicode())) {
+                if (feed(part.unicode())) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
     QLocale m_locale;
     QString m_folded;
     std::shared_ptr<const CaseTable> m_table;
     qsizetype m_skip[256];
+    std::vector<qsizetype> m_fallback;
 };
 
 // Canonical id texts (upper-case hexadecimal digits at fixed places) order
