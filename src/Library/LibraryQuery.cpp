@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -336,71 +337,67 @@ int compareIDs(const QUuid& a, const QUuid& b)
     return 0;
 }
 
-// One listed note with the key its order needs, computed once per sort.
-struct SortEntry {
-    const Note* note;
-    std::optional<QCollatorSortKey> titleKey;
-};
-
-// Strict listing order; ids break every tie.
-bool isListedBefore(const SortEntry& a, const SortEntry& b, LibrarySortOrder sort)
+// Strict listing order; ids break every tie. The title keys are read only
+// under the title order.
+bool isListedBefore(const Note& a, const Note& b, const QCollatorSortKey* aTitle, const QCollatorSortKey* bTitle,
+                    LibrarySortOrder sort)
 {
     switch (sort) {
     case LibrarySortOrder::updated:
-        if (a.note->updatedAt != b.note->updatedAt) {
-            return a.note->updatedAt > b.note->updatedAt;
+        if (a.updatedAt != b.updatedAt) {
+            return a.updatedAt > b.updatedAt;
         }
         break;
     case LibrarySortOrder::created:
-        if (a.note->createdAt != b.note->createdAt) {
-            return a.note->createdAt > b.note->createdAt;
+        if (a.createdAt != b.createdAt) {
+            return a.createdAt > b.createdAt;
         }
         break;
     case LibrarySortOrder::title: {
-        const int order = a.titleKey->compare(*b.titleKey);
+        const int order = aTitle->compare(*bTitle);
         if (order != 0) {
             return order < 0;
         }
         break;
     }
     case LibrarySortOrder::color: {
-        const int left = NoteColors::index(a.note->color);
-        const int right = NoteColors::index(b.note->color);
+        const int left = NoteColors::index(a.color);
+        const int right = NoteColors::index(b.color);
         if (left != right) {
             return left < right;
         }
-        if (a.note->updatedAt != b.note->updatedAt) {
-            return a.note->updatedAt > b.note->updatedAt;
+        if (a.updatedAt != b.updatedAt) {
+            return a.updatedAt > b.updatedAt;
         }
         break;
     }
     }
-    return compareIDs(a.note->id, b.note->id) < 0;
+    return compareIDs(a.id, b.id) < 0;
 }
 
 QList<Note> sorted(const std::vector<const Note*>& notes, LibrarySortOrder sort)
 {
-    std::optional<QCollator> collator;
+    // The display titles' collation keys, computed once per sort.
+    std::vector<QCollatorSortKey> titles;
     if (sort == LibrarySortOrder::title) {
-        collator.emplace(textLocale());
-        collator->setCaseSensitivity(Qt::CaseInsensitive);
-        collator->setNumericMode(true);
-    }
-    std::vector<SortEntry> entries;
-    entries.reserve(notes.size());
-    for (const Note* note : notes) {
-        SortEntry entry{note, std::nullopt};
-        if (collator) {
-            entry.titleKey.emplace(collator->sortKey(NotePlacement::displayTitle(note->title, note->body)));
+        QCollator collator(textLocale());
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        collator.setNumericMode(true);
+        titles.reserve(notes.size());
+        for (const Note* note : notes) {
+            titles.push_back(collator.sortKey(NotePlacement::displayTitle(note->title, note->body)));
         }
-        entries.push_back(std::move(entry));
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [sort](const SortEntry& a, const SortEntry& b) { return isListedBefore(a, b, sort); });
+    std::vector<std::size_t> order(notes.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return titles.empty() ? isListedBefore(*notes[a], *notes[b], nullptr, nullptr, sort)
+                              : isListedBefore(*notes[a], *notes[b], &titles[a], &titles[b], sort);
+    });
     QList<Note> result;
-    result.reserve(static_cast<qsizetype>(entries.size()));
-    for (const SortEntry& entry : entries) {
-        result.append(*entry.note);
+    result.reserve(static_cast<qsizetype>(order.size()));
+    for (const std::size_t index : order) {
+        result.append(*notes[index]);
     }
     return result;
 }
