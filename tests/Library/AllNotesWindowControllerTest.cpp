@@ -95,6 +95,7 @@ TEST_F(AllNotesWindowControllerTest, AFilterThatHidesTheSelectionSelectsTheFirst
     const QUuid older = add(QStringLiteral("Older archived"));
     const QUuid newer = add(QStringLiteral("Newer archived"));
     store->archive(older);
+    clock.advance(1);
     store->archive(newer);
     const QUuid active = add(QStringLiteral("Active"));
     AllNotesWindowController& shown = make();
