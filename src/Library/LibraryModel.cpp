@@ -62,6 +62,8 @@ LibraryModel::~LibraryModel() = default;
 
 void LibraryModel::notify(Change change)
 {
+    // Told at once when no operation runs.
+    Operation operation(*this);
     if (change == Change::filteredNotes) {
         m_listed.reset();
     }
