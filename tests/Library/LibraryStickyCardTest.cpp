@@ -182,7 +182,9 @@ TEST_F(LibraryStickyCardTest, AGridOfTenThousandNotesHoldsCardsOnlyForTheNotesIn
     EXPECT_EQ(view.verticalScrollBar()->maximum(),
               static_cast<int>(LibraryCardGrid::contentHeight(2500)) - view.viewport()->height());
 
-    // Page down through the list: the same few widgets show the notes that come into view.
+    // Page down through the list: the same few widgets show the notes that
+    // come into view, none of them hovered.
+    view.cards().first()->setHovered(true);
     for (int page = 0; page < 20; ++page) {
         QTest::keyClick(&view, Qt::Key_PageDown);
     }
@@ -191,6 +193,9 @@ TEST_F(LibraryStickyCardTest, AGridOfTenThousandNotesHoldsCardsOnlyForTheNotesIn
     const qsizetype middleFirst = listed.indexOf(middle.first()->note());
     EXPECT_GT(middleFirst, 0);
     expectOnlyCardsInView(middleFirst, "after twenty pages");
+    for (const LibraryStickyCard* card : middle) {
+        EXPECT_FALSE(card->isHovered()) << "a reused card starts without hover";
+    }
 
     view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
     EXPECT_EQ(view.cards().last()->note().id, listed.last().id);
