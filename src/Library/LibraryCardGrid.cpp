@@ -1,61 +1,47 @@
 #include "LibraryCardGrid.h"
 
 #include "LibraryModel.h"
+#include "LibraryShadow.h"
 #include "LibraryStickyCard.h"
 
+#include <QPaintEvent>
 #include <QPainter>
-#include <QResizeEvent>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pindory {
 
-// The scrolled content: draws every card's shadow beneath the cards.
-class LibraryCardGrid::Canvas : public QWidget {
-public:
-    Canvas(LibraryCardGrid& grid, QWidget* parent) : QWidget(parent), m_grid(grid)
-    {
-        setAutoFillBackground(false);
-    }
+namespace {
 
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        for (LibraryStickyCard* card : m_grid.cards()) {
-            painter.save();
-            painter.translate(card->pos());
-            card->paintShadow(painter);
-            painter.restore();
-        }
-    }
+// How far a card's drawing reaches beyond its place: the widget's margin for
+// the hover lift and the deepest shadow (blur 18, 10 down).
+int cardReach()
+{
+    return LibraryStickyCard::margin + LibraryShadow::margin(18) + 10;
+}
 
-private:
-    LibraryCardGrid& m_grid;
-};
+} // namespace
 
 LibraryCardGrid::LibraryCardGrid(LibraryModel& model, LibraryGridColumns columns, Clock& clock, QWidget* parent)
-    : QScrollArea(parent), m_model(model), m_columns(columns), m_clock(clock)
+    : QAbstractScrollArea(parent), m_model(model), m_columns(columns), m_clock(clock)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setWidgetResizable(false);
+    verticalScrollBar()->setSingleStep(scrollStep);
+    // The backdrop behind the grid shows through.
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     // A slim light scroll bar that reads on the dark backdrop.
     setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; }"
+        "QAbstractScrollArea { background: transparent; }"
         "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
         "QScrollBar::handle:vertical { background: rgba(232, 230, 221, 0.22); border-radius: 3px; min-height: 24px; }"
         "QScrollBar::handle:vertical:hover { background: rgba(232, 230, 221, 0.36); }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
-    m_canvas = new Canvas(*this, viewport());
-    setWidget(m_canvas);
-    // The backdrop behind the grid shows through.
-    m_canvas->setAutoFillBackground(false);
     connect(&m_model, &LibraryModel::filteredNotesChanged, this, &LibraryCardGrid::refresh);
     connect(&m_model, &LibraryModel::selectedIDChanged, this, &LibraryCardGrid::refresh);
     refresh();
@@ -69,75 +55,135 @@ int LibraryCardGrid::columnCount(double width, const LibraryGridColumns& columns
     return std::max(1, count);
 }
 
+double LibraryCardGrid::contentHeight(int rows)
+{
+    return rows == 0 ? 0 : 2 * padding + bottomExtra + rows * LibraryStickyCard::cardHeight + (rows - 1) * rowSpacing;
+}
+
 void LibraryCardGrid::setReduceMotion(bool reduceMotion)
 {
     m_reduceMotion = reduceMotion;
     for (LibraryStickyCard* card : std::as_const(m_order)) {
         card->setReduceMotion(reduceMotion);
     }
+    for (LibraryStickyCard* card : std::as_const(m_spare)) {
+        card->setReduceMotion(reduceMotion);
+    }
 }
 
 void LibraryCardGrid::refresh()
 {
-    const QList<Note> notes = m_model.filteredNotes();
-    const QUuid selected = m_model.selectedID();
-    QHash<QUuid, LibraryStickyCard*> kept;
-    QList<LibraryStickyCard*> order;
-    for (const Note& note : notes) {
-        LibraryStickyCard* card = m_cards.take(note.id);
-        const bool isSelected = !selected.isNull() && note.id == selected;
-        if (card) {
-            card->setNote(note, isSelected);
-        } else {
-            card = new LibraryStickyCard(m_model, note, isSelected, m_clock, m_canvas);
-            card->setReduceMotion(m_reduceMotion);
-            connect(card, &LibraryStickyCard::lookChanged, m_canvas, qOverload<>(&QWidget::update));
-            card->show();
-        }
-        kept.insert(note.id, card);
-        order.append(card);
-    }
-    for (LibraryStickyCard* gone : std::as_const(m_cards)) {
-        gone->hide();
-        gone->deleteLater();
-    }
-    m_cards = kept;
-    m_order = order;
-    relayout();
+    m_notes = m_model.filteredNotes();
+    m_selected = m_model.selectedID();
+    updateScrollRange();
+    placeCards();
 }
 
-bool LibraryCardGrid::viewportEvent(QEvent* event)
+void LibraryCardGrid::resizeEvent(QResizeEvent*)
 {
-    const bool handled = QScrollArea::viewportEvent(event);
-    if (event->type() == QEvent::Resize) {
-        relayout();
-    }
-    return handled;
+    // Both this widget's and the viewport's size changes arrive here.
+    updateScrollRange();
+    placeCards();
 }
 
-void LibraryCardGrid::relayout()
+void LibraryCardGrid::scrollContentsBy(int, int)
+{
+    placeCards();
+}
+
+void LibraryCardGrid::updateScrollRange()
+{
+    const double inner = std::max(0.0, viewport()->width() - 2 * padding);
+    const int columns = columnCount(inner, m_columns);
+    const int rows = static_cast<int>((m_notes.size() + columns - 1) / columns);
+    const int height = static_cast<int>(std::ceil(contentHeight(rows)));
+    QScrollBar* bar = verticalScrollBar();
+    bar->setPageStep(viewport()->height());
+    bar->setRange(0, std::max(0, height - viewport()->height()));
+}
+
+LibraryStickyCard* LibraryCardGrid::takeSpareCard()
+{
+    if (!m_spare.isEmpty()) {
+        return m_spare.takeLast();
+    }
+    auto* card = new LibraryStickyCard(m_model, Note{}, false, m_clock, viewport());
+    card->setReduceMotion(m_reduceMotion);
+    connect(card, &LibraryStickyCard::lookChanged, viewport(), qOverload<>(&QWidget::update));
+    return card;
+}
+
+void LibraryCardGrid::placeCards()
 {
     const double width = viewport()->width();
     const double inner = std::max(0.0, width - 2 * padding);
     const int columns = columnCount(inner, m_columns);
-    const double columnWidth =
-        std::max(0.0, (inner - m_columns.spacing * (columns - 1)) / columns);
-    const int rows = (static_cast<int>(m_order.size()) + columns - 1) / columns;
-    const double height = rows == 0 ? 0
-                                    : 2 * padding + bottomExtra + rows * LibraryStickyCard::cardHeight
-                                          + (rows - 1) * rowSpacing;
-    m_canvas->resize(static_cast<int>(width), static_cast<int>(std::ceil(height)));
-    const int margin = LibraryStickyCard::margin;
-    for (int i = 0; i < m_order.size(); ++i) {
-        const int row = i / columns;
-        const int column = i % columns;
-        const double x = padding + column * (columnWidth + m_columns.spacing);
-        const double y = padding + row * (LibraryStickyCard::cardHeight + rowSpacing);
-        m_order.at(i)->setGeometry(static_cast<int>(std::lround(x)) - margin, static_cast<int>(std::lround(y)) - margin,
-                                   static_cast<int>(std::lround(columnWidth)) + 2 * margin,
-                                   static_cast<int>(LibraryStickyCard::cardHeight) + 2 * margin);
+    const double columnWidth = std::max(0.0, (inner - m_columns.spacing * (columns - 1)) / columns);
+    const double pitch = LibraryStickyCard::cardHeight + rowSpacing;
+    const int offset = verticalScrollBar()->value();
+    const int reach = cardReach();
+
+    // The rows whose cards, with their shadows, reach into the viewport.
+    const int rows = static_cast<int>((m_notes.size() + columns - 1) / columns);
+    const int firstRow =
+        std::max(0, static_cast<int>(std::floor((offset - padding - LibraryStickyCard::cardHeight - reach) / pitch)) + 1);
+    const int endRow =
+        std::min(rows, static_cast<int>(std::ceil((viewport()->height() + reach + offset - padding) / pitch)));
+    const qsizetype first = static_cast<qsizetype>(firstRow) * columns;
+    const qsizetype end = std::min(m_notes.size(), static_cast<qsizetype>(std::max(firstRow, endRow)) * columns);
+
+    // A note still in view keeps its card (and its hover); the cards of notes
+    // that left the view are put aside for the ones that came into it.
+    QHash<QUuid, LibraryStickyCard*> previous = std::exchange(m_bound, {});
+    for (qsizetype i = first; i < end; ++i) {
+        const QUuid& id = m_notes.at(i).id;
+        if (LibraryStickyCard* card = previous.take(id)) {
+            m_bound.insert(id, card);
+        }
     }
-    m_canvas->update();
+    for (LibraryStickyCard* card : std::as_const(previous)) {
+        card->release();
+        m_spare.append(card);
+    }
+
+    m_order.clear();
+    const int margin = LibraryStickyCard::margin;
+    for (qsizetype i = first; i < end; ++i) {
+        const Note& note = m_notes.at(i);
+        LibraryStickyCard* card = m_bound.value(note.id);
+        if (!card) {
+            card = takeSpareCard();
+            m_bound.insert(note.id, card);
+        }
+        card->setNote(note, !m_selected.isNull() && note.id == m_selected);
+        const int row = static_cast<int>(i / columns);
+        const int column = static_cast<int>(i % columns);
+        const double x = padding + column * (columnWidth + m_columns.spacing);
+        const double y = padding + row * pitch;
+        card->setGeometry(static_cast<int>(std::lround(x)) - margin,
+                          static_cast<int>(std::lround(y)) - offset - margin,
+                          static_cast<int>(std::lround(columnWidth)) + 2 * margin,
+                          static_cast<int>(LibraryStickyCard::cardHeight) + 2 * margin);
+        card->show();
+        m_order.append(card);
+    }
+    viewport()->update();
+}
+
+void LibraryCardGrid::paintEvent(QPaintEvent* event)
+{
+    // Every card's shadow, beneath all the cards.
+    QPainter painter(viewport());
+    const int reach = cardReach();
+    for (const LibraryStickyCard* card : std::as_const(m_order)) {
+        if (!event->rect().intersects(card->geometry().adjusted(-reach, -reach, reach, reach))) {
+            continue;
+        }
+        painter.save();
+        painter.translate(card->pos());
+        card->paintShadow(painter);
+        painter.restore();
+    }
 }
 
 } // namespace pindory

@@ -5,6 +5,7 @@
 #include "NotePlacement.h"
 #include "NoteStore.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace pindory {
@@ -19,6 +20,24 @@ QString tagsNormalForm(const QString& text)
 
 } // namespace
 
+// Holds back the model's signals while an operation runs; the outermost one
+// emits them when it ends.
+class LibraryModel::Operation {
+public:
+    explicit Operation(LibraryModel& model) : m_model(model) { ++m_model.m_operations; }
+    ~Operation()
+    {
+        if (--m_model.m_operations == 0) {
+            m_model.emitChanges();
+        }
+    }
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+
+private:
+    LibraryModel& m_model;
+};
+
 LibraryModel::LibraryModel(std::shared_ptr<NoteStore> store, std::shared_ptr<AppSettings> settings,
                            NoteOpening* opener, Clock& clock, QObject* parent)
     : QObject(parent)
@@ -28,21 +47,100 @@ LibraryModel::LibraryModel(std::shared_ptr<NoteStore> store, std::shared_ptr<App
     , m_draftTags(&tagsNormalForm)
     , m_opener(opener)
 {
-    connect(m_store.get(), &NoteStore::notesChanged, this, &LibraryModel::followStore);
-    connect(m_store.get(), &NoteStore::notesChanged, this, &LibraryModel::filteredNotesChanged);
-    connect(m_store.get(), &NoteStore::notesChanged, this, &LibraryModel::bodyFontChanged);
-    connect(m_settings.get(), &AppSettings::fontNameChanged, this, &LibraryModel::bodyFontChanged);
-    connect(m_settings.get(), &AppSettings::textSizeChanged, this, &LibraryModel::bodyFontChanged);
+    connect(m_store.get(), &NoteStore::notesChanged, this, &LibraryModel::notesChanged);
+    const auto fontChanged = [this] {
+        Operation operation(*this);
+        notify(Change::bodyFont);
+    };
+    connect(m_settings.get(), &AppSettings::fontNameChanged, this, fontChanged);
+    connect(m_settings.get(), &AppSettings::textSizeChanged, this, fontChanged);
 }
 
 LibraryModel::~LibraryModel() = default;
 
+void LibraryModel::notify(Change change)
+{
+    // Told at once when no operation runs.
+    Operation operation(*this);
+    if (change == Change::filteredNotes) {
+        m_listed.reset();
+    }
+    // A list or a font read once after the operation sees every change.
+    const bool derived = change == Change::filteredNotes || change == Change::bodyFont;
+    if (derived && std::find(m_changes.cbegin(), m_changes.cend(), change) != m_changes.cend()) {
+        return;
+    }
+    m_changes.push_back(change);
+}
+
+void LibraryModel::emitChanges()
+{
+    // A listener may start another operation; it emits its own changes when it ends.
+    while (!m_changes.empty()) {
+        const std::vector<Change> changes = std::exchange(m_changes, {});
+        for (const Change change : changes) {
+            emitChange(change);
+        }
+    }
+}
+
+void LibraryModel::emitChange(Change change)
+{
+    switch (change) {
+    case Change::filter:
+        Q_EMIT filterChanged(m_filter);
+        break;
+    case Change::query:
+        Q_EMIT queryChanged(m_query);
+        break;
+    case Change::colorFilter:
+        Q_EMIT colorFilterChanged();
+        break;
+    case Change::sortOrder:
+        Q_EMIT sortOrderChanged(m_sortOrder);
+        break;
+    case Change::editorPresented:
+        Q_EMIT editorPresentedChanged(m_editorPresented);
+        break;
+    case Change::selectedID:
+        Q_EMIT selectedIDChanged(m_selectedID);
+        break;
+    case Change::draftTitle:
+        Q_EMIT draftTitleChanged(m_draftTitle.text());
+        break;
+    case Change::draftBody:
+        Q_EMIT draftBodyChanged(m_draftBody.text());
+        break;
+    case Change::draftTags:
+        Q_EMIT draftTagsChanged(m_draftTags.text());
+        break;
+    case Change::pendingDeleted:
+        Q_EMIT pendingDeletedChanged();
+        break;
+    case Change::filteredNotes:
+        Q_EMIT filteredNotesChanged();
+        break;
+    case Change::bodyFont:
+        Q_EMIT bodyFontChanged();
+        break;
+    }
+}
+
+void LibraryModel::notesChanged()
+{
+    Operation operation(*this);
+    followStore();
+    notify(Change::filteredNotes);
+    notify(Change::bodyFont);
+}
+
 void LibraryModel::setFilter(LibraryFilter filter)
 {
+    Operation operation(*this);
     if (filter != m_filter) {
         m_filter = filter;
-        Q_EMIT filterChanged(m_filter);
-        Q_EMIT filteredNotesChanged();
+        notify(Change::filter);
+        notify(Change::filteredNotes);
     }
     pruneSelectionIfNeeded();
 }
@@ -52,17 +150,19 @@ void LibraryModel::setQuery(const QString& query)
     if (query == m_query) {
         return;
     }
+    Operation operation(*this);
     m_query = query;
-    Q_EMIT queryChanged(m_query);
-    Q_EMIT filteredNotesChanged();
+    notify(Change::query);
+    notify(Change::filteredNotes);
 }
 
 void LibraryModel::setColorFilter(const LibraryColorSet& colors)
 {
+    Operation operation(*this);
     if (colors != m_colorFilter) {
         m_colorFilter = colors;
-        Q_EMIT colorFilterChanged();
-        Q_EMIT filteredNotesChanged();
+        notify(Change::colorFilter);
+        notify(Change::filteredNotes);
     }
     pruneSelectionIfNeeded();
 }
@@ -81,9 +181,10 @@ void LibraryModel::setSortOrder(LibrarySortOrder order)
     if (order == m_sortOrder) {
         return;
     }
+    Operation operation(*this);
     m_sortOrder = order;
-    Q_EMIT sortOrderChanged(m_sortOrder);
-    Q_EMIT filteredNotesChanged();
+    notify(Change::sortOrder);
+    notify(Change::filteredNotes);
 }
 
 void LibraryModel::setEditorPresented(bool presented)
@@ -91,8 +192,9 @@ void LibraryModel::setEditorPresented(bool presented)
     if (presented == m_editorPresented) {
         return;
     }
+    Operation operation(*this);
     m_editorPresented = presented;
-    Q_EMIT editorPresentedChanged(m_editorPresented);
+    notify(Change::editorPresented);
 }
 
 void LibraryModel::setSelectedID(const QUuid& id)
@@ -100,9 +202,10 @@ void LibraryModel::setSelectedID(const QUuid& id)
     if (id == m_selectedID) {
         return;
     }
+    Operation operation(*this);
     const QUuid old = std::exchange(m_selectedID, id);
-    Q_EMIT selectedIDChanged(m_selectedID);
-    Q_EMIT bodyFontChanged();
+    notify(Change::selectedID);
+    notify(Change::bodyFont);
     // The drafts still hold the old note's texts.
     persistDraft(old);
     loadDraft(m_selectedID);
@@ -111,21 +214,21 @@ void LibraryModel::setSelectedID(const QUuid& id)
 void LibraryModel::setDraftTitle(const QString& title)
 {
     if (m_draftTitle.edit(title)) {
-        Q_EMIT draftTitleChanged(m_draftTitle.text());
+        notify(Change::draftTitle);
     }
 }
 
 void LibraryModel::setDraftBody(const QString& body)
 {
     if (m_draftBody.edit(body)) {
-        Q_EMIT draftBodyChanged(m_draftBody.text());
+        notify(Change::draftBody);
     }
 }
 
 void LibraryModel::setDraftTags(const QString& tags)
 {
     if (m_draftTags.edit(tags)) {
-        Q_EMIT draftTagsChanged(m_draftTags.text());
+        notify(Change::draftTags);
     }
 }
 
@@ -134,13 +237,17 @@ void LibraryModel::setPendingDeleted(const std::optional<Note>& note)
     if (note == m_pendingDeleted) {
         return;
     }
+    Operation operation(*this);
     m_pendingDeleted = note;
-    Q_EMIT pendingDeletedChanged();
+    notify(Change::pendingDeleted);
 }
 
 QList<Note> LibraryModel::filteredNotes() const
 {
-    return LibraryQuery::matching(m_store->notes(), m_filter, m_query, m_colorFilter, m_sortOrder);
+    if (!m_listed) {
+        m_listed = LibraryQuery::matching(m_store->notes(), m_filter, m_query, m_colorFilter, m_sortOrder);
+    }
+    return *m_listed;
 }
 
 QString LibraryModel::emptyListMessage() const
@@ -176,6 +283,7 @@ void LibraryModel::scheduleAutosave()
     m_autosaveTask.reset();
     m_autosaveTask = m_clock.schedule(autosaveDelay, [model = QPointer<LibraryModel>(this)] {
         if (model) {
+            Operation autosave(*model);
             model->persistDraft(model->m_selectedID);
         }
     });
@@ -183,6 +291,7 @@ void LibraryModel::scheduleAutosave()
 
 void LibraryModel::flush()
 {
+    Operation operation(*this);
     m_autosaveTask.reset();
     persistDraft(m_selectedID);
 }
@@ -192,12 +301,14 @@ void LibraryModel::closeEditor()
     if (!m_editorPresented) {
         return;
     }
+    Operation operation(*this);
     flush();
     setEditorPresented(false);
 }
 
 void LibraryModel::openNote(const QUuid& id)
 {
+    Operation operation(*this);
     flush();
     setEditorPresented(false);
     if (m_opener) {
@@ -207,6 +318,7 @@ void LibraryModel::openNote(const QUuid& id)
 
 void LibraryModel::createNote(const Screen& screen)
 {
+    Operation operation(*this);
     closeEditor();
     if (m_opener) {
         m_opener->createAndOpenNote(screen);
@@ -221,6 +333,7 @@ void LibraryModel::togglePin()
         return;
     }
     if (const std::optional<Note> note = m_store->note(m_selectedID)) {
+        Operation operation(*this);
         m_store->setPinned(m_selectedID, !note->pinned);
     }
 }
@@ -228,6 +341,7 @@ void LibraryModel::togglePin()
 void LibraryModel::setColor(NoteColor color, const QUuid& id)
 {
     if (m_store->note(id)) {
+        Operation operation(*this);
         m_store->updateColor(id, color);
     }
 }
@@ -238,6 +352,7 @@ void LibraryModel::archiveOrRestore(const QUuid& id)
     if (!note) {
         return;
     }
+    Operation operation(*this);
     if (id == m_selectedID) {
         persistDraft(id);
     }
@@ -251,6 +366,7 @@ void LibraryModel::archiveOrRestore(const QUuid& id)
 
 void LibraryModel::deleteNote(const QUuid& id)
 {
+    Operation operation(*this);
     if (!id.isNull() && id == m_selectedID) {
         // The deleted (and restorable) note keeps the editor's last texts.
         persistDraft(id);
@@ -275,6 +391,7 @@ void LibraryModel::deleteNote(const QUuid& id)
     }
     m_undoTask = m_clock.schedule(undoPeriod, [model = QPointer<LibraryModel>(this)] {
         if (model) {
+            Operation expiry(*model);
             model->m_undoTask.reset();
             model->setPendingDeleted(std::nullopt);
         }
@@ -283,6 +400,7 @@ void LibraryModel::deleteNote(const QUuid& id)
 
 void LibraryModel::undoDelete()
 {
+    Operation operation(*this);
     m_undoTask.reset();
     if (!m_pendingDeleted) {
         return;
@@ -330,13 +448,13 @@ void LibraryModel::loadDraft(const QUuid& id)
     const std::optional<Note> note = id.isNull() ? std::nullopt : m_store->note(id);
     m_draftID = note ? id : QUuid();
     if (m_draftTitle.load(note ? note->title : QString())) {
-        Q_EMIT draftTitleChanged(m_draftTitle.text());
+        notify(Change::draftTitle);
     }
     if (m_draftBody.load(note ? note->body : QString())) {
-        Q_EMIT draftBodyChanged(m_draftBody.text());
+        notify(Change::draftBody);
     }
     if (m_draftTags.load(note ? LibraryQuery::joinTags(note->tags) : QString())) {
-        Q_EMIT draftTagsChanged(m_draftTags.text());
+        notify(Change::draftTags);
     }
 }
 
@@ -350,13 +468,13 @@ void LibraryModel::followStore()
     const bool bodyTaken = m_draftBody.follow(note->body);
     const bool tagsTaken = m_draftTags.follow(LibraryQuery::joinTags(note->tags));
     if (titleTaken) {
-        Q_EMIT draftTitleChanged(m_draftTitle.text());
+        notify(Change::draftTitle);
     }
     if (bodyTaken) {
-        Q_EMIT draftBodyChanged(m_draftBody.text());
+        notify(Change::draftBody);
     }
     if (tagsTaken) {
-        Q_EMIT draftTagsChanged(m_draftTags.text());
+        notify(Change::draftTags);
     }
 }
 

@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace pindory {
 
@@ -40,6 +41,11 @@ class NoteStore;
 // Each stored property has one change signal, emitted only when the value
 // changes. Setting the filter or the colour set always re-checks the selection,
 // even when the value is the same. A null QUuid means "no selection".
+//
+// An operation emits its signals once it has finished and the model is
+// consistent again: the selection pruned, the drafts written and reloaded, so
+// a listener never sees half an update. The listed notes are worked out once
+// per change of what they depend on, when first read.
 class LibraryModel : public QObject {
     Q_OBJECT
 public:
@@ -82,8 +88,7 @@ public:
     // The note deleted last, as it was before deletion, while its undo is offered.
     const std::optional<Note>& pendingDeleted() const { return m_pendingDeleted; }
 
-    // The listed notes, recomputed on every call; filteredNotesChanged tells when
-    // the result may differ.
+    // The listed notes; filteredNotesChanged tells when the result may differ.
     QList<Note> filteredNotes() const;
     // What an empty list shows; read it only when filteredNotes() is empty.
     QString emptyListMessage() const;
@@ -133,6 +138,26 @@ Q_SIGNALS:
     void bodyFontChanged();
 
 private:
+    class Operation;
+    // What changed, to be told once the operation has finished.
+    enum class Change {
+        filter,
+        query,
+        colorFilter,
+        sortOrder,
+        editorPresented,
+        selectedID,
+        draftTitle,
+        draftBody,
+        draftTags,
+        pendingDeleted,
+        filteredNotes,
+        bodyFont,
+    };
+    void notify(Change change);
+    void emitChange(Change change);
+    void emitChanges();
+    void notesChanged();
     void persistDraft(const QUuid& id);
     void loadDraft(const QUuid& id);
     // Takes up the draft note's texts changed in the store where nothing unsaved is held.
@@ -159,6 +184,11 @@ private:
     QPointer<NoteOpening> m_opener;
     std::unique_ptr<DelayedTask> m_autosaveTask;
     std::unique_ptr<DelayedTask> m_undoTask;
+    // The listed notes since the last change of the store, filter, query,
+    // colours or sort order; none until read again.
+    mutable std::optional<QList<Note>> m_listed;
+    int m_operations = 0;
+    std::vector<Change> m_changes;
 };
 
 } // namespace pindory

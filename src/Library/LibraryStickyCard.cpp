@@ -145,12 +145,28 @@ void LibraryStickyCard::setNote(const Note& note, bool isSelected)
     if (note == m_note && isSelected == m_selected) {
         return;
     }
+    if (note.id != m_note.id) {
+        m_hovered = false;
+        m_lift.setValue(0);
+    }
     m_note = note;
     m_selected = isSelected;
     setAccessibleName(displayTitle());
     setAccessibleDescription(m_note.pinned ? QStringLiteral("Pinned") : QString());
     update();
     Q_EMIT lookChanged();
+}
+
+void LibraryStickyCard::release()
+{
+    hide();
+    m_clickTask.reset();
+    m_pressInside = false;
+    if (m_hovered) {
+        m_hovered = false;
+        m_lift.setValue(0);
+        Q_EMIT lookChanged();
+    }
 }
 
 void LibraryStickyCard::setReduceMotion(bool reduceMotion)

@@ -44,8 +44,12 @@ public:
     bool isSelected() const { return m_selected; }
     bool isHovered() const { return m_hovered; }
     bool reduceMotion() const { return m_reduceMotion; }
-    // Repaints when the note or the selection differs.
+    // Repaints when the note or the selection differs. Another note starts
+    // without hover.
     void setNote(const Note& note, bool isSelected);
+    // The grid stops showing this card: it hides, a pending click is dropped
+    // and the hover ends.
+    void release();
     void setReduceMotion(bool reduceMotion);
     // Pointer over the card, as from the pointer entering or leaving its shape.
     void setHovered(bool hovered);

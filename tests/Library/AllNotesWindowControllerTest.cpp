@@ -10,6 +10,7 @@
 #include "Screenshots.h"
 #include "WindowLevels.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -87,6 +88,28 @@ TEST_F(AllNotesWindowControllerTest, CtrlBackspaceDeletesTheSelectionEvenFromThe
     QTest::keyClick(search(), Qt::Key_Backspace, Qt::ControlModifier);
     EXPECT_EQ(search()->text(), QStringLiteral("abc"));
     EXPECT_EQ(store->notes().size(), 1);
+}
+
+TEST_F(AllNotesWindowControllerTest, AFilterThatHidesTheSelectionSelectsTheFirstListedNoteForTheKeys)
+{
+    const QUuid older = add(QStringLiteral("Older archived"));
+    const QUuid newer = add(QStringLiteral("Newer archived"));
+    store->archive(older);
+    clock.advance(1);
+    store->archive(newer);
+    const QUuid active = add(QStringLiteral("Active"));
+    AllNotesWindowController& shown = make();
+    shown.reveal();
+    ASSERT_EQ(shown.model().selectedID(), active);
+
+    shown.rootView()->toolbar()->filterButton(LibraryFilter::archived)->click();
+    EXPECT_EQ(shown.model().selectedID(), newer);
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_Return);
+    EXPECT_EQ(opener->calls, QStringList{QStringLiteral("openNote ") + newer.toString(QUuid::WithoutBraces)});
+    QTest::keyClick(grid(), Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_FALSE(store->note(newer).has_value());
+    EXPECT_EQ(shown.model().selectedID(), older);
 }
 
 TEST_F(AllNotesWindowControllerTest, EscapeClosesTheEditorAndWritesTheDrafts)

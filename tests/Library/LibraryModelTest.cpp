@@ -270,6 +270,56 @@ TEST_F(LibraryModelTest, PropertiesNotifyOnlyOnChangeButFilterAssignmentsAlwaysR
     EXPECT_FALSE(model->isEditorPresented());
 }
 
+TEST_F(LibraryModelTest, SignalsComeOnceTheModelIsConsistentAgain)
+{
+    const QUuid first = add(QStringLiteral("first"));
+    const QUuid second = add(QStringLiteral("second"), NoteColor::blue);
+    openEditor(first);
+    model->setDraftTitle(QStringLiteral("first, typed"));
+
+    // What a listener of each signal sees when the signal arrives.
+    QStringList seen;
+    QObject context;
+    QObject::connect(model.get(), &LibraryModel::selectedIDChanged, &context, [&](const QUuid& id) {
+        seen << QStringLiteral("selection %1: drafts '%2', first stored '%3'")
+                    .arg(id == second ? QStringLiteral("second") : QStringLiteral("none"), model->draftTitle(),
+                         stored(first).title);
+    });
+    QObject::connect(model.get(), &LibraryModel::bodyFontChanged, &context,
+                     [&] { seen << QStringLiteral("font: drafts '%1'").arg(model->draftTitle()); });
+    QObject::connect(model.get(), &LibraryModel::filterChanged, &context, [&] {
+        seen << QStringLiteral("filter: selected %1, editor %2")
+                    .arg(model->selectedID().isNull() ? QStringLiteral("none") : QStringLiteral("some"))
+                    .arg(model->isEditorPresented());
+    });
+    QObject::connect(model.get(), &LibraryModel::colorFilterChanged, &context, [&] {
+        seen << QStringLiteral("colours: selected %1, listed %2")
+                    .arg(model->selectedID().isNull() ? QStringLiteral("none") : QStringLiteral("some"))
+                    .arg(model->filteredNotes().size());
+    });
+
+    model->setSelectedID(second);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("selection second: drafts 'second', first stored 'first, typed'"),
+                                 QStringLiteral("font: drafts 'second'")}));
+
+    // A filter that hides the selection has dropped it (and closed the editor)
+    // by the time the filter change is told.
+    seen.clear();
+    model->setEditorPresented(true);
+    model->setFilter(LibraryFilter::archived);
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.first(), QStringLiteral("filter: selected none, editor 0"));
+    EXPECT_TRUE(seen.contains(QStringLiteral("selection none: drafts '', first stored 'first, typed'"))) << seen.join(
+        QLatin1Char('\n')).toStdString();
+
+    model->setFilter(LibraryFilter::all);
+    model->setSelectedID(second);
+    seen.clear();
+    model->toggleColor(NoteColor::yellow);
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.first(), QStringLiteral("colours: selected none, listed 1"));
+}
+
 TEST_F(LibraryModelTest, ArchiveAndRestoreKeepTheSelectionUnderAll)
 {
     const QUuid note = add(QStringLiteral("note"));

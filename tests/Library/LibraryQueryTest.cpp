@@ -138,6 +138,60 @@ TEST(LibraryQueryTest, SearchLooksInTitleBodyAndTagsIgnoringCase)
     }
 }
 
+// The containment test folds a text in place where it can; whatever the text,
+// the answer is that of folding both texts whole (NFC, then the locale's full
+// upper case) and searching one in the other.
+TEST(LibraryQueryTest, ContainmentEqualsFoldingBothTextsWhole)
+{
+    const QStringList texts = {
+        QStringLiteral("plain ascii text with milk"),
+        QStringLiteral("Stra\u00DFe und Gr\u00FC\u00DFe"),
+        QStringLiteral("Cafe\u0301 menu"),
+        QStringLiteral("Caf\u00E9 menu"),
+        QStringLiteral("emoji \U0001F600 then milk"),
+        QStringLiteral("Deseret \U00010428\U00010429 word"),
+        QStringLiteral("\u0130stanbul and Istanbul"),
+        QStringLiteral("\uFB01ne ligature"),
+        QStringLiteral("lone ") + QChar(0xD800) + QStringLiteral(" surrogate milk"),
+        QStringLiteral("\u0386\u0393\u0399\u039F\u03A3 \u03AC\u03B3\u03B9\u03BF\u03C2"),
+        QStringLiteral("i\u0307 dotted"),
+        QStringLiteral("\u01C5 titlecase"),
+        QStringLiteral("odd ") + QChar(0xFFFF) + QStringLiteral(" unit"),
+        QStringLiteral("\u00E9\u00E8 only accents"),
+    };
+    const QStringList needles = {
+        QStringLiteral("milk"), QStringLiteral("SS"), QStringLiteral("strasse"), QStringLiteral("\u00DF"),
+        QStringLiteral("caf\u00E9"), QStringLiteral("CAFE"), QStringLiteral("e\u0301"),
+        QStringLiteral("\U0001F600 THEN"), QStringLiteral("\U00010400"), QStringLiteral("\U00010428"),
+        QStringLiteral("i"), QStringLiteral("I"), QStringLiteral("\u0130"), QStringLiteral("fi"),
+        QStringLiteral("FINE"), QStringLiteral("\u03B1\u03B3\u03B9\u03BF\u03C3"),
+        QStringLiteral("\u0391\u0393\u0399\u039F\u03A3"), QStringLiteral("\u0307"), QStringLiteral("\u01C4"),
+        QString(QChar(0xFFFF)), QStringLiteral(" "), QStringLiteral("gr"), QStringLiteral("E"),
+        QStringLiteral("\u00C9\u00C8"), QStringLiteral("word"), QStringLiteral("with milk"),
+    };
+    const QLocale before;
+    const QLocale locales[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
+                               QLocale(QLocale::Turkish, QLocale::Turkey), QLocale(QLocale::Greek, QLocale::Greece),
+                               QLocale(QLocale::Lithuanian, QLocale::Lithuania)};
+    int found = 0;
+    for (const QLocale& locale : locales) {
+        QLocale::setDefault(locale);
+        const QLocale rules = locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+        const auto fold = [&](const QString& text) { return rules.toUpper(text.normalized(QString::NormalizationForm_C)); };
+        for (const QString& text : texts) {
+            for (const QString& needle : needles) {
+                const bool expected = fold(text).contains(fold(needle));
+                found += expected ? 1 : 0;
+                EXPECT_EQ(LibraryQuery::containsIgnoringCase(text, needle), expected)
+                    << locale.name().toStdString() << ": '" << needle.toStdString() << "' in '" << text.toStdString()
+                    << "'";
+            }
+        }
+    }
+    QLocale::setDefault(before);
+    EXPECT_GT(found, 50) << "the table holds matches as well as misses";
+}
+
 TEST(LibraryQueryTest, SortOrders)
 {
     // Ids chosen so that the tie-break reads against the given order.

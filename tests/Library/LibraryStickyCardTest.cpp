@@ -1,8 +1,10 @@
 #include "LibraryCardGrid.h"
 #include "LibraryStickyCard.h"
 #include "LibraryViewFixture.h"
+#include "Screenshots.h"
 
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 
 namespace pindory::test {
@@ -146,6 +148,59 @@ TEST_F(LibraryStickyCardTest, GridFollowsTheListAndKeepsCards)
     EXPECT_EQ(grid->cards().first(), kept);
     EXPECT_EQ(LibraryCardGrid::columnCount(864, LibraryGridColumns{}), 4);
     EXPECT_EQ(LibraryCardGrid::columnCount(100, LibraryGridColumns{}), 1);
+}
+
+TEST_F(LibraryStickyCardTest, AGridOfTenThousandNotesHoldsCardsOnlyForTheNotesInView)
+{
+    for (int i = 0; i < 10000; ++i) {
+        clock.advance(0.01);
+        store->createNote(NoteColors::allCases.at(static_cast<size_t>(i % 7)), Rect{100, 100, 280, 360},
+                          QStringLiteral("0"));
+    }
+    const QList<Note> listed = model->filteredNotes();
+    ASSERT_EQ(listed.size(), 10000);
+    LibraryCardGrid view(*model, LibraryGridColumns{}, clock);
+    view.resize(1000, 640);
+    view.show();
+
+    // Four columns; the rows whose cards or shadows reach into 640 points of
+    // height (at most five rows of 224), and no more.
+    const QRect visible = view.viewport()->rect();
+    const auto expectOnlyCardsInView = [&](qsizetype firstIndex, const char* where) {
+        const QList<LibraryStickyCard*> cards = view.cards();
+        ASSERT_FALSE(cards.isEmpty()) << where;
+        EXPECT_LE(cards.size(), 4 * 5) << where;
+        EXPECT_LE(view.findChildren<LibraryStickyCard*>().size(), 4 * 5) << where << ": cards are reused";
+        for (qsizetype i = 0; i < cards.size(); ++i) {
+            EXPECT_EQ(cards.at(i)->note().id, listed.at(firstIndex + i).id) << where << " card " << i;
+            EXPECT_TRUE(cards.at(i)->isVisible()) << where;
+            EXPECT_TRUE(cards.at(i)->geometry().adjusted(0, -48, 0, 48).intersects(visible)) << where;
+        }
+    };
+    expectOnlyCardsInView(0, "at the top");
+    EXPECT_EQ(view.cards().size(), 12) << "three rows in view at the top";
+    EXPECT_EQ(view.verticalScrollBar()->maximum(),
+              static_cast<int>(LibraryCardGrid::contentHeight(2500)) - view.viewport()->height());
+
+    // Page down through the list: the same few widgets show the notes that
+    // come into view, none of them hovered.
+    view.cards().first()->setHovered(true);
+    for (int page = 0; page < 20; ++page) {
+        QTest::keyClick(&view, Qt::Key_PageDown);
+    }
+    const QList<LibraryStickyCard*> middle = view.cards();
+    ASSERT_FALSE(middle.isEmpty());
+    const qsizetype middleFirst = listed.indexOf(middle.first()->note());
+    EXPECT_GT(middleFirst, 0);
+    expectOnlyCardsInView(middleFirst, "after twenty pages");
+    for (const LibraryStickyCard* card : middle) {
+        EXPECT_FALSE(card->isHovered()) << "a reused card starts without hover";
+    }
+
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    EXPECT_EQ(view.cards().last()->note().id, listed.last().id);
+    expectOnlyCardsInView(10000 - view.cards().size(), "at the end");
+    saveScreenshot(&view, QStringLiteral("library-grid-end-of-10000"));
 }
 
 } // namespace
