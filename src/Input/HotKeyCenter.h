@@ -34,8 +34,10 @@ public:
 
     // (Re)installs the handler and the three hot keys; reports nothing.
     void registerHotKeys();
-    // The service state; its tearDown() removes the handler and every hot key.
-    HotKeyServiceState& serviceState() { return m_state; }
+    // Removes the handler and every hot key; registerHotKeys() installs them again.
+    void tearDown();
+    // What the centre holds with the service, for inspection.
+    const HotKeyServiceState& serviceState() const { return m_state; }
 
 private:
     void registerHotKey(HotKeyID id, quint32 keyCode, Qt::KeyboardModifiers keyModifiers);
