@@ -22,7 +22,13 @@ NoteEditorSession::NoteEditorSession(const QUuid& noteID, std::shared_ptr<NoteSt
     connect(m_settings.get(), &AppSettings::fontNameChanged, this, &NoteEditorSession::bodyFontChanged);
     connect(m_settings.get(), &AppSettings::textSizeChanged, this, &NoteEditorSession::bodyFontChanged);
     // A note's own face or size can change through the store.
-    connect(m_store.get(), &NoteStore::notesChanged, this, &NoteEditorSession::bodyFontChanged);
+    connect(m_store.get(), &NoteStore::notesChanged, this, [this] {
+        if (m_flushing) {
+            m_storeChangedWhileFlushing = true;
+        } else {
+            Q_EMIT bodyFontChanged();
+        }
+    });
 }
 
 NoteEditorSession::~NoteEditorSession() = default;
@@ -81,6 +87,8 @@ void NoteEditorSession::flush()
         return;
     }
     bool wrote = false;
+    m_flushing = true;
+    m_storeChangedWhileFlushing = false;
     if (!canonicallyEqual(note->title, m_title)) {
         m_store->updateTitle(m_noteID, m_title);
         wrote = true;
@@ -89,9 +97,14 @@ void NoteEditorSession::flush()
         m_store->updateBody(m_noteID, m_body);
         wrote = true;
     }
+    m_flushing = false;
+    // The signals wait until both texts are written and the saved time is set.
     if (wrote) {
         m_lastSavedAt = m_clock.now();
         Q_EMIT lastSavedAtChanged();
+    }
+    if (std::exchange(m_storeChangedWhileFlushing, false)) {
+        Q_EMIT bodyFontChanged();
     }
 }
 

@@ -82,6 +82,8 @@ private:
     Clock& m_clock;
     QString m_title;
     QString m_body;
+    bool m_flushing = false;
+    bool m_storeChangedWhileFlushing = false;
     std::optional<double> m_lastSavedAt;
     int m_bodyFocusNonce = 0;
     int m_checklistInsertNonce = 0;
