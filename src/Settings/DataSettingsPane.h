@@ -27,7 +27,7 @@ public:
     // Asks the user to confirm the reset; true means "Reset".
     using ResetConfirmation = std::function<bool(QWidget* parent)>;
 
-    // By default the location is PindoryDatabase::fileURL() and the
+    // By default the location is PindoryDatabase::filePath() and the
     // confirmation is the alert of makeResetAlert().
     explicit DataSettingsPane(std::shared_ptr<AppSettings> settings, Workspace& workspace = Workspace::system(),
                               QWidget* parent = nullptr);

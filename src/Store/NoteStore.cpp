@@ -19,7 +19,7 @@ NoteStore::NoteStore(bool inMemory, SecretStore& secrets, Clock& clock)
 {
     // The key comes first: without it the database is not touched.
     m_crypto = std::make_unique<CryptoBox>(secrets);
-    m_database = PindoryDatabase::openQueue(inMemory);
+    m_database = PindoryDatabase::open(inMemory);
     assignNotes(loadNotes(*m_database, *m_crypto));
 }
 

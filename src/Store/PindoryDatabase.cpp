@@ -100,19 +100,19 @@ void makePrivateFile(const QString& path)
 
 } // namespace
 
-QString PindoryDatabase::fileURL()
+QString PindoryDatabase::filePath()
 {
     return AppPaths::applicationSupportDirectory() + QStringLiteral("/Pindory/pindory.sqlite");
 }
 
-std::unique_ptr<PindoryDatabase> PindoryDatabase::openQueue(bool inMemory)
+std::unique_ptr<PindoryDatabase> PindoryDatabase::open(bool inMemory)
 {
     if (inMemory) {
         std::unique_ptr<PindoryDatabase> database(new PindoryDatabase(":memory:"));
         database->migrate();
         return database;
     }
-    const QString path = fileURL();
+    const QString path = filePath();
     makePrivateDirectory(QFileInfo(path).path());
     return openFile(path);
 }

@@ -19,13 +19,13 @@ public:
     // <application data directory>/Pindory/pindory.sqlite. Creates the
     // application data directory when missing, but neither "Pindory" nor the
     // file. Throws PlatformFileError.
-    static QString fileURL();
+    static QString filePath();
 
     // An open, configured and migrated database. inMemory gives a private
-    // database without a file; otherwise the file of fileURL() is opened, its
+    // database without a file; otherwise the file of filePath() is opened, its
     // directory (owner-only) and the file itself (owner-only) being created
     // when missing. Throws PlatformFileError or SQLite::Exception.
-    static std::unique_ptr<PindoryDatabase> openQueue(bool inMemory);
+    static std::unique_ptr<PindoryDatabase> open(bool inMemory);
 
     SQLite::Database& connection() { return m_connection; }
 

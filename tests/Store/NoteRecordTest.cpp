@@ -40,7 +40,7 @@ class NoteRecordTest : public ::testing::Test {
 protected:
     FakeSecretStore secrets;
     CryptoBox crypto { secrets };
-    std::unique_ptr<PindoryDatabase> database = PindoryDatabase::openQueue(true);
+    std::unique_ptr<PindoryDatabase> database = PindoryDatabase::open(true);
     SQLite::Database& db = database->connection();
 
     // A sound row whose one field is then spoiled by the caller.
