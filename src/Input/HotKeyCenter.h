@@ -25,7 +25,7 @@ public:
     static constexpr quint32 keyCodeL = 38;
     static constexpr Qt::KeyboardModifiers modifiers = Qt::ControlModifier | Qt::AltModifier;
 
-    explicit HotKeyCenter(GlobalShortcutService& service = GlobalShortcutService::system(), QObject* parent = nullptr);
+    explicit HotKeyCenter(GlobalShortcutService& service, QObject* parent = nullptr);
     ~HotKeyCenter() override;
 
     std::function<void()> onNewNote;

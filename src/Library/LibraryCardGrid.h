@@ -29,7 +29,7 @@ public:
     static constexpr double bottomExtra = 28;
     static constexpr double rowSpacing = 14;
 
-    LibraryCardGrid(LibraryModel& model, LibraryGridColumns columns, Clock& clock = Clock::system(),
+    LibraryCardGrid(LibraryModel& model, LibraryGridColumns columns, Clock& clock,
                     QWidget* parent = nullptr);
     ~LibraryCardGrid() override;
 

@@ -80,11 +80,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
 };
 
-LibraryEditorOverlay::LibraryEditorOverlay(LibraryModel& model, QWidget* parent)
-    : LibraryEditorOverlay(model, Workspace::system(), parent)
-{
-}
-
 LibraryEditorOverlay::LibraryEditorOverlay(LibraryModel& model, Workspace& workspace, QWidget* parent)
     : QWidget(parent), m_model(model)
 {

@@ -51,7 +51,7 @@ public:
     // Reads every preference row. When the launch-at-login row is "1" the login
     // item is turned on first; launchAtLogin is then the real state of the login
     // item. loginItems must outlive this object.
-    explicit AppSettings(std::shared_ptr<NoteStore> store, LoginItemService& loginItems = LoginItemService::system(),
+    explicit AppSettings(std::shared_ptr<NoteStore> store, LoginItemService& loginItems,
                          QObject* parent = nullptr);
     ~AppSettings() override;
 

@@ -29,7 +29,7 @@ public:
 
     // By default the location is PindoryDatabase::filePath() and the
     // confirmation is the alert of makeResetAlert().
-    explicit DataSettingsPane(std::shared_ptr<AppSettings> settings, Workspace& workspace = Workspace::system(),
+    explicit DataSettingsPane(std::shared_ptr<AppSettings> settings, Workspace& workspace,
                               QWidget* parent = nullptr);
 
     void setDatabaseLocation(DatabaseLocation location);
