@@ -40,6 +40,16 @@ void DeckPanel::setCollectionBehavior(CollectionBehavior behavior)
     m_behavior = behavior;
 }
 
+bool DeckPanel::canBecomeKey() const
+{
+    return !windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) && !testAttribute(Qt::WA_X11DoNotAcceptFocus);
+}
+
+bool DeckPanel::canBecomeMain() const
+{
+    return canBecomeKey() && !testAttribute(Qt::WA_ShowWithoutActivating);
+}
+
 int DeckPanel::level() const
 {
     return WindowLevels::level(this);
