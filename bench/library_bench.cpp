@@ -77,7 +77,7 @@ struct Library {
         select();
         FixedKeyStore secrets;
         const CryptoBox crypto(secrets);
-        auto database = PindoryDatabase::openQueue(false);
+        auto database = PindoryDatabase::open(false);
         SQLite::Transaction transaction(database->connection());
         quint32 seed = 12345;
         const auto next = [&seed] {

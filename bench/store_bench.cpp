@@ -47,7 +47,7 @@ struct Library {
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
         FixedKeyStore secrets;
         const CryptoBox crypto(secrets);
-        auto database = PindoryDatabase::openQueue(false);
+        auto database = PindoryDatabase::open(false);
         SQLite::Transaction transaction(database->connection());
         for (int i = 0; i < count; ++i) {
             Note note;
@@ -67,7 +67,7 @@ struct Library {
             NoteRecord::fromNote(note, crypto).save(database->connection());
         }
         transaction.commit();
-        path = PindoryDatabase::fileURL();
+        path = PindoryDatabase::filePath();
     }
 
     void select() const { qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path())); }

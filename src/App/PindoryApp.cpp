@@ -218,7 +218,7 @@ void PindoryApp::reopenPinnedNotes()
 void PindoryApp::applicationWillTerminate()
 {
     if (m_hotKeys) {
-        m_hotKeys->serviceState().tearDown();
+        m_hotKeys->tearDown();
     }
     const std::vector<DeckController*> decks = std::move(m_decks);
     m_decks.clear();

@@ -15,7 +15,7 @@ namespace pindory {
 
 QString SingleInstance::standardLockPath()
 {
-    return QFileInfo(PindoryDatabase::fileURL()).absolutePath() + QStringLiteral("/pindory.lock");
+    return QFileInfo(PindoryDatabase::filePath()).absolutePath() + QStringLiteral("/pindory.lock");
 }
 
 SingleInstance::SingleInstance(QString lockPath) : m_lockPath(std::move(lockPath)) {}

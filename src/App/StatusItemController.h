@@ -34,7 +34,7 @@ public:
     // trayAvailable tells whether a tray is running (the platform's answer by default).
     StatusItemController(std::shared_ptr<AppSettings> settings, std::function<void()> onNewNote,
                          std::function<void()> onAllNotes, std::function<void()> onSettings,
-                         std::function<void()> onQuit, Clock& clock = Clock::system(),
+                         std::function<void()> onQuit, Clock& clock,
                          std::function<bool()> trayAvailable = {}, QObject* parent = nullptr);
     ~StatusItemController() override;
 

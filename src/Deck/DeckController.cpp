@@ -151,26 +151,29 @@ void DeckController::refreshFromStore()
     const int count = static_cast<int>(active.size());
     m_windowStart = std::min(std::max(count - windowSize, 0), m_windowStart);
 
-    const EdgeSide edge = m_settings->edge();
-    m_model->setEdge(edge);
-    m_model->setReduceMotion(Motion::reduceMotion(m_workspace));
-    m_model->setDashNotes(active.mid(0, windowSize));
-    const QList<Note> visible = active.mid(m_windowStart, windowSize);
-    m_model->setVisibleNotes(visible);
-    m_model->setOverflowCount(std::max(0, count - m_windowStart - static_cast<int>(visible.size())));
+    DeckModel::Contents contents;
+    contents.edge = m_settings->edge();
+    contents.reduceMotion = Motion::reduceMotion(m_workspace);
+    contents.dashNotes = active.mid(0, windowSize);
+    contents.visibleNotes = active.mid(m_windowStart, windowSize);
+    const int visibleCount = static_cast<int>(contents.visibleNotes.size());
+    contents.overflowCount = std::max(0, count - m_windowStart - visibleCount);
 
     QStringList titles;
-    for (const Note& note : visible) {
+    for (const Note& note : std::as_const(contents.visibleNotes)) {
         titles.append(FanCardView::title(note));
     }
     const double cardWidth = DeckGeometry::fanCardWidth(titles);
-    m_model->setLayout(DeckLayout::make(m_screen.frame, m_screen.visibleFrame, edge,
-                                        static_cast<int>(m_model->dashNotes().size()),
-                                        static_cast<int>(visible.size()), m_model->overflowCount(), cardWidth));
+    contents.layout = DeckLayout::make(m_screen.frame, m_screen.visibleFrame, contents.edge,
+                                       static_cast<int>(contents.dashNotes.size()), visibleCount,
+                                       contents.overflowCount, cardWidth);
 
-    if (m_model->presentation() == DeckPresentation::fan && staggerTarget() < m_model->revealedCount()) {
-        m_model->setRevealedCount(staggerTarget());
+    const int target = std::max(1, visibleCount + (contents.overflowCount > 0 ? 1 : 0));
+    contents.revealedCount = m_model->revealedCount();
+    if (m_model->presentation() == DeckPresentation::fan && target < contents.revealedCount) {
+        contents.revealedCount = target;
     }
+    m_model->setContents(contents);
     applyPanelFrame();
 }
 

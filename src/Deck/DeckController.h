@@ -41,8 +41,8 @@ public:
 
     // opener is held weakly; screens tells which screen a window is on.
     DeckController(const Screen& screen, std::shared_ptr<NoteStore> store, std::shared_ptr<AppSettings> settings,
-                   NoteOpening* opener, ScreenCatalog& screens, Clock& clock = Clock::system(),
-                   Workspace& workspace = Workspace::system(), QObject* parent = nullptr);
+                   NoteOpening* opener, ScreenCatalog& screens, Clock& clock,
+                   Workspace& workspace, QObject* parent = nullptr);
     ~DeckController() override;
 
     // Refreshes, sets the panel's workspace behaviour, level and frame, shows

@@ -83,4 +83,36 @@ void DeckModel::setLayout(const DeckLayout& layout)
     }
 }
 
+void DeckModel::setContents(const Contents& contents)
+{
+    const bool edgeChange = replace(m_edge, contents.edge);
+    const bool reduceMotionChange = replace(m_reduceMotion, contents.reduceMotion);
+    const bool dashChange = replace(m_dashNotes, contents.dashNotes);
+    const bool visibleChange = replace(m_visibleNotes, contents.visibleNotes);
+    const bool overflowChange = replace(m_overflowCount, contents.overflowCount);
+    const bool layoutChange = replace(m_layout, contents.layout);
+    const bool revealedChange = replace(m_revealedCount, contents.revealedCount);
+    if (edgeChange) {
+        Q_EMIT edgeChanged(m_edge);
+    }
+    if (reduceMotionChange) {
+        Q_EMIT reduceMotionChanged(m_reduceMotion);
+    }
+    if (dashChange) {
+        Q_EMIT dashNotesChanged();
+    }
+    if (visibleChange) {
+        Q_EMIT visibleNotesChanged();
+    }
+    if (overflowChange) {
+        Q_EMIT overflowCountChanged(m_overflowCount);
+    }
+    if (layoutChange) {
+        Q_EMIT layoutChanged();
+    }
+    if (revealedChange) {
+        Q_EMIT revealedCountChanged(m_revealedCount);
+    }
+}
+
 } // namespace pindory

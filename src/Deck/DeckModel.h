@@ -57,6 +57,20 @@ public:
     const DeckLayout& layout() const { return m_layout; }
     void setLayout(const DeckLayout& layout);
 
+    // What one refresh from the store decides together.
+    struct Contents {
+        EdgeSide edge = EdgeSide::right;
+        bool reduceMotion = false;
+        QList<Note> dashNotes;
+        QList<Note> visibleNotes;
+        int overflowCount = 0;
+        DeckLayout layout;
+        int revealedCount = 0;
+    };
+    // Stores all of `contents` first, then emits the signal of each value
+    // that changed, so that no listener finds the notes and the layout apart.
+    void setContents(const Contents& contents);
+
 Q_SIGNALS:
     void presentationChanged(pindory::DeckPresentation presentation);
     void revealedCountChanged(int count);

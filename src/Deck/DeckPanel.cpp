@@ -76,6 +76,16 @@ void DeckPanel::updateFullScreenStacking(bool force)
     }
 }
 
+bool DeckPanel::canBecomeKey() const
+{
+    return !windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) && !testAttribute(Qt::WA_X11DoNotAcceptFocus);
+}
+
+bool DeckPanel::canBecomeMain() const
+{
+    return canBecomeKey() && !testAttribute(Qt::WA_ShowWithoutActivating);
+}
+
 int DeckPanel::level() const
 {
     return WindowLevels::level(this);

@@ -60,9 +60,11 @@ public:
     // Hides the panel.
     void orderOut();
 
-    // A deck never becomes the key or the main window.
-    bool canBecomeKey() const { return false; }
-    bool canBecomeMain() const { return false; }
+    // Whether the window can take keyboard focus, and whether showing it can
+    // activate it: both read from the window's flags, which the constructor
+    // sets so that a deck does neither.
+    bool canBecomeKey() const;
+    bool canBecomeMain() const;
 
 private:
     // Sets the stacking for the full-screen windows over the panel now; an

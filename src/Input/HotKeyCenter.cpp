@@ -11,6 +11,11 @@ HotKeyCenter::~HotKeyCenter()
     m_state.tearDown();
 }
 
+void HotKeyCenter::tearDown()
+{
+    m_state.tearDown();
+}
+
 void HotKeyCenter::registerHotKeys()
 {
     m_state.tearDown();

@@ -25,7 +25,7 @@ public:
     static constexpr quint32 keyCodeL = 38;
     static constexpr Qt::KeyboardModifiers modifiers = Qt::ControlModifier | Qt::AltModifier;
 
-    explicit HotKeyCenter(GlobalShortcutService& service = GlobalShortcutService::system(), QObject* parent = nullptr);
+    explicit HotKeyCenter(GlobalShortcutService& service, QObject* parent = nullptr);
     ~HotKeyCenter() override;
 
     std::function<void()> onNewNote;
@@ -34,8 +34,10 @@ public:
 
     // (Re)installs the handler and the three hot keys; reports nothing.
     void registerHotKeys();
-    // The service state; its tearDown() removes the handler and every hot key.
-    HotKeyServiceState& serviceState() { return m_state; }
+    // Removes the handler and every hot key; registerHotKeys() installs them again.
+    void tearDown();
+    // What the centre holds with the service, for inspection.
+    const HotKeyServiceState& serviceState() const { return m_state; }
 
 private:
     void registerHotKey(HotKeyID id, quint32 keyCode, Qt::KeyboardModifiers keyModifiers);

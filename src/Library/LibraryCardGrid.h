@@ -36,7 +36,7 @@ public:
     static constexpr double rowSpacing = 14;
     static constexpr int scrollStep = 20;
 
-    LibraryCardGrid(LibraryModel& model, LibraryGridColumns columns, Clock& clock = Clock::system(),
+    LibraryCardGrid(LibraryModel& model, LibraryGridColumns columns, Clock& clock,
                     QWidget* parent = nullptr);
     ~LibraryCardGrid() override;
 

@@ -96,11 +96,6 @@ protected:
     void paintEvent(QPaintEvent*) override {}
 };
 
-LibraryEditorOverlay::LibraryEditorOverlay(LibraryModel& model, QWidget* parent)
-    : LibraryEditorOverlay(model, Workspace::system(), parent)
-{
-}
-
 LibraryEditorOverlay::LibraryEditorOverlay(LibraryModel& model, Workspace& workspace, QWidget* parent)
     : QWidget(parent), m_model(model)
 {

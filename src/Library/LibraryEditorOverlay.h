@@ -29,7 +29,6 @@ public:
     static constexpr double minimumCardHeight = 360;
     static constexpr double cornerRadius = 14;
 
-    explicit LibraryEditorOverlay(LibraryModel& model, QWidget* parent = nullptr);
     LibraryEditorOverlay(LibraryModel& model, Workspace& workspace, QWidget* parent = nullptr);
     ~LibraryEditorOverlay() override;
 

@@ -53,7 +53,7 @@ public:
     static constexpr double undoPeriod = 10;
 
     LibraryModel(std::shared_ptr<NoteStore> store, std::shared_ptr<AppSettings> settings, NoteOpening* opener,
-                 Clock& clock = Clock::system(), QObject* parent = nullptr);
+                 Clock& clock, QObject* parent = nullptr);
     ~LibraryModel() override;
 
     const std::shared_ptr<NoteStore>& store() const { return m_store; }

@@ -30,7 +30,7 @@ public:
     static constexpr int toastBottomGap = 36;
 
     LibraryRootView(LibraryModel& model, LibraryGridColumns columns, ScreenCatalog& screens,
-                    Clock& clock = Clock::system(), Workspace& workspace = Workspace::system(),
+                    Clock& clock, Workspace& workspace,
                     QWidget* parent = nullptr);
     ~LibraryRootView() override;
 

@@ -1,9 +1,9 @@
 #include "LibrarySymbolButton.h"
 
 #include "Icons.h"
+#include "RoundedBox.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace pindory {
 
@@ -40,16 +40,7 @@ void LibrarySymbolButton::paintEvent(QPaintEvent*)
         painter.setOpacity(0.7);
     }
     const QRectF frame(rect());
-    if (m_fill.isValid()) {
-        QPainterPath shape;
-        shape.addRoundedRect(frame, m_cornerRadius, m_cornerRadius);
-        painter.fillPath(shape, m_fill);
-    }
-    if (m_border.isValid()) {
-        QPainterPath edge;
-        edge.addRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), m_cornerRadius - 0.5, m_cornerRadius - 0.5);
-        painter.strokePath(edge, QPen(m_border, 1));
-    }
+    RoundedBox::paint(painter, frame, m_cornerRadius, m_fill, m_border);
     Icons::paint(painter, frame, m_symbol, m_pointSize, m_color);
 }
 

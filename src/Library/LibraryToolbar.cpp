@@ -7,6 +7,7 @@
 #include "LibraryModel.h"
 #include "LibraryStyle.h"
 #include "LibrarySymbolButton.h"
+#include "RoundedBox.h"
 #include "ScreenCatalog.h"
 
 #include <QActionGroup>
@@ -25,18 +26,6 @@ namespace pindory {
 
 namespace {
 
-
-// A rounded rectangle filled and edged with a 1-point line inside it.
-void paintBox(QPainter& painter, const QRectF& box, double radius, const QColor& fill, const QColor& border)
-{
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(box, radius, radius);
-    painter.fillPath(shape, fill);
-    QPainterPath edge;
-    edge.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
-    painter.strokePath(edge, QPen(border, 1));
-}
 
 LibraryGhostButton::Look segmentLook(bool current)
 {
@@ -117,8 +106,8 @@ protected:
                 painter.strokePath(glow, QPen(LibraryStyle::withOpacity(LibraryChrome::amber(), 0.18 / ring), 1));
             }
         }
-        paintBox(painter, box, 8, LibraryStyle::withOpacity(Qt::black, 0.28),
-                 focused ? LibraryStyle::withOpacity(LibraryChrome::amber(), 0.55) : LibraryChrome::hair());
+        RoundedBox::paint(painter, box, 8, LibraryStyle::withOpacity(Qt::black, 0.28),
+                          focused ? LibraryStyle::withOpacity(LibraryChrome::amber(), 0.55) : LibraryChrome::hair());
     }
 };
 
@@ -131,7 +120,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        paintBox(painter, QRectF(rect()), 8, LibraryStyle::withOpacity(Qt::black, 0.35), LibraryChrome::hair());
+        RoundedBox::paint(painter, QRectF(rect()), 8, LibraryStyle::withOpacity(Qt::black, 0.35),
+                          LibraryChrome::hair());
     }
 };
 
@@ -158,7 +148,7 @@ protected:
         if (isDown()) {
             painter.setOpacity(0.7);
         }
-        paintBox(painter, QRectF(rect()), 8, LibraryStyle::withOpacity(Qt::black, 0.22), LibraryChrome::hair());
+        RoundedBox::paint(painter, QRectF(rect()), 8, LibraryStyle::withOpacity(Qt::black, 0.22), LibraryChrome::hair());
         const QFont font = LibraryStyle::font(12, QFont::DemiBold);
         const QFontMetricsF metrics(font);
         const double textWidth = metrics.horizontalAdvance(text());

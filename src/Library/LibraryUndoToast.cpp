@@ -5,6 +5,7 @@
 #include "LibraryGhostButton.h"
 #include "LibraryShadow.h"
 #include "LibraryStyle.h"
+#include "RoundedBox.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -146,12 +147,7 @@ void LibraryUndoToast::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF toast(rect());
-    QPainterPath shape;
-    shape.addRoundedRect(toast, cornerRadius, cornerRadius);
-    painter.fillPath(shape, LibraryChrome::toastFill());
-    QPainterPath edge;
-    edge.addRoundedRect(toast.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
-    painter.strokePath(edge, QPen(LibraryChrome::hair(), 1));
+    RoundedBox::paint(painter, toast, cornerRadius, LibraryChrome::toastFill(), LibraryChrome::hair());
     if (m_drain > 0) {
         const double full = toast.width() - 20;
         const QRectF bar(toast.left() + 10, toast.bottom() - 4 - 2, full * m_drain, 2);

@@ -1,10 +1,11 @@
 #include "DeleteToastView.h"
 
+#include "RoundedBox.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 
 namespace pindory {
@@ -56,13 +57,7 @@ DeleteToastView::DeleteToastView(std::function<void()> onUndo, QWidget* parent)
 void DeleteToastView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(shape, backing);
-    QPainterPath border;
-    border.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
-    painter.strokePath(border, QPen(edge, 1));
+    RoundedBox::paint(painter, QRectF(rect()), cornerRadius, backing, edge);
 }
 
 void DeleteToastView::keyPressEvent(QKeyEvent* event)

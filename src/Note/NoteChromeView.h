@@ -34,8 +34,8 @@ public:
 
     // onClose is what "Close" does (the window controller closes its window).
     // Links in the body open through workspace.
-    NoteChromeView(NoteEditorSession& session, std::function<void()> onClose, Clock& clock = Clock::system(),
-                   Workspace& workspace = Workspace::system(), QWidget* parent = nullptr);
+    NoteChromeView(NoteEditorSession& session, std::function<void()> onClose, Clock& clock,
+                   Workspace& workspace, QWidget* parent = nullptr);
     ~NoteChromeView() override;
 
     // Height kept clear above the paper for the window's title-bar strip.

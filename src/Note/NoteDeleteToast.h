@@ -20,7 +20,7 @@ public:
     static constexpr double height = 48;
     static constexpr double expirySeconds = 10;
 
-    explicit NoteDeleteToast(Clock& clock = Clock::system());
+    explicit NoteDeleteToast(Clock& clock);
     ~NoteDeleteToast();
     NoteDeleteToast(const NoteDeleteToast&) = delete;
     NoteDeleteToast& operator=(const NoteDeleteToast&) = delete;

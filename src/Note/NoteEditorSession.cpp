@@ -19,11 +19,18 @@ NoteEditorSession::NoteEditorSession(const QUuid& noteID, std::shared_ptr<NoteSt
         m_title.load(note->title);
         m_body.load(note->body);
     }
-    connect(m_store.get(), &NoteStore::notesChanged, this, &NoteEditorSession::followStore);
     connect(m_settings.get(), &AppSettings::fontNameChanged, this, &NoteEditorSession::bodyFontChanged);
     connect(m_settings.get(), &AppSettings::textSizeChanged, this, &NoteEditorSession::bodyFontChanged);
-    // A note's own face or size can change through the store.
-    connect(m_store.get(), &NoteStore::notesChanged, this, &NoteEditorSession::bodyFontChanged);
+    // Texts written elsewhere, and the note's own face or size, come through
+    // the store; during a flush they wait until both texts are written.
+    connect(m_store.get(), &NoteStore::notesChanged, this, [this] {
+        if (m_flushing) {
+            m_storeChangedWhileFlushing = true;
+            return;
+        }
+        followStore();
+        Q_EMIT bodyFontChanged();
+    });
 }
 
 NoteEditorSession::~NoteEditorSession() = default;
@@ -93,32 +100,38 @@ void NoteEditorSession::flush()
     if (!note) {
         return;
     }
-    // Decided before the first write: the write tells every editor of the note,
-    // this one included, that the store changed.
+    // Decided before the first write; the store's change signals wait until
+    // both texts are written.
     const bool writeTitle = m_title.needsWrite(note->title);
     const bool writeBody = m_body.needsWrite(note->body);
     const QString title = m_title.text();
     const QString body = m_body.text();
+    m_flushing = true;
+    m_storeChangedWhileFlushing = false;
     if (writeTitle) {
         m_store->updateTitle(m_noteID, title);
     }
     if (writeBody) {
         m_store->updateBody(m_noteID, body);
     }
-    if (!writeTitle && !writeBody) {
-        return;
+    m_flushing = false;
+    const bool storeChanged = std::exchange(m_storeChangedWhileFlushing, false);
+    if (writeTitle || writeBody) {
+        // The drafts count as saved once the store is seen to hold them.
+        followStore();
+        if (m_title.isEdited() || m_body.isEdited()) {
+            // A write the store could not make (a locked or failing database)
+            // left the draft unsaved: try again on the next autosave tick
+            // rather than only on the next keystroke.
+            scheduleAutosave();
+        } else {
+            m_lastSavedAt = m_clock.now();
+            Q_EMIT lastSavedAtChanged();
+        }
     }
-    // The drafts count as saved once the store is seen to hold them.
-    followStore();
-    // A write the store could not make (a locked or failing database) left the
-    // draft unsaved: try again on the next autosave tick rather than only on
-    // the next keystroke.
-    if (m_title.isEdited() || m_body.isEdited()) {
-        scheduleAutosave();
-        return;
+    if (storeChanged) {
+        Q_EMIT bodyFontChanged();
     }
-    m_lastSavedAt = m_clock.now();
-    Q_EMIT lastSavedAtChanged();
 }
 
 void NoteEditorSession::setColor(NoteColor color)

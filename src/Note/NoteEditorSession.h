@@ -35,7 +35,7 @@ public:
 
     // Title and body start as the note's, or empty when the store has no such note.
     NoteEditorSession(const QUuid& noteID, std::shared_ptr<NoteStore> store, std::shared_ptr<AppSettings> settings,
-                      Clock& clock = Clock::system(), QObject* parent = nullptr);
+                      Clock& clock, QObject* parent = nullptr);
     ~NoteEditorSession() override;
 
     QUuid noteID() const { return m_noteID; }
@@ -93,6 +93,8 @@ private:
     Clock& m_clock;
     DraftText m_title;
     DraftText m_body;
+    bool m_flushing = false;
+    bool m_storeChangedWhileFlushing = false;
     std::optional<double> m_lastSavedAt;
     int m_bodyFocusNonce = 0;
     int m_checklistInsertNonce = 0;

@@ -72,8 +72,6 @@ private:
     NoteTextView& m_owner;
 };
 
-NoteTextView::NoteTextView(QWidget* parent) : NoteTextView(Workspace::system(), parent) {}
-
 NoteTextView::NoteTextView(Workspace& workspace, QWidget* parent)
     : QWidget(parent), m_workspace(workspace), m_textView(new NoteBodyTextView(this))
 {

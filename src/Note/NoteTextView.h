@@ -39,8 +39,7 @@ public:
         std::function<void(const QString&)> onTextChange;
     };
 
-    // Links open through the workspace (the desktop's own by default).
-    explicit NoteTextView(QWidget* parent = nullptr);
+    // Links open through the workspace.
     explicit NoteTextView(Workspace& workspace, QWidget* parent = nullptr);
     ~NoteTextView() override;
 

@@ -2,6 +2,8 @@
 
 #include <QRectF>
 
+#include <algorithm>
+
 namespace pindory {
 
 // A rectangle in the application's screen coordinates: points, origin at the
@@ -25,6 +27,16 @@ struct Rect {
     {
         return width != 0 && height != 0 && other.width != 0 && other.height != 0 && minX() < other.maxX()
             && other.minX() < maxX() && minY() < other.maxY() && other.minY() < maxY();
+    }
+
+    // The smallest rectangle holding both (an empty one counts by its corner).
+    Rect united(const Rect& other) const
+    {
+        const double left = std::min(minX(), other.minX());
+        const double bottom = std::min(minY(), other.minY());
+        const double right = std::max(maxX(), other.maxX());
+        const double top = std::max(maxY(), other.maxY());
+        return Rect{left, bottom, right - left, top - bottom};
     }
 
     QRectF toQRectF() const { return QRectF(x, y, width, height); }

@@ -91,7 +91,12 @@ void AppSettings::assign(T& field, const T& value, const QString& key, const QSt
     const bool changed = field != value;
     field = value;
     writeRow(key, text);
-    if (changed) {
+    if (!changed) {
+        return;
+    }
+    if (m_heldNotifications) {
+        m_heldNotifications->push_back([this, changedSignal, value] { Q_EMIT(this->*changedSignal)(value); });
+    } else {
         Q_EMIT(this->*changedSignal)(value);
     }
 }
@@ -185,17 +190,27 @@ void AppSettings::setFanCardWidth(double points)
 
 void AppSettings::resetToDefaults()
 {
-    setEdge(EdgeSide::right);
-    setFanMode(FanMode::hover);
-    setKeepOpen(false);
-    setOverFullscreen(false);
-    setTextSize(snappedTextSize(defaultTextSize));
-    setFontName(defaultFontName());
+    std::vector<std::function<void()>> notifications;
+    {
+        m_heldNotifications = &notifications;
+        const auto release = qScopeGuard([this] { m_heldNotifications = nullptr; });
+        setEdge(EdgeSide::right);
+        setFanMode(FanMode::hover);
+        setKeepOpen(false);
+        setOverFullscreen(false);
+        setTextSize(snappedTextSize(defaultTextSize));
+        setFontName(defaultFontName());
+        setShowMenuBarTitle(true);
+        setShowSavedLabel(true);
+        setDefaultColor(DefaultNoteColor::cycle);
+        setFanCardWidth(defaultFanCardWidth);
+    }
+    // Launch at login keeps its own two notifications (the value, then the
+    // real state); the others follow once all is reset.
     setLaunchAtLogin(false);
-    setShowMenuBarTitle(true);
-    setShowSavedLabel(true);
-    setDefaultColor(DefaultNoteColor::cycle);
-    setFanCardWidth(defaultFanCardWidth);
+    for (const std::function<void()>& notify : notifications) {
+        notify();
+    }
 }
 
 NoteColor AppSettings::lastUsedColor() const

@@ -9,8 +9,10 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace pindory {
 
@@ -49,7 +51,7 @@ public:
     // Reads every preference row. When the launch-at-login row is "1" the login
     // item is turned on first; launchAtLogin is then the real state of the login
     // item. loginItems must outlive this object.
-    explicit AppSettings(std::shared_ptr<NoteStore> store, LoginItemService& loginItems = LoginItemService::system(),
+    explicit AppSettings(std::shared_ptr<NoteStore> store, LoginItemService& loginItems,
                          QObject* parent = nullptr);
     ~AppSettings() override;
 
@@ -85,7 +87,8 @@ public:
     bool isApplyingLaunchAtLogin() const { return m_isApplyingLaunchAtLogin; }
 
     // Assigns all eleven defaults through their normal setters (so every row is
-    // written and the login item is turned off); the last-used rows stay.
+    // written and the login item is turned off); the last-used rows stay. The
+    // other values are notified only once every one of them is reset.
     void resetToDefaults();
 
     // The "lastColor" row; yellow when missing or not a colour name.
@@ -124,6 +127,8 @@ private:
     void writeRow(const QString& key, const QString& value);
     bool loginItemEnabled() const;
 
+    // While set, assign() queues its notifications here instead of emitting them.
+    std::vector<std::function<void()>>* m_heldNotifications = nullptr;
     std::shared_ptr<NoteStore> m_store;
     LoginItemService& m_loginItems;
     EdgeSide m_edge = EdgeSide::right;

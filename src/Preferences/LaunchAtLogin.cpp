@@ -2,11 +2,6 @@
 
 namespace pindory {
 
-void LaunchAtLogin::apply(bool enabled)
-{
-    apply(enabled, LoginItemService::system());
-}
-
 void LaunchAtLogin::apply(bool enabled, LoginItemService& service)
 {
     using Status = LoginItemService::Status;

@@ -43,7 +43,7 @@ DataSettingsPane::DataSettingsPane(std::shared_ptr<AppSettings> settings, Worksp
     : SettingsPaneChrome(QStringLiteral("Data"), parent)
     , m_settings(std::move(settings))
     , m_workspace(workspace)
-    , m_location([] { return PindoryDatabase::fileURL(); })
+    , m_location([] { return PindoryDatabase::filePath(); })
     , m_confirmation(confirmWithAlert)
 {
 

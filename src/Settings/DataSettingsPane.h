@@ -27,9 +27,9 @@ public:
     // Asks the user to confirm the reset; true means "Reset".
     using ResetConfirmation = std::function<bool(QWidget* parent)>;
 
-    // By default the location is PindoryDatabase::fileURL() and the
+    // By default the location is PindoryDatabase::filePath() and the
     // confirmation is the alert of makeResetAlert().
-    explicit DataSettingsPane(std::shared_ptr<AppSettings> settings, Workspace& workspace = Workspace::system(),
+    explicit DataSettingsPane(std::shared_ptr<AppSettings> settings, Workspace& workspace,
                               QWidget* parent = nullptr);
 
     void setDatabaseLocation(DatabaseLocation location);

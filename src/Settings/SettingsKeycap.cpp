@@ -1,5 +1,6 @@
 #include "SettingsKeycap.h"
 
+#include "RoundedBox.h"
 #include "SettingsStyle.h"
 
 #include <QFontMetricsF>
@@ -58,10 +59,8 @@ void SettingsKeycap::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(cap, cornerRadius, cornerRadius);
     painter.fillPath(shape.translated(0, shadowDrop), QColor(0, 0, 0, 15));
-    painter.fillPath(shape, QColor::fromRgbF(0.957f, 0.957f, 0.957f));
-    QPainterPath border;
-    border.addRoundedRect(cap.adjusted(0.25, 0.25, -0.25, -0.25), cornerRadius - 0.25, cornerRadius - 0.25);
-    painter.strokePath(border, QPen(SettingsStyle::primary(0.14), 0.5));
+    RoundedBox::paint(painter, cap, cornerRadius, QColor::fromRgbF(0.957f, 0.957f, 0.957f), SettingsStyle::primary(0.14),
+                      0.5);
 
     painter.setFont(keyFont());
     painter.setPen(SettingsStyle::primaryLabel());

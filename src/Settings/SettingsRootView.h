@@ -23,7 +23,7 @@ class SettingsRootView : public QWidget {
 public:
     static constexpr int sidebarWidth = 176;
 
-    explicit SettingsRootView(std::shared_ptr<AppSettings> settings, Workspace& workspace = Workspace::system(),
+    explicit SettingsRootView(std::shared_ptr<AppSettings> settings, Workspace& workspace,
                               QWidget* parent = nullptr);
 
     SettingsPane pane() const { return m_pane; }

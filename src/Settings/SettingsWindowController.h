@@ -25,7 +25,7 @@ public:
     static constexpr int minimumWidth = 640;
     static constexpr int minimumHeight = 480;
 
-    explicit SettingsWindowController(std::shared_ptr<AppSettings> settings, Workspace& workspace = Workspace::system(),
+    explicit SettingsWindowController(std::shared_ptr<AppSettings> settings, Workspace& workspace,
                                       QObject* parent = nullptr);
     ~SettingsWindowController() override;
 

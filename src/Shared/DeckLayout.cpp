@@ -6,19 +6,6 @@
 
 namespace pindory {
 
-namespace {
-
-Rect unite(const Rect& a, const Rect& b)
-{
-    const double minX = std::min(a.minX(), b.minX());
-    const double minY = std::min(a.minY(), b.minY());
-    const double maxX = std::max(a.maxX(), b.maxX());
-    const double maxY = std::max(a.maxY(), b.maxY());
-    return Rect{minX, minY, maxX - minX, maxY - minY};
-}
-
-} // namespace
-
 DeckLayout DeckLayout::make(const Rect& screenFrame, const Rect& visibleFrame, EdgeSide edge, int dashCount,
                             int fanCardCount, int overflowCount, double cardWidth)
 {
@@ -85,13 +72,7 @@ DeckLayout DeckLayout::make(const Rect& screenFrame, const Rect& visibleFrame, E
     layout.pillFrame = Rect{pillX, pillBottom, pillWidth, pillHeight};
     layout.slopFrame = Rect{right ? pillX - slopWidth : pillWidth, pillBottom, slopWidth, pillHeight};
 
-    Rect all = unite(unite(layout.pillFrame, layout.slopFrame), layout.plusFrame);
-    for (const Rect& card : layout.cardFrames) {
-        all = unite(all, card);
-    }
-    if (layout.overflowFrame) {
-        all = unite(all, *layout.overflowFrame);
-    }
+    const Rect all = layout.stackEnvelope();
     layout.panelFrame = Rect{right ? screenFrame.maxX() - width - panelMargin : screenFrame.minX(), all.minY(),
                              width + panelMargin, all.height};
 
@@ -111,12 +92,12 @@ DeckLayout DeckLayout::make(const Rect& screenFrame, const Rect& visibleFrame, E
 
 Rect DeckLayout::stackEnvelope() const
 {
-    Rect envelope = unite(unite(pillFrame, slopFrame), plusFrame);
+    Rect envelope = pillFrame.united(slopFrame).united(plusFrame);
     for (const Rect& card : cardFrames) {
-        envelope = unite(envelope, card);
+        envelope = envelope.united(card);
     }
     if (overflowFrame) {
-        envelope = unite(envelope, *overflowFrame);
+        envelope = envelope.united(*overflowFrame);
     }
     return envelope;
 }
@@ -124,7 +105,7 @@ Rect DeckLayout::stackEnvelope() const
 QList<Rect> DeckLayout::hittableRects(int revealedCount, bool isFan) const
 {
     QList<Rect> rects;
-    const Rect pillArea = unite(pillFrame, slopFrame);
+    const Rect pillArea = pillFrame.united(slopFrame);
     rects.append(pillArea);
     if (!isFan && revealedCount < 1) {
         return rects;
@@ -137,11 +118,11 @@ QList<Rect> DeckLayout::hittableRects(int revealedCount, bool isFan) const
     }
     rects.append(plusFrame);
     if (overflowFrame) {
-        rects.append(unite(plusFrame, *overflowFrame));
+        rects.append(plusFrame.united(*overflowFrame));
     } else if (!cardFrames.isEmpty()) {
-        rects.append(unite(plusFrame, cardFrames.last()));
+        rects.append(plusFrame.united(cardFrames.last()));
     } else {
-        rects.append(unite(plusFrame, pillFrame));
+        rects.append(plusFrame.united(pillFrame));
     }
     const Rect envelope = stackEnvelope();
     rects.append(Rect{edge == EdgeSide::right ? panelFrame.width - edgeStripWidth : 0, envelope.y, edgeStripWidth,

@@ -27,10 +27,10 @@ NoteStore::NoteStore(bool inMemory, SecretStore& secrets, Clock& clock)
     m_crypto = std::make_unique<CryptoBox>(secrets, BundleInfo::current().identifier, [inMemory] {
         if (!inMemory && PindoryDatabase::holdsSealedBodies()) {
             throw PindoryStoreError(
-                PindoryStoreError::Case::missingBodyKey, QFile::encodeName(PindoryDatabase::fileURL()).toStdString());
+                PindoryStoreError::Case::missingBodyKey, QFile::encodeName(PindoryDatabase::filePath()).toStdString());
         }
     });
-    m_database = PindoryDatabase::openQueue(inMemory);
+    m_database = PindoryDatabase::open(inMemory);
     assignNotes(loadNotes(*m_database, *m_crypto));
 }
 

@@ -33,7 +33,7 @@ public:
     // Opens the body key and the database and loads every note. Throws
     // CryptoBoxError, CipherError, PindoryStoreError, PlatformFileError or
     // SQLite::Exception.
-    NoteStore(bool inMemory, SecretStore& secrets, Clock& clock = Clock::system());
+    NoteStore(bool inMemory, SecretStore& secrets, Clock& clock);
     ~NoteStore() override;
 
     const QList<Note>& notes() const { return m_notes; }

@@ -104,12 +104,12 @@ void makePrivateFile(const QString& path)
 
 } // namespace
 
-QString PindoryDatabase::fileURL()
+QString PindoryDatabase::filePath()
 {
     return AppPaths::applicationSupportDirectory() + QStringLiteral("/Pindory/pindory.sqlite");
 }
 
-std::unique_ptr<PindoryDatabase> PindoryDatabase::openQueue(bool inMemory)
+std::unique_ptr<PindoryDatabase> PindoryDatabase::open(bool inMemory)
 {
     if (inMemory) {
         std::unique_ptr<PindoryDatabase> database(new PindoryDatabase(":memory:"));
@@ -117,7 +117,7 @@ std::unique_ptr<PindoryDatabase> PindoryDatabase::openQueue(bool inMemory)
         database->migrate("the in-memory database");
         return database;
     }
-    const QString path = fileURL();
+    const QString path = filePath();
     makePrivateDirectory(QFileInfo(path).path());
     return openFile(path);
 }
@@ -137,7 +137,7 @@ std::unique_ptr<PindoryDatabase> PindoryDatabase::openFile(const QString& path)
 
 bool PindoryDatabase::holdsSealedBodies()
 {
-    const QString path = fileURL();
+    const QString path = filePath();
     if (!QFileInfo(path).isFile()) {
         return false;
     }

@@ -19,25 +19,25 @@ public:
     // <application data directory>/Pindory/pindory.sqlite. Creates the
     // application data directory when missing, but neither "Pindory" nor the
     // file. Throws PlatformFileError.
-    static QString fileURL();
+    static QString filePath();
 
     // How long a statement waits for another connection's lock (a backup tool,
     // the sqlite3 shell) before it fails with "database is locked".
     static constexpr int busyTimeoutMs = 5000;
 
     // An open, configured and migrated database. inMemory gives a private
-    // database without a file; otherwise the file of fileURL() is opened, its
+    // database without a file; otherwise the file of filePath() is opened, its
     // directory (owner-only) and the file itself (owner-only) being created
     // when missing. An existing file is checked before anything in it changes:
     // another program's file, one from a newer version and one that cannot be
     // written fail the opening and are left byte for byte as they were; the
     // migrations then run in one transaction. Throws PindoryStoreError,
     // PlatformFileError or SQLite::Exception.
-    static std::unique_ptr<PindoryDatabase> openQueue(bool inMemory);
+    static std::unique_ptr<PindoryDatabase> open(bool inMemory);
 
     // Whether the database file already holds note rows (sealed bodies), read
     // without creating or changing anything; false when there is no file.
-    // Throws like openQueue for a file that is not a Pindory database.
+    // Throws like open for a file that is not a Pindory database.
     static bool holdsSealedBodies();
 
     SQLite::Database& connection() { return m_connection; }

@@ -379,6 +379,44 @@ TEST_F(DeckControllerTest, ArchivingWhilePagedPullsTheWindowBack)
     EXPECT_EQ(revealed(), 8);
 }
 
+TEST_F(DeckControllerTest, EveryModelSignalFindsTheWholeUpdateDone)
+{
+    const QList<QUuid> ids = addNotes(20);
+    makeDeck();
+    fanFully();
+    deck->rootView()->overflowChip()->click();
+    deck->rootView()->overflowChip()->click();
+    ASSERT_EQ(deck->windowStart(), 12);
+    deck->pointerEntered();
+
+    // At every signal the notes, the chip, the layout and the reveal agree.
+    QStringList halfDone;
+    const auto check = [&](const char* signal) {
+        const DeckModel& m = model();
+        const int slots = static_cast<int>(m.visibleNotes().size()) + (m.overflowCount() > 0 ? 1 : 0);
+        if (m.layout().cardFrames.size() != m.visibleNotes().size()
+            || m.layout().overflowFrame.has_value() != (m.overflowCount() > 0)
+            || m.dashNotes().size() != std::min<qsizetype>(8, store->activeNotes().size())
+            || m.revealedCount() > std::max(1, slots)) {
+            halfDone.append(QString::fromLatin1(signal));
+        }
+    };
+    QObject::connect(&model(), &DeckModel::dashNotesChanged, &model(), [&] { check("dashNotes"); });
+    QObject::connect(&model(), &DeckModel::visibleNotesChanged, &model(), [&] { check("visibleNotes"); });
+    QObject::connect(&model(), &DeckModel::overflowCountChanged, &model(), [&] { check("overflowCount"); });
+    QObject::connect(&model(), &DeckModel::layoutChanged, &model(), [&] { check("layout"); });
+    QObject::connect(&model(), &DeckModel::revealedCountChanged, &model(), [&] { check("revealedCount"); });
+    QSignalSpy visible(&model(), &DeckModel::visibleNotesChanged);
+
+    for (int index = 0; index < 17; ++index) {
+        store->archive(ids.at(index));
+    }
+    settle();
+    ASSERT_EQ(visible.count(), 1);
+    EXPECT_EQ(model().visibleNotes().size(), 3);
+    EXPECT_TRUE(halfDone.isEmpty()) << halfDone.join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(DeckControllerTest, BurstOfChangesIsHandledOnce)
 {
     const QList<QUuid> ids = addNotes(3);

@@ -79,6 +79,36 @@ TEST(DeckModelTest, SettersNotifyOnlyOnARealChange)
     EXPECT_EQ(layoutSpy.count(), 1);
 }
 
+// Contents set together notify only for what differs, and only once all is stored.
+TEST(DeckModelTest, ContentsSetTogetherNotifyAfterAllIsStored)
+{
+    DeckModel model;
+    DeckModel::Contents contents;
+    contents.edge = EdgeSide::left;
+    contents.visibleNotes = {note(QStringLiteral("One"))};
+    contents.layout = DeckLayout::make({0, 0, 1440, 900}, {0, 0, 1440, 875}, EdgeSide::left, 1, 1, 0, 150);
+
+    QStringList seen;
+    QObject::connect(&model, &DeckModel::edgeChanged, &model, [&] {
+        seen.append(QStringLiteral("edge %1 cards").arg(model.layout().cardFrames.size()));
+    });
+    QObject::connect(&model, &DeckModel::visibleNotesChanged, &model, [&] {
+        seen.append(QStringLiteral("visible %1 cards").arg(model.layout().cardFrames.size()));
+    });
+    QObject::connect(&model, &DeckModel::layoutChanged, &model, [&] { seen.append(QStringLiteral("layout")); });
+    QSignalSpy others(&model, &DeckModel::dashNotesChanged);
+    QSignalSpy revealed(&model, &DeckModel::revealedCountChanged);
+
+    model.setContents(contents);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("edge 1 cards"), QStringLiteral("visible 1 cards"),
+                                 QStringLiteral("layout")}));
+    EXPECT_EQ(others.count(), 0);
+    EXPECT_EQ(revealed.count(), 0);
+
+    model.setContents(contents);
+    EXPECT_EQ(seen.size(), 3);
+}
+
 TEST(DeckModelTest, ANoteListDifferingInOneFieldOfOneNoteNotifies)
 {
     DeckModel model;

@@ -118,7 +118,7 @@ TEST_F(HotKeyCenterTest, WithoutAHandlerNoCombinationIsRegistered)
 TEST_F(HotKeyCenterTest, AfterTearDownNoPressArrives)
 {
     centre->registerHotKeys();
-    centre->serviceState().tearDown();
+    centre->tearDown();
 
     EXPECT_FALSE(service.hasHandler());
     EXPECT_TRUE(service.hotKeys().isEmpty());
@@ -127,7 +127,7 @@ TEST_F(HotKeyCenterTest, AfterTearDownNoPressArrives)
     runPending();
     EXPECT_TRUE(calls.isEmpty());
     // A second tear-down changes nothing.
-    centre->serviceState().tearDown();
+    centre->tearDown();
     EXPECT_EQ(service.removeCount, 1);
 }
 

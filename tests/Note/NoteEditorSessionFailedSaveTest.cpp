@@ -37,7 +37,7 @@ protected:
         noteID = store->createNote(NoteColor::yellow, Rect { 100, 100, 280, 360 }, QStringLiteral("0")).id;
         session = std::make_unique<NoteEditorSession>(noteID, store, settings, clock);
         raw = std::make_unique<SQLite::Database>(
-            QFile::encodeName(PindoryDatabase::fileURL()).toStdString(), SQLite::OPEN_READWRITE);
+            QFile::encodeName(PindoryDatabase::filePath()).toStdString(), SQLite::OPEN_READWRITE);
     }
 
     void TearDown() override

@@ -116,6 +116,27 @@ TEST_F(NoteEditorSessionTest, WritesOnlyWhatChanged)
     EXPECT_DOUBLE_EQ(*session->lastSavedAt(), clock.now());
 }
 
+TEST_F(NoteEditorSessionTest, ItsSignalsDuringAFlushFindTheWholeEditWritten)
+{
+    session->setTitle(QStringLiteral("Groceries"));
+    session->setBody(QStringLiteral("- [x] milk"));
+    QStringList early;
+    const auto check = [&](const char* signal) {
+        if (stored().title != session->title() || stored().body != session->body() || !session->lastSavedAt()) {
+            early.append(QString::fromLatin1(signal));
+        }
+    };
+    QObject::connect(session.get(), &NoteEditorSession::bodyFontChanged, session.get(), [&] { check("bodyFont"); });
+    QObject::connect(session.get(), &NoteEditorSession::lastSavedAtChanged, session.get(),
+                     [&] { check("lastSavedAt"); });
+    QSignalSpy fonts(session.get(), &NoteEditorSession::bodyFontChanged);
+
+    session->flush();
+    EXPECT_EQ(writes->count(), 2);
+    EXPECT_GE(fonts.count(), 1);
+    EXPECT_TRUE(early.isEmpty()) << early.join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(NoteEditorSessionTest, ATitleEditedBackWritesNothing)
 {
     session->setTitle(QStringLiteral("Shoppin"));

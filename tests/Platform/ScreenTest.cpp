@@ -64,6 +64,13 @@ TEST(QtScreenCatalogTest, ListsTheQtScreensInApplicationCoordinates)
         EXPECT_EQ(screens[i].frame, ScreenCoordinates::fromQt(QRectF(qtScreens[i]->geometry())));
         EXPECT_EQ(screens[i].visibleFrame, ScreenCoordinates::fromQt(QRectF(qtScreens[i]->availableGeometry())));
     }
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        // The offscreen platform's one 800 x 800 screen is the primary one, so
+        // flipping it about its own height leaves it where it is.
+        ASSERT_EQ(screens.size(), 1);
+        EXPECT_EQ(screens[0].frame, (Rect{0, 0, 800, 800}));
+        EXPECT_EQ(screens[0].visibleFrame, (Rect{0, 0, 800, 800}));
+    }
     ASSERT_TRUE(catalog.mainScreen().has_value());
     EXPECT_EQ(catalog.mainScreen()->frame, screens.first().frame);
 }

@@ -385,6 +385,42 @@ TEST_F(AppSettingsTest, ResetToDefaultsWritesAllElevenRowsAndKeepsTheLastUsedOne
     }
 }
 
+TEST_F(AppSettingsTest, ResetNotifiesOnlyOnceEveryValueIsReset)
+{
+    const auto settings = makeSettings();
+    settings->setEdge(EdgeSide::left);
+    settings->setFanMode(FanMode::click);
+    settings->setKeepOpen(true);
+    settings->setTextSize(24);
+    settings->setFontName(QStringLiteral("system-serif"));
+    settings->setDefaultColor(DefaultNoteColor::pink);
+    settings->setFanCardWidth(260);
+
+    // At each notification every value and its row are the default already.
+    QStringList early;
+    QObject context;
+    const auto check = [&](const char* signal) {
+        if (settings->edge() != EdgeSide::right || settings->fanMode() != FanMode::hover || settings->keepOpen()
+            || settings->textSize() != 14 || settings->fontName() != QLatin1String("system-rounded")
+            || settings->defaultColor() != DefaultNoteColor::cycle || settings->fanCardWidth() != 200
+            || row("edge") != QStringLiteral("right") || row("fanCardWidth") != QStringLiteral("200")) {
+            early.append(QString::fromLatin1(signal));
+        }
+    };
+    QObject::connect(settings.get(), &AppSettings::edgeChanged, &context, [&] { check("edge"); });
+    QObject::connect(settings.get(), &AppSettings::fanModeChanged, &context, [&] { check("fanMode"); });
+    QObject::connect(settings.get(), &AppSettings::keepOpenChanged, &context, [&] { check("keepOpen"); });
+    QObject::connect(settings.get(), &AppSettings::textSizeChanged, &context, [&] { check("textSize"); });
+    QObject::connect(settings.get(), &AppSettings::fontNameChanged, &context, [&] { check("fontName"); });
+    QObject::connect(settings.get(), &AppSettings::defaultColorChanged, &context, [&] { check("defaultColor"); });
+    QObject::connect(settings.get(), &AppSettings::fanCardWidthChanged, &context, [&] { check("fanCardWidth"); });
+    QSignalSpy edgeSpy(settings.get(), &AppSettings::edgeChanged);
+
+    settings->resetToDefaults();
+    EXPECT_EQ(edgeSpy.count(), 1);
+    EXPECT_TRUE(early.isEmpty()) << early.join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(AppSettingsTest, ResetOfDefaultValuesStillWritesEveryRowQuietly)
 {
     const auto settings = makeSettings();

@@ -11,6 +11,7 @@
 #include "ShortcutsSettingsPane.h"
 
 #include <QAccessible>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -148,8 +149,9 @@ TEST(InfoPanesAccessibilityTest, EachShortcutRowIsOneItemAndThePaperMarkIsSkippe
 
 namespace {
 
-// A closer look at small drawings: the widget painted four times as large.
-void saveMagnified(QWidget& widget, const QString& name)
+// A closer look at small drawings: the widget painted four times as large,
+// saved and returned.
+QImage saveMagnified(QWidget& widget, const QString& name)
 {
     widget.resize(widget.sizeHint());
     QPixmap magnified(widget.size() * 4);
@@ -162,6 +164,19 @@ void saveMagnified(QWidget& widget, const QString& name)
     view.setPixmap(magnified);
     view.resize(magnified.size());
     test::saveScreenshot(&view, name);
+    return magnified.toImage();
+}
+
+// The darkest grey level in a part of a picture.
+int darkest(const QImage& image, const QRect& area)
+{
+    int level = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            level = std::min(level, qGray(image.pixel(x, y)));
+        }
+    }
+    return level;
 }
 
 TEST(SettingsDrawingsTest, MagnifiedPictures)
@@ -170,7 +185,12 @@ TEST(SettingsDrawingsTest, MagnifiedPictures)
     saveMagnified(mark, QStringLiteral("magnified-about-mark"));
     DeckEdgePreview preview(EdgeSide::left,
                             {NoteColor::yellow, NoteColor::green, NoteColor::blue, NoteColor::purple, NoteColor::pink});
-    saveMagnified(preview, QStringLiteral("magnified-edge-preview"));
+    const QImage edge = saveMagnified(preview, QStringLiteral("magnified-edge-preview"));
+    // The dark pill hugs the left side of the little screen; the right side is sky.
+    for (const int y : {170, 350}) {
+        EXPECT_LT(qGray(edge.pixel(40, y)), 110) << y;
+        EXPECT_GT(qGray(edge.pixel(744, y)), 180) << y;
+    }
     SettingsColorSwatch grey(DefaultNoteColor::grey);
     grey.setChecked(true);
     saveMagnified(grey, QStringLiteral("magnified-swatch-selected"));
@@ -178,7 +198,10 @@ TEST(SettingsDrawingsTest, MagnifiedPictures)
     cycle.setChecked(true);
     saveMagnified(cycle, QStringLiteral("magnified-cycle-selected"));
     SettingsKeycap cap(QStringLiteral("Ctrl+Alt+N"));
-    saveMagnified(cap, QStringLiteral("magnified-keycap"));
+    const QImage key = saveMagnified(cap, QStringLiteral("magnified-keycap"));
+    // A light key face with the keys written on it in dark ink.
+    EXPECT_EQ(key.pixel(10, 54), qRgb(244, 244, 244));
+    EXPECT_LT(darkest(key, QRect(30, 24, 340, 60)), 60);
 }
 
 } // namespace

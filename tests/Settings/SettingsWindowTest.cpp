@@ -180,11 +180,22 @@ TEST_F(SettingsWindowTest, ScreenshotsOfEveryPane)
     QWidget* window = controller->window();
     controller->present();
     QCoreApplication::processEvents();
+    // The sidebar rows lie 30 points apart from y = 22; the chosen one is the darker.
+    int row = 0;
     for (const SettingsPane pane : SettingsPanes::allCases) {
         root()->setPane(pane);
         QCoreApplication::processEvents();
-        test::saveScreenshot(window, QStringLiteral("settings-") + SettingsPanes::rawValue(pane));
+        const QImage picture(test::saveScreenshot(window, QStringLiteral("settings-") + SettingsPanes::rawValue(pane)));
+        ASSERT_FALSE(picture.isNull());
+        for (int other = 0; other < 5; ++other) {
+            if (other != row) {
+                EXPECT_LT(qGray(picture.pixel(150, 22 + 30 * row)), qGray(picture.pixel(150, 22 + 30 * other)))
+                    << SettingsPanes::rawValue(pane).toStdString() << " against row " << other;
+            }
+        }
+        ++row;
     }
+    EXPECT_EQ(row, 5);
     // The whole of the longer panes, in a taller window.
     window->resize(720, 1000);
     for (const SettingsPane pane : {SettingsPane::general, SettingsPane::deck}) {

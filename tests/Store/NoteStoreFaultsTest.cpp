@@ -228,7 +228,7 @@ TEST_F(NoteStoreFaultsTest, FilesOfOtherProgramsOrNewerVersionsFailTheOpeningAnd
         { "a database of a newer version",
             [](const QString& path) {
                 {
-                    PindoryDatabase::openQueue(false);
+                    PindoryDatabase::open(false);
                 }
                 SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
                 db.exec("INSERT INTO pindory_migrations (identifier) VALUES ('v2')");
@@ -303,7 +303,7 @@ TEST_F(NoteStoreFaultsTest, AKeyIsMadeOnlyForADatabaseWithoutSealedBodies)
         { "no database yet", [] {} },
         { "a database with preferences but no notes",
             [] {
-                auto database = PindoryDatabase::openQueue(false);
+                auto database = PindoryDatabase::open(false);
                 database->connection().exec("INSERT INTO settings (key, value) VALUES ('edge', 'left')");
             } },
     };

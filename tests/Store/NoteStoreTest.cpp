@@ -73,7 +73,7 @@ protected:
     void seed(const QList<Note>& notes)
     {
         const CryptoBox crypto(secrets);
-        auto database = PindoryDatabase::openQueue(false);
+        auto database = PindoryDatabase::open(false);
         for (const Note& note : notes) {
             NoteRecord::fromNote(note, crypto).save(database->connection());
         }

@@ -72,17 +72,17 @@ void expectCurrentSchema(SQLite::Database& db)
 
 TEST(PindoryDatabase, InMemoryDatabaseHasTheCurrentSchema)
 {
-    auto database = PindoryDatabase::openQueue(true);
+    auto database = PindoryDatabase::open(true);
     expectCurrentSchema(database->connection());
 }
 
 TEST(PindoryDatabase, FileLivesInAPrivateFolderOfTheDataHome)
 {
     test::TemporaryDataHome home;
-    EXPECT_EQ(PindoryDatabase::fileURL(), home.databasePath());
-    EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/Pindory"))) << "fileURL creates nothing";
+    EXPECT_EQ(PindoryDatabase::filePath(), home.databasePath());
+    EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/Pindory"))) << "filePath creates nothing";
 
-    auto database = PindoryDatabase::openQueue(false);
+    auto database = PindoryDatabase::open(false);
     expectCurrentSchema(database->connection());
     EXPECT_EQ(permissions(home.path() + QStringLiteral("/Pindory")), 0700u);
     EXPECT_EQ(permissions(home.databasePath()), 0600u);
@@ -96,7 +96,7 @@ TEST(PindoryDatabase, MissingDataHomeIsCreated)
     test::TemporaryDataHome home;
     const QString nested = home.path() + QStringLiteral("/deeper/share");
     qputenv("XDG_DATA_HOME", QFile::encodeName(nested));
-    auto database = PindoryDatabase::openQueue(false);
+    auto database = PindoryDatabase::open(false);
     EXPECT_TRUE(QFileInfo::exists(nested + QStringLiteral("/Pindory/pindory.sqlite")));
 }
 
@@ -107,7 +107,7 @@ TEST(PindoryDatabase, UnusableLocationFailsTheOpening)
     QFile blocker(home.path() + QStringLiteral("/Pindory"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_THROW(PindoryDatabase::openQueue(false), PlatformFileError);
+    EXPECT_THROW(PindoryDatabase::open(false), PlatformFileError);
 }
 
 TEST(PindoryDatabase, ReopeningRunsNoMigrationAndChangesNothing)
@@ -115,14 +115,14 @@ TEST(PindoryDatabase, ReopeningRunsNoMigrationAndChangesNothing)
     test::TemporaryDataHome home;
     QStringList before;
     {
-        auto database = PindoryDatabase::openQueue(false);
+        auto database = PindoryDatabase::open(false);
         database->connection().exec(
             "INSERT INTO settings (key, value) VALUES ('edge', 'left');"
             "INSERT INTO notes VALUES ('0E9F0E94-5DB8-4E3F-9E1B-2C4C9A6B3D10', 't', x'00', x'01', 'blue', NULL, "
             "NULL, '[]', 'active', 1, 2.5, 1, 2, 3, 4, '0', 5, 6, NULL)");
         before = test::dump(database->connection());
     }
-    auto reopened = PindoryDatabase::openQueue(false);
+    auto reopened = PindoryDatabase::open(false);
     const int changesBefore = reopened->connection().getTotalChanges();
     EXPECT_EQ(test::dump(reopened->connection()), before);
     EXPECT_EQ(changesBefore, 0) << "opening wrote rows";

@@ -146,7 +146,7 @@ void GlobalShortcutX11Test::aRegisteredCombinationReachesItsCallback()
     EXPECT_TRUE(calls.isEmpty());
 
     // After tear-down the combination is free again.
-    centre->serviceState().tearDown();
+    centre->tearDown();
     ASSERT_TRUE(press("ctrl+alt+n"));
     QTest::qWait(200);
     EXPECT_TRUE(calls.isEmpty());
@@ -155,7 +155,7 @@ void GlobalShortcutX11Test::aRegisteredCombinationReachesItsCallback()
 void GlobalShortcutX11Test::aCombinationHeldByAnotherClientFailsAndTheOthersStillWork()
 {
     calls.clear();
-    centre->serviceState().tearDown();
+    centre->tearDown();
     // A second client takes Ctrl+Alt+A first.
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);
     ASSERT_EQ(xcb_connection_has_error(other), 0);
