@@ -58,7 +58,7 @@ TEST(HotKeyCenterPortalTest, EachActivationRunsItsCallbackOnce)
 
     // Torn down, the session is closed and activations reach nothing.
     const QString session = portal.sessionHandle();
-    centre.serviceState().tearDown();
+    centre.tearDown();
     calls.clear();
     portal.activate(QStringLiteral("archive"), session);
     PortalGlobalShortcutService::available(QDBusConnection::sessionBus(), portal.service(), 10000);
