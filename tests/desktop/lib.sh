@@ -7,7 +7,8 @@
 #
 # Environment (set by CTest): PINDORY_BINARY, PINDORY_DESKTOP_CHECKER,
 # PINDORY_SOURCE_DIR, PINDORY_SCREENSHOT_DIR. PINDORY_TRIAL_TIMEOUT (seconds,
-# default 30) bounds every wait for a condition.
+# default 30) bounds every wait for a condition; PINDORY_TRIAL_TRACE=1 traces
+# every step.
 
 set -euo pipefail
 
@@ -18,7 +19,14 @@ if [ -z "${PINDORY_TRIAL_INNER:-}" ]; then
     "${PINDORY_SOURCE_DIR:?}/scripts/session" --desktop bash "$0" "$@"
 fi
 
+# PINDORY_TRIAL_TRACE=1 traces every step.
+if [ -n "${PINDORY_TRIAL_TRACE:-}" ]; then set -x; fi
+
 trial_timeout=${PINDORY_TRIAL_TIMEOUT:-30}
+
+# No X client call may hang a trial: each gets a bound of its own.
+xdotool() { timeout 10 xdotool "$@"; }
+import() { timeout 20 import "$@"; }
 trial_name=""
 trial_shots=""
 trial_work=""
@@ -34,6 +42,8 @@ trial_begin() {
   trial_work="$XDG_RUNTIME_DIR/trial"
   mkdir -p "$trial_work"
   trap trial_end EXIT
+  # A step that fails outside a condition ends the trial with what it saw.
+  trap 'fail "a step failed (line $LINENO: $BASH_COMMAND)"' ERR
   # Typing is driven key by key; on a loaded machine a key may stay down
   # longer than the repeat delay, so the keyboard does not repeat unless a
   # trial asks for it.
@@ -79,13 +89,22 @@ shot() {
   echo "$file"
 }
 
+# Saves one window as <trial>-<name>.png (quicker than the whole screen) and
+# prints the file's path.
+shot_window() {
+  local file="$trial_shots/$trial_name-$2.png"
+  import -window "$1" "$file" 2>/dev/null
+  echo "$file"
+}
+
 # Polls a condition (a command) until it holds; fails the trial after the
 # timeout, naming what it waited for.
 wait_for() {
   local what=$1
   shift
-  local deadline=$((SECONDS + trial_timeout))
-  while ! "$@" >/dev/null 2>&1; do
+  local deadline=$((SECONDS + trial_timeout)) errors=/dev/null
+  [ -n "${PINDORY_TRIAL_TRACE:-}" ] && errors=/dev/stderr
+  while ! "$@" >/dev/null 2>"$errors"; do
     if [ "$SECONDS" -ge "$deadline" ]; then
       fail "waited ${trial_timeout}s for: $what"
     fi
@@ -93,12 +112,27 @@ wait_for() {
   done
 }
 
+# As wait_for, and prints the condition's output once it holds (for a
+# condition that finds something: a window, a button).
+wait_for_value() {
+  local what=$1
+  shift
+  local deadline=$((SECONDS + trial_timeout)) value
+  until value=$("$@" 2>/dev/null); do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      fail "waited ${trial_timeout}s for: $what"
+    fi
+    sleep 0.1
+  done
+  echo "$value"
+}
+
 # Holds a condition true for a moment: fails when it stops holding within
 # the given seconds (for "nothing else happens" checks).
 holds_for() {
   local seconds=$1 what=$2
   shift 2
-  local deadline=$((SECONDS + seconds))
+  local deadline=$((SECONDS + seconds + 1))
   while [ "$SECONDS" -lt "$deadline" ]; do
     "$@" >/dev/null 2>&1 || fail "stopped holding: $what"
     sleep 0.1
@@ -197,9 +231,14 @@ colour_near() {
 
 # The pointer and the keyboard
 
-pointer_to() { xdotool mousemove --sync "$1" "$2"; }
+# Moves the pointer and waits until it is there.
+pointer_to() {
+  xdotool mousemove "$1" "$2"
+  wait_for "the pointer at $1,$2" pointer_at "$1" "$2"
+}
+pointer_at() { [ "$(xdotool getmouselocation | cut -d' ' -f1-2)" = "x:$1 y:$2" ]; }
 click_at() {
-  xdotool mousemove --sync "$1" "$2"
+  pointer_to "$1" "$2"
   xdotool click "${3:-1}"
 }
 keys() { xdotool key --delay 40 "$@"; }
@@ -419,9 +458,10 @@ note_close_at() { read -r x y w h < <(geometry "$1"); echo "$((x + w - 30)) $((y
 # Drags with the left button from one point to another in steps.
 drag() {
   local x0=$1 y0=$2 x1=$3 y1=$4 i
-  xdotool mousemove --sync "$x0" "$y0" mousedown 1
+  pointer_to "$x0" "$y0"
+  xdotool mousedown 1
   for i in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove --sync $((x0 + (x1 - x0) * i / 8)) $((y0 + (y1 - y0) * i / 8))
+    pointer_to $((x0 + (x1 - x0) * i / 8)) $((y0 + (y1 - y0) * i / 8))
   done
   xdotool mouseup 1
 }

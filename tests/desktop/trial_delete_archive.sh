@@ -22,7 +22,7 @@ alpha_fill=$(fill_of "$alpha"); banana_fill=$(fill_of "$banana"); cherry_fill=$(
 [ "$alpha_fill" != "$banana_fill" ] && [ "$banana_fill" != "$cherry_fill" ] || fail "new notes share a colour"
 
 # Delete with the toast, then Undo.
-xdotool windowactivate --sync "$alpha_win" >/dev/null 2>&1 || true
+xdotool windowactivate "$alpha_win" >/dev/null 2>&1 || true
 wait_for "the keyboard in the alpha note" has_focus "$alpha_win"
 keys ctrl+BackSpace
 toast_window() {
@@ -39,11 +39,13 @@ no_note_window || fail "the note window stays on screen after the delete"
 deleted=$(store -r "[.notes[] | select(.id == \"$alpha\")] | length")
 # The toast lasts 10 s: Undo is clicked at once, the checks follow.
 read -r tx ty tw th < <(geometry "$toast")
-file=$(shot toast)
 # The Undo button: the last light run along a row through the toast's upper
-# half, above the button's text.
-read -r ux0 ux1 < <(row_runs "$file" "$tx" $((ty + th / 2 - 7)) "$tw" "#ffffff" 3 | tail -n 1) || fail "no Undo button"
-click_at $(((ux0 + ux1) / 2)) $((ty + th / 2))
+# half, above the button's text, once the toast has faded in.
+undo_button() {
+  row_runs "$(shot_window "$toast" toast)" 0 $((th / 2 - 7)) "$tw" "#ffffff" 3 | tail -n 1 | grep .
+}
+read -r ux0 ux1 < <(wait_for_value "the Undo button drawn" undo_button)
+click_at $((tx + (ux0 + ux1) / 2)) $((ty + th / 2))
 [ "$deleted" -eq 0 ] || fail "the deleted note was still in the store while the toast showed"
 wait_for "the note back in the store" store_has \
   "[.notes[] | select(.id == \"$alpha\" and .body == \"alpha apples\" and .state == \"active\")] | length == 1"

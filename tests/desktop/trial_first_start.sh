@@ -37,7 +37,7 @@ read -r ix iy iw ih < <(geometry "$(tray_icon)")
 
 # Return chooses "Continue"; the program keeps running.
 notice=$(notice_window)
-xdotool windowactivate --sync "$notice" >/dev/null 2>&1 || true
+xdotool windowactivate "$notice" >/dev/null 2>&1 || true
 wait_for "the notice to take the keyboard" has_focus "$notice"
 keys Return
 wait_for "the notice to close" eval '! notice_window'

@@ -43,8 +43,7 @@ card_of_note() {
 }
 read -r px py pw ph < <(pill_rect "$deck") || fail "no pill"
 pointer_to $((px + pw / 2)) $((py + ph / 2))
-wait_for "the note's card in the fanned deck" card_of_note
-read -r top bottom < <(card_of_note)
+read -r top bottom < <(wait_for_value "the note's card in the fanned deck" card_of_note)
 read -r dx dy dw dh < <(geometry "$deck")
 click_at $((dx + dw - 50)) $(((top + bottom) / 2))
 wait_for "the note to open again" note_window

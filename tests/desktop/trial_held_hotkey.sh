@@ -1,5 +1,5 @@
 # Holding Ctrl+Alt+N for 1.5 s (long enough for the keyboard to repeat) makes
-# one note.
+# one note, from the bare desktop and while a note has the keyboard.
 source "$(dirname "$0")/lib.sh"
 trial_begin held_hotkey
 
@@ -7,7 +7,10 @@ start_app
 wait_for "the deck on the right edge" deck_window right
 wait_for "the icon in the tray" tray_icon
 store_has '(.notes | length) == 1' || fail "expected only the seeded note"
+# The keyboard repeats soon: the repeats start before the new note can take
+# the keyboard, as on a slow or busy desktop.
 xset r on
+xset r rate 60 30
 
 # Held twice: from the bare desktop, then while the new note has the keyboard.
 hold_new_note_keys() {

@@ -21,7 +21,7 @@ windows_after=$(xdotool search --classname '^pindory$' | sort | tr '\n' ' ')
 win=$(new_note_window)
 text="the quick brown fox jumps over the lazy dog and keeps running along the river bank until the sun sets behind the hills"
 read -r nx ny nw nh < <(geometry "$win")
-xdotool type --delay 60 -- "$text" &
+command xdotool type --delay 60 -- "$text" &
 typist=$!
 typed_something() { [ "$(count_dark "$(shot typing)" $((nx + 12)) $((ny + 100)) $((nw - 24)) 40)" -ge 20 ]; }
 wait_for "typed text on the note" typed_something
