@@ -1,5 +1,6 @@
 # A second copy started while the first runs ends at once with status 0 and
-# changes nothing; SIGTERM while the user types writes what was typed.
+# changes nothing; SIGTERM while the user types writes what was typed, and
+# SIGTERM right after a drag keeps the dropped frame.
 source "$(dirname "$0")/lib.sh"
 trial_begin instance_signal
 
@@ -34,3 +35,20 @@ body=$(store -r '[.notes[] | select(.body != "")] | .[0].body // ""')
 note "stored after SIGTERM: \"$body\""
 [ -n "$body" ] || fail "nothing typed was stored"
 [[ "$text" == "$body"* ]] || fail "the stored text \"$body\" is not what was typed"
+
+# SIGTERM right after a note is dragged (as a logout may send it) keeps the
+# note where it was dropped.
+start_app
+wait_for "the deck on the right edge" deck_window right
+win=$(new_note_window)
+id=$(store -r '[.notes[] | select(.body == "" and .state == "active")] | sort_by(.createdAt) | last | .id')
+read -r gx gy < <(note_grip_at "$win")
+read -r fx fy fw fh < <(model_frame "$win")
+# The window follows the grip exactly (trial "frame"); y grows upward here.
+dropped="$((fx - 500)) $((fy - 120)) $fw $fh"
+drag "$gx" "$gy" $((gx - 500)) $((gy + 120))
+kill -TERM "$app_pid"
+wait_app_exit
+[ "$app_status" -eq 0 ] || fail "SIGTERM ended pindory with status $app_status"
+note "dropped at $dropped, stored $(stored_frame "$id")"
+[ "$(stored_frame "$id")" = "$dropped" ] || fail "the note was dropped at $dropped but is stored at $(stored_frame "$id")"
