@@ -1,8 +1,9 @@
 // Prints what the database of the current session holds, as one JSON object,
 // for the desktop trials: the notes with their decrypted bodies and the rows of
-// the settings table. The body key comes from the session's secret service,
-// as it does for the program. Nothing is written: without a database file the
-// answer is {"database": false} and no file or key is made.
+// the settings table. The store is opened as the program opens it, with the
+// body key from the session's secret service; that leaves a database the
+// program has made as it was. Without a database file the answer is
+// {"database": false}, and no file or key is made.
 //
 //   pindory_desktop_checker
 
@@ -25,9 +26,23 @@ using namespace pindory;
 namespace {
 
 const char* const settingKeys[] = {
-    "edge",          "fanMode",       "keepOpen",     "overFullscreen", "textSize", "font",
-    "launchAtLogin", "showMenuBarTitle", "showSavedLabel", "defaultColor", "fanCardWidth", "lastColor",
-    "lastPosX",      "lastPosY",      "lastWidth",    "lastHeight",     "lastDisplayID",
+    "edge",
+    "fanMode",
+    "keepOpen",
+    "overFullscreen",
+    "textSize",
+    "font",
+    "launchAtLogin",
+    "showMenuBarTitle",
+    "showSavedLabel",
+    "defaultColor",
+    "fanCardWidth",
+    "lastColor",
+    "lastPosX",
+    "lastPosY",
+    "lastWidth",
+    "lastHeight",
+    "lastDisplayID",
 };
 
 QJsonObject noteObject(const Note& note)
@@ -42,8 +57,8 @@ QJsonObject noteObject(const Note& note)
     object.insert(QStringLiteral("state"), NoteStates::rawValue(note.state));
     object.insert(QStringLiteral("pinned"), note.pinned);
     object.insert(QStringLiteral("sortOrder"), note.sortOrder);
-    object.insert(QStringLiteral("frame"),
-                  QJsonArray{note.frame.x, note.frame.y, note.frame.width, note.frame.height});
+    object.insert(
+        QStringLiteral("frame"), QJsonArray { note.frame.x, note.frame.y, note.frame.width, note.frame.height });
     object.insert(QStringLiteral("displayID"), note.displayID);
     object.insert(QStringLiteral("createdAt"), note.createdAt);
     object.insert(QStringLiteral("updatedAt"), note.updatedAt);

@@ -19,7 +19,6 @@ if [ -z "${PINDORY_TRIAL_INNER:-}" ]; then
     "${PINDORY_SOURCE_DIR:?}/scripts/session" --desktop bash "$0" "$@"
 fi
 
-# PINDORY_TRIAL_TRACE=1 traces every step.
 if [ -n "${PINDORY_TRIAL_TRACE:-}" ]; then set -x; fi
 
 trial_timeout=${PINDORY_TRIAL_TIMEOUT:-30}
@@ -27,6 +26,7 @@ trial_timeout=${PINDORY_TRIAL_TIMEOUT:-30}
 # No X client call may hang a trial: each gets a bound of its own.
 xdotool() { timeout 10 xdotool "$@"; }
 import() { timeout 20 import "$@"; }
+
 trial_name=""
 trial_shots=""
 trial_work=""

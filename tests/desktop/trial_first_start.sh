@@ -23,7 +23,7 @@ read -r px py pw ph < <(pill_rect "$deck") || fail "no pill drawn in the deck wi
 note "pill at $px,$py ${pw}x$ph"
 [ $((px + pw)) -eq "$sw" ] || fail "the pill does not touch the right edge"
 [ "$ph" -ge 30 ] || fail "the pill is only $ph pixels high"
-[ "$py" -gt $((sh / 4)) ] && [ $((py + ph)) -lt $((sh * 3 / 4)) ] || fail "the pill is not in the middle third"
+[ "$py" -gt $((sh / 4)) ] && [ $((py + ph)) -lt $((sh * 3 / 4)) ] || fail "the pill is not in the middle half of the edge"
 
 wait_for "one seeded note" store_has '(.notes | length) == 1'
 store_has '.notes[0] | .state == "active" and .color == "yellow" and .title == "" and .body == ""' ||
