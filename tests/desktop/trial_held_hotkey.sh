@@ -21,7 +21,7 @@ hold_new_note_keys() {
 for expected in 1 2; do
   hold_new_note_keys
   wait_for "note window $expected" eval '[ "$(note_window_count)" -ge '"$expected"' ]'
-  holds_for 2 "$expected note windows" eval '[ "$(note_window_count)" -eq '"$expected"' ]'
+  holds_for 2 "one new note window per hold ($expected in all)" eval '[ "$(note_window_count)" -eq '"$expected"' ]'
   notes=$(store '.notes | length')
   [ "$notes" -eq $((expected + 1)) ] || fail "after hold $expected: $notes notes in all, not $((expected + 1))"
   note "hold $expected made one note"
