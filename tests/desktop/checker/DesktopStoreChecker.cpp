@@ -1,0 +1,109 @@
+// Prints what the database of the current session holds, as one JSON object,
+// for the desktop trials: the notes with their decrypted bodies and the rows of
+// the settings table. The store is opened as the program opens it, with the
+// body key from the session's secret service; that leaves a database the
+// program has made as it was. Without a database file the answer is
+// {"database": false}, and no file or key is made.
+//
+//   pindory_desktop_checker
+
+#include "LibsecretStore.h"
+#include "Clock.h"
+#include "NoteStore.h"
+#include "PindoryDatabase.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <exception>
+
+using namespace pindory;
+
+namespace {
+
+const char* const settingKeys[] = {
+    "edge",
+    "fanMode",
+    "keepOpen",
+    "overFullscreen",
+    "textSize",
+    "font",
+    "launchAtLogin",
+    "showMenuBarTitle",
+    "showSavedLabel",
+    "defaultColor",
+    "fanCardWidth",
+    "lastColor",
+    "lastPosX",
+    "lastPosY",
+    "lastWidth",
+    "lastHeight",
+    "lastDisplayID",
+};
+
+QJsonObject noteObject(const Note& note)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("id"), note.id.toString(QUuid::WithoutBraces).toUpper());
+    object.insert(QStringLiteral("title"), note.title);
+    object.insert(QStringLiteral("body"), note.body);
+    object.insert(QStringLiteral("color"), NoteColors::rawValue(note.color));
+    // The paper colour as the screen shows it, for the trials' pixel checks.
+    object.insert(QStringLiteral("fill"), NoteColors::fill(note.color).name());
+    object.insert(QStringLiteral("state"), NoteStates::rawValue(note.state));
+    object.insert(QStringLiteral("pinned"), note.pinned);
+    object.insert(QStringLiteral("sortOrder"), note.sortOrder);
+    object.insert(
+        QStringLiteral("frame"), QJsonArray { note.frame.x, note.frame.y, note.frame.width, note.frame.height });
+    object.insert(QStringLiteral("displayID"), note.displayID);
+    object.insert(QStringLiteral("createdAt"), note.createdAt);
+    object.insert(QStringLiteral("updatedAt"), note.updatedAt);
+    return object;
+}
+
+void print(const QJsonObject& object)
+{
+    const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+    std::fputc('\n', stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QJsonObject answer;
+    try {
+        if (!QFileInfo::exists(PindoryDatabase::filePath())) {
+            answer.insert(QStringLiteral("database"), false);
+            print(answer);
+            return 0;
+        }
+        LibsecretStore secrets;
+        NoteStore store(false, secrets, Clock::system());
+        QJsonArray notes;
+        for (const Note& note : store.notes()) {
+            notes.append(noteObject(note));
+        }
+        QJsonObject settings;
+        for (const char* key : settingKeys) {
+            if (const std::optional<QString> value = store.setting(QLatin1String(key))) {
+                settings.insert(QLatin1String(key), *value);
+            }
+        }
+        answer.insert(QStringLiteral("database"), true);
+        answer.insert(QStringLiteral("notes"), notes);
+        answer.insert(QStringLiteral("settings"), settings);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "pindory_desktop_checker: %s\n", error.what());
+        return 2;
+    }
+    print(answer);
+    return 0;
+}
