@@ -8,6 +8,7 @@ start_app
 wait_for "the deck on the right edge" deck_window right
 wait_for "the icon in the tray" tray_icon
 store_has '(.notes | length) == 1' || fail "expected only the seeded note"
+wait_for "the hot keys held" hot_keys_ready
 xset r on
 
 hold_new_note_keys() {
