@@ -466,11 +466,15 @@ drag() {
   xdotool mouseup 1
 }
 
+# True once the program holds its hot keys (it grabs them after the decks show).
+hot_keys_ready() { "$PINDORY_DESKTOP_CHECKER" --hot-key-held; }
+
 # Makes a note with Ctrl+Alt+N and waits for its window to take the keyboard;
 # prints the window.
 new_note_window() {
   local before
   before=$(note_windows | tr '\n' ' ')
+  wait_for "the hot keys held" hot_keys_ready
   keys ctrl+alt+n
   wait_for "a new note window" new_window_since "$before"
   local id

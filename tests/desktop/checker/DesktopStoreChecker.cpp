@@ -6,6 +6,9 @@
 // {"database": false}, and no file or key is made.
 //
 //   pindory_desktop_checker
+//   pindory_desktop_checker --hot-key-held
+//       exits 0 when another client holds the grab of Ctrl+Alt+N on the X
+//       server (the program has registered its hot keys), 1 when not.
 
 #include "LibsecretStore.h"
 #include "Clock.h"
@@ -19,7 +22,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 
 using namespace pindory;
@@ -73,10 +81,44 @@ void print(const QJsonObject& object)
     std::fputc('\n', stdout);
 }
 
+// Tries to grab Ctrl+Alt+N on the root window: BadAccess means another
+// client holds it. A grab that succeeds is let go at once.
+int hotKeyHeld()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return 2;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection);
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, 'n');
+    int answer = 1;
+    if (codes && codes[0] != XCB_NO_SYMBOL) {
+        const uint16_t modifiers = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+        xcb_generic_error_t* error = xcb_request_check(connection,
+            xcb_grab_key_checked(connection, 0, root, modifiers, codes[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        if (error) {
+            answer = error->error_code == XCB_ACCESS ? 0 : 2;
+            std::free(error);
+        } else {
+            xcb_ungrab_key(connection, codes[0], root, modifiers);
+            xcb_flush(connection);
+        }
+    }
+    std::free(codes);
+    xcb_key_symbols_free(symbols);
+    xcb_disconnect(connection);
+    return answer;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--hot-key-held") == 0) {
+        return hotKeyHeld();
+    }
     QCoreApplication application(argc, argv);
     QJsonObject answer;
     try {
