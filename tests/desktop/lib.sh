@@ -163,6 +163,9 @@ wait_app_exit() {
   app_status=0
   wait "$app_pid" || app_status=$?
   app_pid=""
+  # The X server lets go of a closed connection's key grabs in its own time; a
+  # program started before that could not take its hot keys.
+  wait_for "the X server to let go of the hot keys" eval '! hot_keys_ready'
 }
 
 # Windows (X window ids in decimal)
