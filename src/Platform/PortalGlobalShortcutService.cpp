@@ -1,5 +1,7 @@
 #include "PortalGlobalShortcutService.h"
 
+#include "PortalShortcutEntry.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -15,36 +17,6 @@
 
 namespace pindory {
 
-// One entry of the portal's a(sa{sv}) shortcut lists: the shortcut id and its
-// properties (description, preferred_trigger, trigger_description).
-struct PortalShortcutEntry {
-    QString id;
-    QVariantMap properties;
-};
-
-} // namespace pindory
-
-Q_DECLARE_METATYPE(pindory::PortalShortcutEntry)
-
-namespace pindory {
-
-// Found by argument-dependent lookup, so outside the unnamed namespace.
-static QDBusArgument& operator<<(QDBusArgument& argument, const PortalShortcutEntry& entry)
-{
-    argument.beginStructure();
-    argument << entry.id << entry.properties;
-    argument.endStructure();
-    return argument;
-}
-
-static const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcutEntry& entry)
-{
-    argument.beginStructure();
-    argument >> entry.id >> entry.properties;
-    argument.endStructure();
-    return argument;
-}
-
 namespace {
 
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
@@ -55,8 +27,7 @@ const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session"
 void registerTypes()
 {
     static const bool registered = [] {
-        qDBusRegisterMetaType<PortalShortcutEntry>();
-        qDBusRegisterMetaType<QList<PortalShortcutEntry>>();
+        PortalShortcutEntry::registerDBusTypes();
         return true;
     }();
     Q_UNUSED(registered);

@@ -1,5 +1,7 @@
 #include "FakeDesktopPortal.h"
 
+#include "PortalShortcutEntry.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -9,35 +11,6 @@
 #include <QMetaObject>
 
 namespace pindory {
-
-// One entry of the portal's a(sa{sv}) shortcut lists.
-struct FakePortalShortcut {
-    QString id;
-    QVariantMap properties;
-};
-
-} // namespace pindory
-
-Q_DECLARE_METATYPE(pindory::FakePortalShortcut)
-
-namespace pindory {
-
-// Found by argument-dependent lookup, so outside the unnamed namespace.
-static QDBusArgument& operator<<(QDBusArgument& argument, const FakePortalShortcut& entry)
-{
-    argument.beginStructure();
-    argument << entry.id << entry.properties;
-    argument.endStructure();
-    return argument;
-}
-
-static const QDBusArgument& operator>>(const QDBusArgument& argument, FakePortalShortcut& entry)
-{
-    argument.beginStructure();
-    argument >> entry.id >> entry.properties;
-    argument.endStructure();
-    return argument;
-}
 
 namespace {
 
@@ -174,9 +147,9 @@ public:
 
 private:
     // The shortcuts the portal reports bound.
-    static QList<FakePortalShortcut> boundList(const QList<BoundShortcut>& shortcuts, const Answers& answers)
+    static QList<PortalShortcutEntry> boundList(const QList<BoundShortcut>& shortcuts, const Answers& answers)
     {
-        QList<FakePortalShortcut> list;
+        QList<PortalShortcutEntry> list;
         for (const BoundShortcut& shortcut : shortcuts) {
             if (!answers.boundIds || answers.boundIds->contains(shortcut.id)) {
                 QVariantMap properties;
@@ -212,8 +185,7 @@ FakeDesktopPortal::FakeDesktopPortal(bool offersShortcuts, const QString& servic
     , m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName))
     , m_object(std::make_unique<Object>(*this, offersShortcuts))
 {
-    qDBusRegisterMetaType<FakePortalShortcut>();
-    qDBusRegisterMetaType<QList<FakePortalShortcut>>();
+    PortalShortcutEntry::registerDBusTypes();
     m_thread.start();
     m_object->moveToThread(&m_thread);
     // Registered from the object's own thread, which QtDBus expects.
