@@ -1,7 +1,7 @@
 #include "LibraryCardGrid.h"
 
 #include "LibraryModel.h"
-#include "LibraryShadow.h"
+#include "DropShadow.h"
 #include "LibraryStickyCard.h"
 
 #include <QPaintEvent>
@@ -19,7 +19,7 @@ namespace {
 // the hover lift and the deepest shadow (blur 18, 10 down).
 int cardReach()
 {
-    return LibraryStickyCard::margin + LibraryShadow::margin(18) + 10;
+    return LibraryStickyCard::margin + DropShadow::margin(18) + 10;
 }
 
 } // namespace

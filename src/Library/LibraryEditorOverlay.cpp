@@ -4,7 +4,7 @@
 #include "LibraryGhostButton.h"
 #include "LibraryModel.h"
 #include "LibraryPaperFill.h"
-#include "LibraryShadow.h"
+#include "DropShadow.h"
 #include "LibraryStyle.h"
 #include "LibrarySymbolButton.h"
 #include "NoteBodyTextView.h"
@@ -330,7 +330,7 @@ void LibraryEditorOverlay::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), LibraryStyle::withOpacity(Qt::black, backdropOpacity));
     if (m_card->isVisibleTo(this)) {
         painter.setRenderHint(QPainter::Antialiasing);
-        LibraryShadow::paint(painter, QRectF(m_card->geometry()), cornerRadius, 18, 0.4, 12);
+        DropShadow::paint(painter, QRectF(m_card->geometry()), cornerRadius, 18, 0.4, 12);
     }
 }
 

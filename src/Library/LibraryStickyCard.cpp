@@ -5,7 +5,7 @@
 #include "LibraryModel.h"
 #include "LibraryPaperFill.h"
 #include "LibraryRelativeDate.h"
-#include "LibraryShadow.h"
+#include "DropShadow.h"
 #include "LibraryStyle.h"
 #include "NotePlacement.h"
 #include "NoteStore.h"
@@ -230,10 +230,10 @@ void LibraryStickyCard::paintShadow(QPainter& painter) const
     const QRectF shape = liftTransform().mapRect(cardRect());
     // The resting and the hovered shadow, cross-faded as the card lifts.
     if (p < 1) {
-        LibraryShadow::paint(painter, shape, cornerRadius, 10, 0.28 * (1 - p) * fade, 6);
+        DropShadow::paint(painter, shape, cornerRadius, 10, 0.28 * (1 - p) * fade, 6);
     }
     if (p > 0) {
-        LibraryShadow::paint(painter, shape, cornerRadius, 18, 0.4 * p * fade, 10);
+        DropShadow::paint(painter, shape, cornerRadius, 18, 0.4 * p * fade, 10);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "EventRouter.h"
 #include "LibraryChrome.h"
 #include "LibraryGhostButton.h"
-#include "LibraryShadow.h"
+#include "DropShadow.h"
 #include "LibraryStyle.h"
 #include "RoundedBox.h"
 
@@ -28,7 +28,7 @@ protected:
     {
         QPainter painter(this);
         const QRectF toast = QRectF(rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
-        LibraryShadow::paint(painter, toast, cornerRadius, 20, 0.4, 8);
+        DropShadow::paint(painter, toast, cornerRadius, 20, 0.4, 8);
     }
 };
 

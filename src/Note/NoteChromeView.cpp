@@ -1,6 +1,7 @@
 #include "NoteChromeView.h"
 
 #include "AppSettings.h"
+#include "DropShadow.h"
 #include "Icons.h"
 #include "NoteEditorSession.h"
 #include "NoteStore.h"
@@ -16,20 +17,15 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <cmath>
-#include <vector>
 
 namespace pindory {
 
 namespace {
 
-// The paper's shadow: black at 0.28, blurred by 18 (a Gaussian of deviation
-// about 9, made of three box passes), 2 below the paper.
+// The paper's shadow: black at 0.28, blurred by 18, 2 below the paper.
 constexpr double shadowOpacity = 0.28;
-constexpr int shadowBoxRadius = 9;
-constexpr int shadowMargin = 3 * shadowBoxRadius;
-constexpr int shadowDrop = 2;
+constexpr double shadowBlur = 18;
+constexpr double shadowDrop = 2;
 
 QFont uiFont(int pixelSize, QFont::Weight weight)
 {
@@ -48,60 +44,6 @@ QColor withAlpha(QColor color, double alpha)
 QString capitalized(const QString& text)
 {
     return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
-}
-
-// One pass of a box blur over the alpha channel, along rows or columns.
-void boxBlurPass(QImage& image, bool horizontal)
-{
-    const int width = image.width();
-    const int height = image.height();
-    const int lines = horizontal ? height : width;
-    const int length = horizontal ? width : height;
-    const int window = 2 * shadowBoxRadius + 1;
-    std::vector<int> source(static_cast<size_t>(length));
-    for (int line = 0; line < lines; ++line) {
-        auto at = [&](int i) -> uchar& {
-            return horizontal ? image.scanLine(line)[i] : image.scanLine(i)[line];
-        };
-        for (int i = 0; i < length; ++i) {
-            source[static_cast<size_t>(i)] = at(i);
-        }
-        int sum = 0;
-        for (int i = -shadowBoxRadius; i <= shadowBoxRadius; ++i) {
-            sum += (i >= 0 && i < length) ? source[static_cast<size_t>(i)] : 0;
-        }
-        for (int i = 0; i < length; ++i) {
-            at(i) = static_cast<uchar>(sum / window);
-            const int leaving = i - shadowBoxRadius;
-            const int entering = i + shadowBoxRadius + 1;
-            sum -= (leaving >= 0) ? source[static_cast<size_t>(leaving)] : 0;
-            sum += (entering < length) ? source[static_cast<size_t>(entering)] : 0;
-        }
-    }
-}
-
-QImage makeShadow(const QSize& paper)
-{
-    QImage alpha(paper + QSize(2 * shadowMargin, 2 * shadowMargin), QImage::Format_Alpha8);
-    alpha.fill(0);
-    {
-        QPainter painter(&alpha);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(QPointF(shadowMargin, shadowMargin), QSizeF(paper)), NoteChromeView::paperRadius,
-                             NoteChromeView::paperRadius);
-        painter.fillPath(shape, QColor(0, 0, 0, static_cast<int>(std::lround(255 * shadowOpacity))));
-    }
-    for (int pass = 0; pass < 3; ++pass) {
-        boxBlurPass(alpha, true);
-        boxBlurPass(alpha, false);
-    }
-    QImage shadow(alpha.size(), QImage::Format_ARGB32_Premultiplied);
-    shadow.fill(Qt::black);
-    QPainter painter(&shadow);
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    painter.drawImage(0, 0, alpha);
-    return shadow;
 }
 
 // A plain button showing one symbol in a fixed frame; dims while pressed.
@@ -435,7 +377,6 @@ void NoteChromeView::setTopInset(int inset)
     }
     m_topInset = inset;
     layout()->setContentsMargins(12, inset + 8, 10, 4);
-    m_shadow = QImage();
     update();
 }
 
@@ -509,12 +450,6 @@ void NoteChromeView::markComplete()
     m_session.onRequestClose();
 }
 
-void NoteChromeView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    m_shadow = QImage();
-}
-
 void NoteChromeView::paintEvent(QPaintEvent*)
 {
     const QRect paper = paperRect();
@@ -523,10 +458,7 @@ void NoteChromeView::paintEvent(QPaintEvent*)
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_shadow.isNull()) {
-        m_shadow = makeShadow(paper.size());
-    }
-    painter.drawImage(paper.topLeft() + QPoint(-shadowMargin, -shadowMargin + shadowDrop), m_shadow);
+    DropShadow::paint(painter, QRectF(paper), paperRadius, shadowBlur, shadowOpacity, shadowDrop);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(paper), paperRadius, paperRadius);
     painter.fillPath(shape, NoteColors::fill(m_shownColor));

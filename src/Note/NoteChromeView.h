@@ -4,7 +4,6 @@
 #include "NoteColor.h"
 #include "Workspace.h"
 
-#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -62,7 +61,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildToolStrip();
@@ -78,8 +76,6 @@ private:
     Clock& m_clock;
     int m_topInset = 0;
     NoteColor m_shownColor = NoteColor::yellow;
-    QImage m_shadow;
-    QPoint m_shadowOffset;
 
     QWidget* m_toolStrip = nullptr;
     QList<QAbstractButton*> m_dots;
