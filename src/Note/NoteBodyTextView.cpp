@@ -4,14 +4,12 @@
 #include "NoteBodyHighlighter.h"
 #include "Workspace.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -137,7 +135,9 @@ void NoteBodyTextView::applyAppearance(const QFont& font, const QColor& ink)
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         colours.setColor(group, QPalette::Text, ink);
         colours.setColor(group, QPalette::Highlight, selection);
-        colours.setColor(group, QPalette::HighlightedText, ink);
+        // A selection paints only its background: selected characters keep their
+        // own format, so text stays in ink and checklist markers stay hidden.
+        colours.setBrush(group, QPalette::HighlightedText, Qt::NoBrush);
         colours.setColor(group, QPalette::Base, Qt::transparent);
         colours.setColor(group, QPalette::Window, Qt::transparent);
     }
@@ -331,82 +331,8 @@ QRectF NoteBodyTextView::markerRect(const ChecklistSyntax::Match& match) const
 
 void NoteBodyTextView::paintEvent(QPaintEvent* event)
 {
-    // The editor's own painting, except that a selection never shows the hidden
-    // checklist markers: the selected part of a marker keeps its clear text.
+    QPlainTextEdit::paintEvent(event);
     QPainter painter(viewport());
-    const QRect exposed = event->rect();
-    painter.setClipRect(exposed);
-    QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
-    const bool editable = !isReadOnly() || (textInteractionFlags() & Qt::TextSelectableByKeyboard);
-    QPointF offset = contentOffset();
-    painter.setBrushOrigin(offset);
-    const int viewportHeight = viewport()->rect().height();
-
-    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
-        const QRectF bounds = blockBoundingRect(block).translated(offset);
-        QTextLayout* layout = block.layout();
-        if (!block.isVisible()) {
-            continue;
-        }
-        if (bounds.bottom() >= exposed.top() && bounds.top() <= exposed.bottom()) {
-            const int blockStart = block.position();
-            const int blockLength = block.length();
-            QList<ChecklistSyntax::Range> markers;
-            for (const ChecklistSyntax::Match& item : ChecklistSyntax::matches(block.text())) {
-                markers.append(item.marker());
-            }
-            QList<QTextLayout::FormatRange> selections;
-            for (const QAbstractTextDocumentLayout::Selection& range : std::as_const(context.selections)) {
-                const int selectionStart = range.cursor.selectionStart() - blockStart;
-                const int selectionEnd = range.cursor.selectionEnd() - blockStart;
-                if (selectionStart < blockLength && selectionEnd > 0 && selectionEnd > selectionStart) {
-                    QTextCharFormat hidden = range.format;
-                    hidden.setForeground(Qt::transparent);
-                    int from = selectionStart;
-                    for (const ChecklistSyntax::Range& marker : std::as_const(markers)) {
-                        const int markerStart = std::max(int(marker.start), from);
-                        const int markerEnd = std::min(int(marker.end()), selectionEnd);
-                        if (markerStart >= markerEnd) {
-                            continue;
-                        }
-                        if (markerStart > from) {
-                            selections.append({from, markerStart - from, range.format});
-                        }
-                        selections.append({markerStart, markerEnd - markerStart, hidden});
-                        from = markerEnd;
-                    }
-                    if (selectionEnd > from) {
-                        selections.append({from, selectionEnd - from, range.format});
-                    }
-                } else if (!range.cursor.hasSelection() && range.format.hasProperty(QTextFormat::FullWidthSelection) &&
-                           block.contains(range.cursor.position())) {
-                    QTextLayout::FormatRange line;
-                    const QTextLine current =
-                        layout->lineForTextPosition(range.cursor.position() - blockStart);
-                    line.start = current.textStart();
-                    line.length = std::max(1, current.textLength());
-                    line.format = range.format;
-                    selections.append(line);
-                }
-            }
-            layout->draw(&painter, offset, selections, exposed);
-
-            const bool drawCursor = editable && context.cursorPosition >= blockStart &&
-                                    context.cursorPosition < blockStart + blockLength;
-            const bool drawPreedit = editable && context.cursorPosition < -1 && !layout->preeditAreaText().isEmpty();
-            if (drawCursor || drawPreedit) {
-                int position = context.cursorPosition;
-                position = position < -1 ? layout->preeditAreaPosition() - (position + 2) : position - blockStart;
-                painter.setPen(context.palette.color(QPalette::Text));
-                layout->drawCursor(&painter, offset, position, cursorWidth());
-            }
-        }
-        offset.ry() += bounds.height();
-        if (offset.y() > viewportHeight) {
-            break;
-        }
-    }
-    painter.setClipping(false);
     drawChecklistBoxes(painter);
 }
 

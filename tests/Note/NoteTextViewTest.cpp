@@ -558,9 +558,38 @@ TEST_F(NoteTextViewTest, LooksLikeAPaperNote)
     }
     EXPECT_TRUE(inkOnBoxEdge);
 
-    // With everything selected the markers stay hidden.
+    // With everything selected the markers stay hidden: wherever the paper
+    // showed plainly within a marker before, the selection now shows nothing
+    // but its own colour, the colour it has over the space between "coffee"
+    // and "beans"; only the boxes are drawn there.
     body->selectAll();
-    test::saveScreenshot(&window, QStringLiteral("note-text-view-selected"));
+    const QImage selected(test::saveScreenshot(&window, QStringLiteral("note-text-view-selected")));
+    ASSERT_EQ(selected.size(), image.size());
+    const auto windowPixel = [&](QPointF viewportPoint) {
+        const QPoint at = body->viewport()->mapTo(&window, viewportPoint.toPoint());
+        return QPoint(int(at.x() * dpr), int(at.y() * dpr));
+    };
+    const QTextBlock coffee = body->document()->findBlockByNumber(3);
+    QTextCursor space(coffee);
+    space.setPosition(coffee.position() + int(coffee.text().indexOf(QStringLiteral(" beans"))));
+    const QColor selectionColour =
+        selected.pixelColor(windowPixel(QPointF(body->cursorRect(space).center().x() + 2, marker.center().y())));
+    EXPECT_NE(selectionColour, NoteColors::fill(NoteColor::yellow)) << "the selection shows";
+    for (int item = 0; item < 3; ++item) {
+        const QRectF hidden = body->markerRect(itemAt(item));
+        int markerPixels = 0;
+        for (double y = hidden.top(); y < hidden.bottom(); y += 1) {
+            for (double x = hidden.left(); x < hidden.right(); x += 1) {
+                const QPoint at = windowPixel(QPointF(x, y));
+                if (image.pixelColor(at) != NoteColors::fill(NoteColor::yellow)) {
+                    continue;
+                }
+                const QColor shown = selected.pixelColor(at);
+                markerPixels += std::abs(shown.lightness() - selectionColour.lightness()) > 16 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(markerPixels, 0) << "item " << item << ": no part of its marker shows inside the selection";
+    }
 }
 
 } // namespace
