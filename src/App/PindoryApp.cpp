@@ -5,6 +5,7 @@
 #include "DeckController.h"
 #include "DisplayCatalog.h"
 #include "FirstLaunchNotice.h"
+#include "FullScreenMonitor.h"
 #include "GlobalShortcutService.h"
 #include "HotKeyCenter.h"
 #include "LibsecretStore.h"
@@ -14,6 +15,7 @@
 #include "NotePlacement.h"
 #include "NoteStore.h"
 #include "NoteWindowController.h"
+#include "PointerMonitor.h"
 #include "QtScreenCatalog.h"
 #include "ScreenCatalog.h"
 #include "SettingsWindowController.h"
@@ -40,6 +42,8 @@ PindoryApp::Services PindoryApp::systemServices()
     services.shortcuts = &GlobalShortcutService::system();
     services.clock = &Clock::system();
     services.workspace = &Workspace::system();
+    services.pointer = PointerMonitor::system();
+    services.fullScreens = FullScreenMonitor::system();
     services.showFirstLaunchNotice = [] { FirstLaunchNotice::showIfNeeded(); };
     services.terminate = [](int exitCode) { QCoreApplication::exit(exitCode); };
     return services;
@@ -192,7 +196,8 @@ void PindoryApp::rebuildDecks()
     std::vector<DeckController*> rebuilt;
     for (const Screen& screen : m_displayCatalog->screens()) {
         rebuilt.push_back(new DeckController(screen, m_store, m_settings, this, *m_services.screens,
-                                             *m_services.clock, *m_services.workspace));
+                                             *m_services.clock, *m_services.workspace, m_services.pointer,
+                                             m_services.fullScreens));
     }
     // The old decks may be in the middle of one of their own calls.
     for (DeckController* deck : m_decks) {

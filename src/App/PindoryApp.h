@@ -21,11 +21,13 @@ class AllNotesWindowController;
 class AppSettings;
 class DeckController;
 class DisplayCatalog;
+class FullScreenMonitor;
 class GlobalShortcutService;
 class HotKeyCenter;
 class LoginItemService;
 class NoteStore;
 class NoteWindowController;
+class PointerMonitor;
 class ScreenCatalog;
 class SettingsWindowController;
 class StatusItemController;
@@ -49,6 +51,9 @@ public:
         GlobalShortcutService* shortcuts = nullptr;
         Clock* clock = nullptr;
         Workspace* workspace = nullptr;
+        // Pointer motion and full-screen windows for the decks; either may be null.
+        PointerMonitor* pointer = nullptr;
+        FullScreenMonitor* fullScreens = nullptr;
         // Shows the first-launch notice when it is due; returns once dismissed.
         std::function<void()> showFirstLaunchNotice;
         // Ends the event loop with the exit status; termination follows.

@@ -40,7 +40,6 @@ DeckContentView::DeckContentView(QWidget* parent) : QWidget(parent)
     if (parent) {
         parent->installEventFilter(this);
     }
-    setPointerMonitor(PointerMonitor::system());
 }
 
 DeckContentView::~DeckContentView() = default;

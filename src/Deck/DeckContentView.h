@@ -25,8 +25,8 @@ class PointerMonitor;
 //
 // Pointer entry and exit go to pointerEntered()/pointerExited(). They follow
 // the whole view, that is the whole panel, not the input region: the view
-// compares the pointer's position from a PointerMonitor (the desktop's by
-// default) with its own frame whenever the pointer moves or the view is
+// compares the pointer's position from the PointerMonitor it is given with
+// its own frame whenever the pointer moves or the view is
 // shown, hidden, moved or resized. Without a monitor it goes by the window's
 // own enter and leave events. A left press no child took goes to
 // handleMouseDown(); a right press to showPillMenu(); wheel events to

@@ -30,11 +30,14 @@ namespace pindory {
 
 DeckController::DeckController(const Screen& screen, std::shared_ptr<NoteStore> store,
                                std::shared_ptr<AppSettings> settings, NoteOpening* opener, ScreenCatalog& screens,
-                               Clock& clock, Workspace& workspace, QObject* parent)
+                               Clock& clock, Workspace& workspace, PointerMonitor* pointer,
+                               FullScreenMonitor* fullScreens, QObject* parent)
     : DeckInputHandling(parent), m_store(std::move(store)), m_settings(std::move(settings)), m_opener(opener),
       m_screen(screen), m_screens(screens), m_clock(clock), m_workspace(workspace),
       m_panel(std::make_unique<DeckPanel>()), m_model(std::make_unique<DeckModel>())
 {
+    m_panel->setFullScreenMonitor(fullScreens);
+    m_panel->deckContent()->setPointerMonitor(pointer);
     m_panel->deckContent()->setInputHandler(this);
     installHosting();
     installNotifications();

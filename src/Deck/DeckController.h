@@ -19,8 +19,10 @@ class ChangeCoalescer;
 class DeckModel;
 class DeckPanel;
 class DeckRootView;
+class FullScreenMonitor;
 class NoteOpening;
 class NoteStore;
+class PointerMonitor;
 class ScreenCatalog;
 
 // One edge deck: owns the deck's panel and model, fans the deck out on hover
@@ -40,9 +42,12 @@ public:
     static constexpr double scrollStep = 46;
 
     // opener is held weakly; screens tells which screen a window is on.
+    // pointer and fullScreens are where the panel learns of pointer motion and
+    // of full-screen windows; either may be null (the panel then goes by its
+    // own enter and leave events, and leaves the stacking to the window manager).
     DeckController(const Screen& screen, std::shared_ptr<NoteStore> store, std::shared_ptr<AppSettings> settings,
-                   NoteOpening* opener, ScreenCatalog& screens, Clock& clock,
-                   Workspace& workspace, QObject* parent = nullptr);
+                   NoteOpening* opener, ScreenCatalog& screens, Clock& clock, Workspace& workspace,
+                   PointerMonitor* pointer, FullScreenMonitor* fullScreens, QObject* parent = nullptr);
     ~DeckController() override;
 
     // Refreshes, sets the panel's workspace behaviour, level and frame, shows

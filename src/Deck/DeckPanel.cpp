@@ -25,7 +25,6 @@ DeckPanel::DeckPanel(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_content);
-    setFullScreenMonitor(FullScreenMonitor::system());
 }
 
 DeckPanel::~DeckPanel() = default;

@@ -21,7 +21,7 @@ class FullScreenMonitor;
 // While a full-screen window of another program covers any of the panel, the
 // collection behaviour decides: the full-screen set keeps the panel above that
 // window, the ordinary set lets the window cover it. It learns of full-screen
-// windows from a FullScreenMonitor (the desktop's by default; none leaves the
+// windows from the FullScreenMonitor it is given (without one it leaves the
 // stacking to the window manager).
 class DeckPanel : public QWidget {
     Q_OBJECT

@@ -60,7 +60,8 @@ protected:
 
     DeckController& makeDeck(const Screen& screen = screenA())
     {
-        deck = std::make_unique<DeckController>(screen, store, settings, opener.get(), *screens, clock, workspace);
+        deck = std::make_unique<DeckController>(screen, store, settings, opener.get(), *screens, clock, workspace,
+                                                nullptr, nullptr);
         return *deck;
     }
 

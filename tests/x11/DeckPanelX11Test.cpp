@@ -4,7 +4,9 @@
 #include "DeckLayout.h"
 #include "DeckPanel.h"
 #include "FloatingWindow.h"
+#include "FullScreenMonitor.h"
 #include "InputShape.h"
+#include "PointerMonitor.h"
 #include "ScreenCoordinates.h"
 
 #include <QDeadlineTimer>
@@ -103,6 +105,8 @@ TEST(DeckPanelX11Test, ClicksPassThroughTheDeckOutsideItsHittableRectangles)
 
     CollapsedDeck input;
     DeckPanel panel;
+    panel.deckContent()->setPointerMonitor(PointerMonitor::system());
+    panel.setFullScreenMonitor(FullScreenMonitor::system());
     panel.deckContent()->setInputHandler(&input);
     panel.setFrame(ScreenCoordinates::fromQt(QRectF(100, 100, 204, 176)));
     panel.orderFrontRegardless();
@@ -342,6 +346,8 @@ TEST(DeckPanelX11Test, TheFullScreenPreferenceDecidesWhetherAFullScreenWindowCov
 
     CollapsedDeck input;
     DeckPanel panel;
+    panel.deckContent()->setPointerMonitor(PointerMonitor::system());
+    panel.setFullScreenMonitor(FullScreenMonitor::system());
     auto* solid = new SolidPanel;
     panel.deckContent()->installHosting(new DeckHostingView(solid));
     panel.deckContent()->setInputHandler(&input);
