@@ -1,10 +1,10 @@
 #include "SettingsFormSection.h"
 
+#include "RoundedBox.h"
 #include "SettingsStyle.h"
 
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace pindory {
@@ -56,11 +56,8 @@ void SettingsFormSection::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(boxRect()).adjusted(0.25, 0.25, -0.25, -0.25);
-    QPainterPath outline;
-    outline.addRoundedRect(box, boxRadius, boxRadius);
-    painter.fillPath(outline, SettingsStyle::primary(0.03));
-    painter.strokePath(outline, QPen(SettingsStyle::primary(0.07), 0.5));
+    const QRectF box(boxRect());
+    RoundedBox::paint(painter, box, boxRadius, SettingsStyle::primary(0.03), SettingsStyle::primary(0.07), 0.5);
 
     // A hairline between neighbouring rows, inset like the rows' content.
     painter.setPen(QPen(SettingsStyle::primary(0.08), 0.5));

@@ -1,12 +1,12 @@
 #include "SettingsSegmentedPicker.h"
 
+#include "RoundedBox.h"
 #include "SettingsStyle.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 
@@ -75,10 +75,7 @@ void SettingsSegmentedPicker::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath trackPath;
-    trackPath.addRoundedRect(track, trackRadius, trackRadius);
-    painter.fillPath(trackPath, SettingsStyle::primary(0.06));
-    painter.strokePath(trackPath, QPen(SettingsStyle::primary(0.05), 0.5));
+    RoundedBox::paint(painter, track, trackRadius, SettingsStyle::primary(0.06), SettingsStyle::primary(0.05), 0.5);
 
     for (int index = 0; index < m_segments.size(); ++index) {
         const QRectF segment = segmentRect(index);

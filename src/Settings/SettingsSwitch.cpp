@@ -1,9 +1,9 @@
 #include "SettingsSwitch.h"
 
+#include "RoundedBox.h"
 #include "SettingsStyle.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace pindory {
 
@@ -37,12 +37,7 @@ void SettingsSwitch::paintEvent(QPaintEvent*)
     if (!isEnabled()) {
         fill.setAlphaF(fill.alphaF() * 0.5f);
     }
-    QPainterPath capsule;
-    capsule.addRoundedRect(track, radius, radius);
-    painter.fillPath(capsule, fill);
-    if (!isChecked()) {
-        painter.strokePath(capsule, QPen(SettingsStyle::primary(0.08), 0.5));
-    }
+    RoundedBox::paint(painter, track, radius, fill, isChecked() ? QColor() : SettingsStyle::primary(0.08), 0.5);
 
     const double knobDiameter = track.height() - 2;
     const double knobX = isChecked() ? track.right() - 1 - knobDiameter : track.left() + 1;
