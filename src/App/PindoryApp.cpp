@@ -446,6 +446,4 @@ NoteWindowController* PindoryApp::noteWindow(const QUuid& id) const
     return nullptr;
 }
 
-
-
 } // namespace pindory

@@ -29,9 +29,6 @@ namespace {
 
 constexpr double backdropOpacity = 0.52;
 
-
-
-
 void styleField(QLineEdit* field, const QColor& text)
 {
     QPalette palette = field->palette();

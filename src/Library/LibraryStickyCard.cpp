@@ -36,9 +36,6 @@ constexpr double archivedSaturation = 0.7;
 constexpr double liftDistance = 4;
 constexpr double liftScale = 0.015;
 
-
-
-
 // Lays the text out in `width`, at most maxLines lines, the last one cut with
 // an ellipsis when the text goes on. Returns the lines as texts.
 QStringList wrappedLines(const QString& text, const QFont& font, double width, int maxLines)
