@@ -1,4 +1,5 @@
 #include "DeckController.h"
+#include "DeckModel.h"
 #include "DeckPanel.h"
 #include "DisplayCatalog.h"
 #include "HotKeyCenter.h"
@@ -149,6 +150,29 @@ TEST_F(PindoryAppLaunchTest, DecksFollowTheScreens)
     EXPECT_EQ(shell.decks()[1]->screen(), screenA());
     // One hot-key registration for the whole run.
     EXPECT_EQ(shortcuts.installCount, 1);
+}
+
+// Each deck hears of the pointer and of full-screen windows from the monitors
+// the shell was given: the pointer over one deck fans that deck only, and a
+// full-screen window over one deck covers that deck only (the preference is
+// off at first).
+TEST_F(PindoryAppLaunchTest, DecksFollowThePointerAndFullScreenWindowsThroughTheShellsMonitors)
+{
+    using Stacking = FloatingWindow::FullScreenStacking;
+    PindoryApp& shell = launch();
+    ASSERT_EQ(shell.decks().size(), 2);
+    DeckController* onA = shell.decks()[0];
+    DeckController* onB = shell.decks()[1];
+    ASSERT_TRUE(onA->panel()->isVisible());
+    ASSERT_TRUE(onB->panel()->isVisible());
+
+    pointer.moveTo(onA->panel()->geometry().center());
+    EXPECT_EQ(onA->model().presentation(), DeckPresentation::fan);
+    EXPECT_EQ(onB->model().presentation(), DeckPresentation::dormant);
+
+    fullScreens.setFrames({onA->panel()->geometry()});
+    EXPECT_EQ(onA->panel()->fullScreenStacking(), Stacking::below);
+    EXPECT_EQ(onB->panel()->fullScreenStacking(), Stacking::ordinary);
 }
 
 TEST_F(PindoryAppLaunchTest, HotKeysAndStatusRowsReachTheShell)

@@ -2,8 +2,10 @@
 
 #include "AppSettings.h"
 #include "CryptoBoxError.h"
+#include "FakeFullScreenMonitor.h"
 #include "FakeGlobalShortcutService.h"
 #include "FakeLoginItemService.h"
+#include "FakePointerMonitor.h"
 #include "FakeScreenCatalog.h"
 #include "FakeSecretStore.h"
 #include "FakeWorkspace.h"
@@ -62,6 +64,8 @@ protected:
         s.shortcuts = &shortcuts;
         s.clock = &clock;
         s.workspace = &workspace;
+        s.pointer = &pointer;
+        s.fullScreens = &fullScreens;
         s.showFirstLaunchNotice = [this] {
             events.append(QStringLiteral("notice"));
             if (onNotice) {
@@ -97,6 +101,8 @@ protected:
     FakeLoginItemService loginItems;
     FakeWorkspace workspace;
     FakeGlobalShortcutService shortcuts;
+    FakePointerMonitor pointer;
+    FakeFullScreenMonitor fullScreens;
     std::shared_ptr<NoteStore> store;
     std::unique_ptr<FakeScreenCatalog> screens;
     std::optional<CryptoBoxError> storeFailure;
