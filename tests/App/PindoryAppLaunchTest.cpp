@@ -5,7 +5,6 @@
 #include "HotKeyCenter.h"
 #include "NoteEditorSession.h"
 #include "NotePanel.h"
-#include "NotePlacement.h"
 #include "NoteWindowController.h"
 #include "ShellFixture.h"
 #include "StatusItemController.h"
@@ -36,7 +35,9 @@ TEST_F(PindoryAppLaunchTest, AFirstRunSeedsOneYellowNoteAndStartsEverythingBefor
     EXPECT_EQ(seeded.color, NoteColor::yellow);
     EXPECT_EQ(seeded.state, NoteState::active);
     EXPECT_EQ(seeded.displayID, QStringLiteral("00000001"));
-    EXPECT_EQ(seeded.frame, NotePlacement::defaultFrame(QSizeF(280, 360), screenA().visibleFrame, EdgeSide::right));
+    // Docked on the right of A's visible 1440 x 875: x = 1440 - 16 - 280 = 1144; bottom 16 above the deck's
+    // top line, y = 875 / 2 + 24 + 16 = 477.5.
+    EXPECT_EQ(seeded.frame, (Rect{1144, 477.5, 280, 360}));
     // It shows in the decks, but no window is opened for it.
     EXPECT_TRUE(shell.noteWindows().isEmpty());
     EXPECT_TRUE(exitCodes.isEmpty());

@@ -28,8 +28,6 @@ protected:
 
 TEST_F(PindoryAppOpeningTest, ANewNoteTakesTheNextColourAndTheNewNoteFrameAndIsRemembered)
 {
-    const Rect expected = NotePlacement::frameForNewNote(std::nullopt, std::nullopt, QStringLiteral("0000BEEF"),
-                                                         screenB().visibleFrame, EdgeSide::right, {});
     app->createAndOpenNote(screenB());
 
     ASSERT_EQ(app->noteWindows().size(), 1);
@@ -38,7 +36,9 @@ TEST_F(PindoryAppOpeningTest, ANewNoteTakesTheNextColourAndTheNewNoteFrameAndIsR
     // Yellow is taken by the existing note: the first free colour of the cycle.
     EXPECT_EQ(note.color, NoteColor::green);
     EXPECT_EQ(note.displayID, QStringLiteral("0000BEEF"));
-    EXPECT_EQ(note.frame, NotePlacement::frameForOpening(expected, screenB().visibleFrame, EdgeSide::right, {}));
+    // The default frame on B's visible 1920 x 1080 from x = 1440: x = 3360 - 16 - 280 = 3064,
+    // y = 1080 / 2 + 24 + 16 = 580; clear of the deck already, so opening keeps it.
+    EXPECT_EQ(note.frame, (Rect{3064, 580, 280, 360}));
     EXPECT_EQ(controller->window()->frame(), note.frame);
     EXPECT_EQ(app->settings()->lastUsedColor(), NoteColor::green);
     EXPECT_EQ(app->settings()->lastUsedFrame(), std::optional<Rect>(note.frame));
@@ -55,14 +55,11 @@ TEST_F(PindoryAppOpeningTest, ASecondNoteOnTheSameScreenIsCascadedAwayFromTheFir
     const Rect second = app->noteWindows()[1]->window()->frame();
     EXPECT_NE(first, second);
     EXPECT_EQ(store->note(app->noteWindows()[1]->noteID())->color, NoteColor::blue);
-    // The notes on the other screen do not count.
-    const std::optional<Rect> remembered = app->settings()->lastUsedFrame();
+    // The notes on the other screen do not count, nor does the frame remembered there: A's default
+    // frame, x = 1440 - 16 - 280 = 1144, y = 875 / 2 + 24 + 16 = 477.5.
     app->createAndOpenNote(screenA());
     const Note onA = *store->note(app->noteWindows()[2]->noteID());
-    EXPECT_EQ(onA.frame, NotePlacement::frameForOpening(
-                       NotePlacement::frameForNewNote(remembered, QStringLiteral("0000BEEF"), QStringLiteral("00000001"),
-                                                      screenA().visibleFrame, EdgeSide::right, {}),
-                       screenA().visibleFrame, EdgeSide::right, {}));
+    EXPECT_EQ(onA.frame, (Rect{1144, 477.5, 280, 360}));
 }
 
 TEST_F(PindoryAppOpeningTest, OpeningAnOpenNoteOnlyRevealsItsWindow)
@@ -96,22 +93,26 @@ TEST_F(PindoryAppOpeningTest, AStoredFrameIsEnlargedLiftedAndWrittenBackWithItsS
         Rect frame;
         QString displayID;
         QPointF pointer;
-        Screen expectedScreen;
+        Rect placed;
+        QString expectedDisplayID;
     } cases[] = {
-        {"too small", Rect{500, 500, 200, 100}, QStringLiteral("00000001"), QPointF(10, 10), screenA()},
-        {"display gone", Rect{600, 400, 280, 360}, QStringLiteral("DEADBEEF"), QPointF(2000, 500), screenB()},
+        // On A, raised to the minimum 240 x 220 where it stands (far from the docked x of 1184).
+        {"too small", Rect{500, 500, 200, 100}, QStringLiteral("00000001"), QPointF(10, 10),
+         Rect{500, 500, 240, 220}, QStringLiteral("00000001")},
+        // On B, under the pointer: moved right onto B's visible frame, which starts at x = 1440.
+        {"display gone", Rect{600, 400, 280, 360}, QStringLiteral("DEADBEEF"), QPointF(2000, 500),
+         Rect{1440, 400, 280, 360}, QStringLiteral("0000BEEF")},
     };
     for (const auto& c : cases) {
         screens->setMouseLocation(c.pointer);
         const QUuid id = addNote(NoteColor::pink, c.frame, c.displayID);
-        const Rect placed = NotePlacement::frameForOpening(c.frame, c.expectedScreen.visibleFrame, EdgeSide::right,
-                                                           {});
+        const Rect& placed = c.placed;
         app->openNote(id);
         const Note note = *store->note(id);
         EXPECT_EQ(note.frame, placed) << c.name;
         EXPECT_GE(note.frame.width, 240) << c.name;
         EXPECT_GE(note.frame.height, 220) << c.name;
-        EXPECT_EQ(note.displayID, PindoryApp::displayID(c.expectedScreen)) << c.name;
+        EXPECT_EQ(note.displayID, c.expectedDisplayID) << c.name;
         EXPECT_EQ(app->noteWindow(id)->window()->frame(), placed) << c.name;
         EXPECT_EQ(app->settings()->lastUsedFrame(), std::optional<Rect>(placed)) << c.name;
         app->noteWindow(id)->close();

@@ -266,7 +266,9 @@ TEST_F(DeckControllerTest, ShowOverFullScreenAppsStacksTheDeckOverAFullScreenWin
     // A full-screen window on the other screen leaves this deck alone.
     fullScreen.setFrames({ QRect(1440, -180, 1920, 1080) });
     EXPECT_EQ(deck->panel()->fullScreenStacking(), Stacking::ordinary);
-    EXPECT_EQ(deck->panel()->frame(), model().layout().panelFrame);
+    // An empty deck on A's right edge: the 72-high pill centred on 875 / 2 = 437.5 (bottom 401.5), the
+    // plus control 4 + 28 below it (369.5); 100 wide plus the 4-point margin, from 1440 - 104 = 1336.
+    EXPECT_EQ(deck->panel()->frame(), (Rect{1336, 369.5, 104, 104}));
 }
 
 TEST_F(DeckControllerTest, ClickModeFansOnlyFromThePill)
@@ -519,7 +521,8 @@ TEST_F(DeckControllerTest, PillMenuRowsAndTheirActions)
     const bool before = settings->overFullscreen();
     menuItem(menu.get(), QStringLiteral("Show over Full Screen Apps"))->trigger();
     EXPECT_EQ(settings->overFullscreen(), !before);
-    EXPECT_EQ(deck->panel()->collectionBehavior(), DeckPanel::collectionBehavior(!before));
+    EXPECT_EQ(deck->panel()->collectionBehavior(),
+              before ? DeckPanel::CollectionBehavior::ordinary : DeckPanel::CollectionBehavior::fullScreen);
     EXPECT_EQ(deck->panel()->level(), WindowLevels::deck);
 }
 
@@ -596,7 +599,10 @@ TEST_F(DeckControllerTest, KeepOpenFansAtShowAndTurningItOffCollapses)
     deck->show();
     EXPECT_TRUE(fanned());
     EXPECT_EQ(deck->panel()->level(), WindowLevels::deck);
-    EXPECT_EQ(deck->panel()->frame(), model().layout().panelFrame);
+    // Three cards on A's right edge, their short titles within the 100-point minimum card width: the
+    // top card's bottom at 437.5 - 24 = 413.5, the third's at 413.5 - 2 x 42 = 329.5, the plus
+    // control 32 below that (297.5) and the pill's top at 437.5 + 36 = 473.5.
+    EXPECT_EQ(deck->panel()->frame(), (Rect{1336, 297.5, 104, 176}));
     deck->pointerEntered();
     deck->pointerExited();
     clock.advance(1);

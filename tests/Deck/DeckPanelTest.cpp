@@ -113,7 +113,7 @@ TEST(DeckPanelTest, IsAFocuslessFloatingWindowAtDeckLevel)
     panel.setCollectionBehavior(DeckPanel::collectionBehavior(false));
     EXPECT_EQ(panel.collectionBehavior(), DeckPanel::CollectionBehavior::ordinary);
 
-    const Rect frame = threeCards().panelFrame;
+    const Rect frame{1236, 297.5, 204, 176}; // threeCards()'s panel: 1440 - 200 - 4 = 1236
     panel.setFrame(frame);
     EXPECT_EQ(panel.frame(), frame);
     EXPECT_EQ(panel.size(), QSize(204, 176));

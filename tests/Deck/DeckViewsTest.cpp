@@ -123,7 +123,7 @@ TEST_F(DeckViewsTest, CollapsedDeckShowsOnlyThePill)
     EXPECT_TRUE(root->isPillShown());
     EXPECT_TRUE(root->pill()->takesHits());
     EXPECT_DOUBLE_EQ(root->opacity(root->pill()), 1);
-    const double panelWidth = model->layout().panelFrame.width;
+    const double panelWidth = 164; // the 160-point cards and the panel's 4-point margin
     for (FanCardView* card : root->cards()) {
         EXPECT_DOUBLE_EQ(root->opacity(card), 0);
         EXPECT_FALSE(card->takesHits());
@@ -151,7 +151,7 @@ TEST_F(DeckViewsTest, RevealedSlotsFollowTheCountAndThePillGivesWay)
     root->finishAnimations();
     EXPECT_DOUBLE_EQ(root->offset(root->cards().at(0)), 0);
     EXPECT_DOUBLE_EQ(root->opacity(root->cards().at(0)), 1);
-    EXPECT_DOUBLE_EQ(root->offset(root->cards().at(1)), -model->layout().panelFrame.width);
+    EXPECT_DOUBLE_EQ(root->offset(root->cards().at(1)), -164); // a 160-point card's panel is 164 wide
     EXPECT_FALSE(root->pill()->takesHits());
 
     model->stepRevealedCount(3);

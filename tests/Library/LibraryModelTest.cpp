@@ -554,7 +554,7 @@ TEST_F(LibraryModelTest, BodyFontFollowsTheSelectedNoteElseThePreferences)
 {
     settings->setFontName(QStringLiteral("system"));
     settings->setTextSize(18);
-    EXPECT_EQ(model->bodyFont().pixelSize(), NoteBodyFont::make(QStringLiteral("system"), 18).pixelSize());
+    EXPECT_EQ(model->bodyFont().pixelSize(), 18);
 
     const QUuid note = add(QStringLiteral("note"));
     Note own = stored(note);
@@ -566,7 +566,7 @@ TEST_F(LibraryModelTest, BodyFontFollowsTheSelectedNoteElseThePreferences)
     model->setSelectedID(note);
     EXPECT_GE(fontSignals.count(), 1);
     const QFont expected = NoteBodyFont::make(QStringLiteral("system-monospaced"), 24);
-    EXPECT_EQ(model->bodyFont().pixelSize(), expected.pixelSize());
+    EXPECT_EQ(model->bodyFont().pixelSize(), 24);
     EXPECT_EQ(QFontInfo(model->bodyFont()).family(), QFontInfo(expected).family());
 }
 

@@ -29,7 +29,7 @@ TEST(LibraryPaletteTest, ColoursAreTheGivenSRGBValues)
     for (const Case& c : cases) {
         EXPECT_EQ(c.color, QColor(c.red, c.green, c.blue)) << c.name;
     }
-    EXPECT_EQ(LibraryChrome::hair().rgb(), LibraryChrome::ink().rgb());
+    EXPECT_EQ(LibraryChrome::hair().rgb(), qRgb(232, 230, 221)); // ink's colour
     EXPECT_NEAR(LibraryChrome::hair().alphaF(), 0.12, 0.001);
     EXPECT_EQ(&LibraryChrome::amber(), &LibraryChrome::amber()) << "built once and shared";
 }
@@ -60,7 +60,7 @@ TEST(LibraryPaletteTest, BackdropWithAPaperCard)
     const QImage image = background.grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(image.size(), QSize(1000, 680));
     // Dots: at every 22 points from the top-left corner, faint; plain matrix between them.
-    const QColor matrix = LibraryChrome::matrix();
+    const QColor matrix(14, 15, 13);
     EXPECT_GT(qRed(image.pixel(0, 0)), matrix.red());
     EXPECT_LT(qRed(image.pixel(0, 0)), matrix.red() + 20);
     EXPECT_GT(qRed(image.pixel(45 * 22, 30 * 22)), matrix.red()) << "the last column and row";
@@ -68,7 +68,7 @@ TEST(LibraryPaletteTest, BackdropWithAPaperCard)
     EXPECT_EQ(QColor(image.pixel(999, 679)), matrix);
 
     // Paper: brighter at the top centre, plain fill from 42 % of its height down.
-    const QColor fill = NoteColors::fill(NoteColor::yellow);
+    const QColor fill(0xF6E59B); // yellow paper
     const QRgb top = image.pixel(40 + 110, 40 + 3);
     const QRgb lower = image.pixel(40 + 110, 40 + 180);
     EXPECT_GT(qBlue(top), fill.blue() + 20);

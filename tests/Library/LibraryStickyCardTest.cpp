@@ -179,8 +179,9 @@ TEST_F(LibraryStickyCardTest, AGridOfTenThousandNotesHoldsCardsOnlyForTheNotesIn
     };
     expectOnlyCardsInView(0, "at the top");
     EXPECT_EQ(view.cards().size(), 12) << "three rows in view at the top";
-    EXPECT_EQ(view.verticalScrollBar()->maximum(),
-              static_cast<int>(LibraryCardGrid::contentHeight(2500)) - view.viewport()->height());
+    // 2500 rows of 210 with 14 between them, 18 above and below and 28 more at the bottom:
+    // 2500 x 210 + 2499 x 14 + 2 x 18 + 28 = 560050.
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 560050 - view.viewport()->height());
 
     // Page down through the list: the same few widgets show the notes that
     // come into view, none of them hovered.

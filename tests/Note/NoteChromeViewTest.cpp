@@ -25,20 +25,26 @@ TEST_F(NoteChromeViewTest, LaysOutThePaperAndItsRows)
     const QUuid id = makeNote(NoteColor::yellow, Rect{100, 200, 280, 360});
     NoteWindowController& controller = open(id);
     NoteChromeView* chrome = controller.chrome();
-    EXPECT_EQ(chrome->geometry(), controller.window()->rect());
+    EXPECT_EQ(chrome->geometry(), QRect(0, 0, 280, 360));
     EXPECT_EQ(chrome->paperRect(), QRect(0, NotePanel::titlebarHeight, 280, 360 - NotePanel::titlebarHeight));
 
     const int top = NotePanel::titlebarHeight + 8;
     const QRect strip = geometryIn(chrome->toolStrip(), chrome);
     EXPECT_EQ(strip, QRect(12, top, 280 - 12 - 10, 22));
     // Seven 12 x 12 dots 6 apart from the leading edge, then the checklist button.
-    for (const NoteColor color : NoteColors::allCases) {
-        const QRect dot = geometryIn(chrome->colorDot(color), chrome);
+    const struct {
+        NoteColor color;
+        int left;
+        const char* name;
+    } dots[] = {{NoteColor::yellow, 12, "Yellow"}, {NoteColor::green, 30, "Green"},   {NoteColor::blue, 48, "Blue"},
+                {NoteColor::purple, 66, "Purple"}, {NoteColor::pink, 84, "Pink"},     {NoteColor::orange, 102, "Orange"},
+                {NoteColor::grey, 120, "Grey"}};
+    for (const auto& d : dots) {
+        const QRect dot = geometryIn(chrome->colorDot(d.color), chrome);
         EXPECT_EQ(dot.size(), QSize(12, 12));
-        EXPECT_EQ(dot.left(), 12 + NoteColors::index(color) * 18);
+        EXPECT_EQ(dot.left(), d.left);
         EXPECT_EQ(dot.center().y(), strip.center().y());
-        EXPECT_EQ(chrome->colorDot(color)->accessibleName(),
-                  NoteColors::rawValue(color).left(1).toUpper() + NoteColors::rawValue(color).mid(1));
+        EXPECT_EQ(chrome->colorDot(d.color)->accessibleName(), QLatin1String(d.name));
     }
     const QRect checklist = geometryIn(chrome->checklistButton(), chrome);
     EXPECT_EQ(checklist.size(), QSize(18, 18));
@@ -113,9 +119,9 @@ TEST_F(NoteChromeViewTest, DotsPinAndChecklistActOnTheNote)
 
     QTest::mouseClick(chrome->colorDot(NoteColor::blue), Qt::LeftButton);
     EXPECT_EQ(stored(id).color, NoteColor::blue);
-    EXPECT_EQ(NoteWindowFill::color(controller.window()), NoteColors::fill(NoteColor::blue));
-    EXPECT_EQ(accessory->ink(), NoteColors::ink(NoteColor::blue));
-    EXPECT_EQ(chrome->titleField()->palette().color(QPalette::Text), NoteColors::ink(NoteColor::blue));
+    EXPECT_EQ(NoteWindowFill::color(controller.window()), QColor(0xB7D4F2));
+    EXPECT_EQ(accessory->ink(), QColor(0x1C2F4A));
+    EXPECT_EQ(chrome->titleField()->palette().color(QPalette::Text), QColor(0x1C2F4A));
 
     EXPECT_EQ(chrome->pinButton()->toolTip(), QStringLiteral("Pin"));
     QTest::mouseClick(chrome->pinButton(), Qt::LeftButton);
@@ -137,21 +143,23 @@ TEST_F(NoteChromeViewTest, DotsPinAndChecklistActOnTheNote)
     // A note deleted elsewhere shows yellow and not pinned.
     store->deleteNote(id);
     EXPECT_EQ(NoteChromeView::shownColor(controller.session()), NoteColor::yellow);
-    EXPECT_EQ(NoteWindowFill::color(controller.window()), NoteColors::fill(NoteColor::yellow));
+    EXPECT_EQ(NoteWindowFill::color(controller.window()), QColor(0xF6E59B));
 }
 
 TEST_F(NoteChromeViewTest, ScreenshotsOfAYellowAndABlueNote)
 {
     struct Shot {
         NoteColor color;
+        QRgb paper;
         const char* name;
         const char* title;
         const char* body;
     };
     const Shot shots[] = {
-        {NoteColor::yellow, "note-window-yellow", "Groceries",
+        {NoteColor::yellow, qRgb(0xF6, 0xE5, 0x9B), "note-window-yellow", "Groceries",
          "- [x] milk\n- [ ] bread\n- [ ] apples\nAsk about www.example.org/market today."},
-        {NoteColor::blue, "note-window-blue", "Plan", "Call Ann at three.\n- [ ] book the room\n- [x] send agenda"},
+        {NoteColor::blue, qRgb(0xB7, 0xD4, 0xF2), "note-window-blue", "Plan",
+         "Call Ann at three.\n- [ ] book the room\n- [x] send agenda"},
     };
     for (const Shot& shot : shots) {
         const QUuid id = makeNote(shot.color, Rect{100, 200, 280, 360}, QString::fromUtf8(shot.title),
@@ -167,7 +175,7 @@ TEST_F(NoteChromeViewTest, ScreenshotsOfAYellowAndABlueNote)
         ASSERT_FALSE(image.isNull());
         // The paper's colour in the middle of the window, its corners clear.
         const double dpr = image.width() / 280.0;
-        EXPECT_EQ(image.pixelColor(int(140 * dpr), int(330 * dpr)).rgb(), NoteColors::fill(shot.color).rgb());
+        EXPECT_EQ(image.pixelColor(int(140 * dpr), int(330 * dpr)).rgb(), shot.paper);
         EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
     }
 }

@@ -43,7 +43,7 @@ TEST(NotePanelTest, IsAFloatingPanelAtLevel26WithAMinimumSize)
     accessory->resize(30, 28);
     panel.addLeftTitlebarAccessory(accessory);
     panel.show();
-    EXPECT_EQ(content->geometry(), panel.rect());
+    EXPECT_EQ(content->geometry(), QRect(0, 0, 280, 360));
     // Close control on the left of the title strip, the accessory right after it.
     const QRect close = panel.closeButton()->geometry();
     EXPECT_LT(close.left(), 12);

@@ -550,7 +550,7 @@ TEST_F(NoteTextViewTest, LooksLikeAPaperNote)
     const QPoint boxCentre = body->viewport()->mapTo(&window, marker.center().toPoint());
     const qreal dpr = image.devicePixelRatio();
     const QColor inside = image.pixelColor(QPoint(int(boxCentre.x() * dpr), int(boxCentre.y() * dpr)));
-    EXPECT_EQ(inside, NoteColors::fill(NoteColor::yellow)) << "an unchecked box is empty inside";
+    EXPECT_EQ(inside, QColor(0xF6E59B)) << "an unchecked box is empty inside: yellow paper";
     bool inkOnBoxEdge = false;
     for (int dx = -7; dx <= -5; ++dx) {
         const QColor edge = image.pixelColor(QPoint(int((boxCentre.x() + dx) * dpr), int(boxCentre.y() * dpr)));
@@ -574,7 +574,7 @@ TEST_F(NoteTextViewTest, LooksLikeAPaperNote)
     space.setPosition(coffee.position() + int(coffee.text().indexOf(QStringLiteral(" beans"))));
     const QColor selectionColour =
         selected.pixelColor(windowPixel(QPointF(body->cursorRect(space).center().x() + 2, marker.center().y())));
-    EXPECT_NE(selectionColour, NoteColors::fill(NoteColor::yellow)) << "the selection shows";
+    EXPECT_NE(selectionColour, QColor(0xF6E59B)) << "the selection shows";
     for (int item = 0; item < 3; ++item) {
         const QRectF hidden = body->markerRect(itemAt(item));
         int markerPixels = 0;

@@ -100,9 +100,11 @@ TEST_F(NoteWindowControllerTest, CtrlPeriodCyclesTheColour)
     struct Row {
         NoteColor from;
         NoteColor to;
+        QColor paper;
     };
-    for (const Row& row : {Row{NoteColor::grey, NoteColor::yellow}, Row{NoteColor::blue, NoteColor::purple},
-                           Row{NoteColor::yellow, NoteColor::green}}) {
+    for (const Row& row : {Row{NoteColor::grey, NoteColor::yellow, QColor(0xF6E59B)},
+                           Row{NoteColor::blue, NoteColor::purple, QColor(0xD7C6F0)},
+                           Row{NoteColor::yellow, NoteColor::green, QColor(0xC8E3B0)}}) {
         const QUuid id = makeNote(row.from);
         NoteWindowController& controller = open(id);
         KeyRecorder reached;
@@ -110,7 +112,7 @@ TEST_F(NoteWindowControllerTest, CtrlPeriodCyclesTheColour)
         QTest::keyClick(bodyOf(controller), Qt::Key_Period, Qt::ControlModifier);
         EXPECT_EQ(stored(id).color, row.to);
         EXPECT_TRUE(reached.keys.isEmpty());
-        EXPECT_EQ(NoteWindowFill::color(controller.window()), NoteColors::fill(row.to));
+        EXPECT_EQ(NoteWindowFill::color(controller.window()), row.paper);
     }
 }
 
@@ -313,8 +315,8 @@ TEST_F(NoteWindowControllerTest, DeleteWritesPendingTypingHidesTheWindowAndUndoB
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(closing.count(), 0);
     ASSERT_TRUE(controller.toast().isShown());
-    EXPECT_EQ(NoteDeleteToast::frameNear(Rect{100, 400, 280, 360}),
-              ScreenCoordinates::fromQt(QRectF(controller.toast().panel()->geometry())));
+    // Centred below the window, 12 under it: x = 100 + 140 - 236 / 2 = 122, y = 400 - 12 - 48 = 340.
+    EXPECT_EQ((Rect{122, 340, 236, 48}), ScreenCoordinates::fromQt(QRectF(controller.toast().panel()->geometry())));
 
     clock.advance(9.5);
     auto* toastView = controller.toast().panel()->findChild<DeleteToastView*>();

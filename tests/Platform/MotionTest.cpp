@@ -48,7 +48,9 @@ TEST(MotionTest, SpringRisesWithoutOvershootAndComesToRest)
     EXPECT_NEAR(Motion::springProgress(0.35), 1 - (1 + 2 * M_PI) * std::exp(-2 * M_PI), 0.002);
     // The easing curve follows the same spring.
     const QEasingCurve easing = Motion::timing(Motion::Curve::spring).easing;
-    EXPECT_NEAR(easing.valueForProgress(0.5), Motion::springProgress(Motion::springSettleTime / 2), 1e-9);
+    // Half way through the 0.52 s: (1 - (1 + wt) e^-wt) at t = 0.26 s over the same at 0.52 s, w = 2 pi / 0.35,
+    // 0.9467501014 / 0.9990876439.
+    EXPECT_NEAR(easing.valueForProgress(0.5), 0.9476146634, 1e-9);
 }
 
 TEST(MotionTest, ValueJumpsOrAnimatesToItsTarget)

@@ -143,7 +143,8 @@ TEST(SessionPlatformTest, PrepareAddsThePlatformArgumentOrRefusesWithOneLine)
     }
     SystemLog::setSinkForTesting(nullptr);
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_EQ(lines.first(), SessionPlatform::needsXWaylandMessage());
+    EXPECT_EQ(lines.first(),
+        QStringLiteral("Pindory needs XWayland: this Wayland session has no X server (DISPLAY is not set)."));
     EXPECT_TRUE(lines.first().contains(QStringLiteral("needs XWayland")));
     EXPECT_FALSE(lines.first().contains(QLatin1Char('\n')));
 }

@@ -3,7 +3,6 @@
 #include "FakeSecretStore.h"
 #include "ManualClock.h"
 #include "NoteStore.h"
-#include "NumberText.h"
 
 #include <QMetaProperty>
 #include <QSignalSpy>
@@ -198,17 +197,18 @@ TEST_F(AppSettingsTest, FanCardWidthIsCorrectedAndOnlyTheCorrectedValueWritten)
         double assigned;
         QList<double> notified;
         const char* stored;
+        double width;
     };
     // Each case starts from the value the previous one left.
     const Case cases[] = {
-        {500, {500, 280}, "280"},
-        {280, {}, "280"},
-        {280.4, {280.4, 280}, "280"},
-        {213.4, {213.4, 213}, "213"},
-        {179.5, {179.5, 180}, "180"},
-        {-20, {-20, 180}, "180"},
-        {250.5, {250.5, 251}, "251"},
-        {nan, {nan, 180}, "180"},
+        {500, {500, 280}, "280", 280},
+        {280, {}, "280", 280},
+        {280.4, {280.4, 280}, "280", 280},
+        {213.4, {213.4, 213}, "213", 213},
+        {179.5, {179.5, 180}, "180", 180},
+        {-20, {-20, 180}, "180", 180},
+        {250.5, {250.5, 251}, "251", 251},
+        {nan, {nan, 180}, "180", 180},
     };
     const auto settings = makeSettings();
     for (const Case& c : cases) {
@@ -236,7 +236,7 @@ TEST_F(AppSettingsTest, FanCardWidthIsCorrectedAndOnlyTheCorrectedValueWritten)
             EXPECT_EQ(rowAtNotification[1], QLatin1String(c.stored)) << c.assigned;
         }
         EXPECT_EQ(row("fanCardWidth"), QLatin1String(c.stored)) << c.assigned;
-        EXPECT_EQ(NumberText::read(QLatin1String(c.stored)), settings->fanCardWidth());
+        EXPECT_EQ(settings->fanCardWidth(), c.width) << c.assigned;
     }
 }
 

@@ -50,7 +50,9 @@ TEST_F(DeckSettingsPaneTest, EdgePickerWritesTheEdgeAndSlidesThePreview)
     EXPECT_EQ(picker->currentIndex(), 1);
     EXPECT_EQ(preview->caption(), QStringLiteral("Right edge"));
     EXPECT_EQ(preview->accessibleName(), QStringLiteral("Deck on the right edge"));
-    EXPECT_EQ(preview->pillRect(), DeckEdgePreview::pillRect(EdgeSide::right));
+    // The 8 x 56 pill against the right of the screen picture (4, 4, 188, 116): x = 192 - 8 = 184,
+    // its middle 6 below the screen's (62), y = 68 - 28 = 40.
+    EXPECT_EQ(preview->pillRect(), QRectF(184, 40, 8, 56));
     EXPECT_EQ(preview->dashColors(), (QList<NoteColor>{NoteColor::yellow, NoteColor::green, NoteColor::blue,
                                                        NoteColor::purple, NoteColor::pink}));
 
@@ -68,17 +70,17 @@ TEST_F(DeckSettingsPaneTest, EdgePickerWritesTheEdgeAndSlidesThePreview)
     EXPECT_EQ(slide->duration(), 350);
     slide->setCurrentTime(175);
     const QRectF halfway = preview->pillRect();
-    EXPECT_GT(halfway.left(), DeckEdgePreview::pillRect(EdgeSide::left).left());
-    EXPECT_LT(halfway.left(), DeckEdgePreview::pillRect(EdgeSide::right).left());
+    EXPECT_GT(halfway.left(), 4);
+    EXPECT_LT(halfway.left(), 184);
     slide->setCurrentTime(350);
-    EXPECT_EQ(preview->pillRect(), DeckEdgePreview::pillRect(EdgeSide::left));
+    EXPECT_EQ(preview->pillRect(), QRectF(4, 40, 8, 56));
 
     // The pill's outer side lies on the screen edge, 6 below the screen's middle.
     const QRectF screen = DeckEdgePreview::screenRect();
     EXPECT_EQ(screen, QRectF(4, 4, 188, 116));
-    EXPECT_EQ(DeckEdgePreview::pillRect(EdgeSide::left).left(), screen.left());
-    EXPECT_EQ(DeckEdgePreview::pillRect(EdgeSide::right).right(), screen.right());
-    EXPECT_EQ(DeckEdgePreview::pillRect(EdgeSide::right).center().y(), screen.center().y() + 6);
+    EXPECT_EQ(DeckEdgePreview::pillRect(EdgeSide::left).left(), 4);
+    EXPECT_EQ(DeckEdgePreview::pillRect(EdgeSide::right).right(), 192); // 4 + 188
+    EXPECT_EQ(DeckEdgePreview::pillRect(EdgeSide::right).center().y(), 68); // 4 + 116 / 2 + 6
 
     settings->setEdge(EdgeSide::right);
     EXPECT_EQ(picker->currentIndex(), 1);
@@ -94,9 +96,12 @@ TEST_F(DeckSettingsPaneTest, PreviewDrawsFiveDashesOnTheDarkPill)
     const QRectF pill = DeckEdgePreview::pillRect(EdgeSide::left);
     // The column of five 5-point dashes, 3 apart, is 37 high and centred on the pill.
     const double top = pill.center().y() - 37.0 / 2;
+    // Yellow, green, blue, purple and pink paper.
+    const QColor dashFills[] = {QColor(0xF6E59B), QColor(0xC8E3B0), QColor(0xB7D4F2), QColor(0xD7C6F0),
+                                QColor(0xF4C4D4)};
     for (int dash = 0; dash < 5; ++dash) {
         const QPoint centre(int(pill.center().x()), int(top + dash * 8 + 2.5));
-        const QColor expected = NoteColors::fill(preview.dashColors().at(dash));
+        const QColor expected = dashFills[dash];
         const QColor actual = image.pixelColor(centre);
         EXPECT_NEAR(actual.red(), expected.red(), 3) << dash;
         EXPECT_NEAR(actual.green(), expected.green(), 3) << dash;

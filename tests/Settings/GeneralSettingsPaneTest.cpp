@@ -104,8 +104,10 @@ TEST_F(GeneralSettingsPaneTest, TextSizeSegmentsShowAndAssignTheChoices)
 TEST_F(GeneralSettingsPaneTest, FaceGridHasTwoEqualColumnsInFaceOrder)
 {
     const auto tile = [this](int index) { return pane->fontTile(SettingsFontFaces::allCases.at(std::size_t(index))); };
+    const QStringList names = {QStringLiteral("Rounded"), QStringLiteral("System"), QStringLiteral("Serif"),
+                               QStringLiteral("Monospaced")};
     for (int index = 0; index < 4; ++index) {
-        EXPECT_EQ(tile(index)->accessibleName(), SettingsFontFaces::title(SettingsFontFaces::allCases.at(index)));
+        EXPECT_EQ(tile(index)->accessibleName(), names.at(index));
     }
     EXPECT_EQ(tile(0)->y(), tile(1)->y());
     EXPECT_EQ(tile(2)->y(), tile(3)->y());

@@ -48,10 +48,15 @@ TEST(AboutSettingsPaneTest, NameAndVersionFallBackLikeTheBundleKeys)
         EXPECT_EQ(AboutSettingsPane::versionLine(info), QString::fromUtf8(c.versionLine));
     }
 
-    const AboutSettingsPane pane(BundleInfo::current());
+    BundleInfo beta;
+    beta.displayName = QStringLiteral("Pindory Beta");
+    beta.name = QStringLiteral("Pindory");
+    beta.shortVersion = QStringLiteral("1.2");
+    beta.build = QStringLiteral("42");
+    const AboutSettingsPane pane(beta);
     EXPECT_EQ(pane.heading()->text(), QStringLiteral("About"));
-    EXPECT_EQ(pane.nameLabel()->text(), AboutSettingsPane::appName(BundleInfo::current()));
-    EXPECT_EQ(pane.versionLabel()->text(), AboutSettingsPane::versionLine(BundleInfo::current()));
+    EXPECT_EQ(pane.nameLabel()->text(), QStringLiteral("Pindory Beta"));
+    EXPECT_EQ(pane.versionLabel()->text(), QStringLiteral("Version 1.2 (42)"));
     EXPECT_EQ(pane.privacyLabel()->text(),
               QStringLiteral("Notes live in a local database on this computer. Bodies are encrypted with AES-GCM; the "
                              "key stays in your login keyring. Notes never leave your computer. There is no taskbar "
@@ -72,20 +77,22 @@ TEST(ShortcutsSettingsPaneTest, ListsTheThreeHotKeysAsOneElementEach)
 
     const QStringList expected = {QStringLiteral("New Note, Ctrl+Alt+N"), QStringLiteral("All Notes, Ctrl+Alt+A"),
                                   QStringLiteral("Archive, Ctrl+Alt+L")};
+    const QStringList titles = {QStringLiteral("New Note"), QStringLiteral("All Notes"), QStringLiteral("Archive")};
+    const QStringList keys = {QStringLiteral("Ctrl+Alt+N"), QStringLiteral("Ctrl+Alt+A"), QStringLiteral("Ctrl+Alt+L")};
     ASSERT_EQ(pane.rows().size(), 3);
     for (int index = 0; index < 3; ++index) {
         QWidget* row = pane.rows().at(index);
         EXPECT_EQ(row->accessibleName(), expected.at(index));
         const QList<SettingsKeycap*> caps = row->findChildren<SettingsKeycap*>();
         ASSERT_EQ(caps.size(), 1);
-        EXPECT_EQ(caps.first()->keys(), ShortcutsSettingsPane::shortcuts().at(index).keys);
+        EXPECT_EQ(caps.first()->keys(), keys.at(index));
         // At least 64 + 2 x 8 wide and 26 high.
         EXPECT_GE(caps.first()->capRect().width(), 80);
         EXPECT_GE(caps.first()->capRect().height(), 26);
         // The hint wraps instead of widening the row.
         const QList<QLabel*> labels = row->findChildren<QLabel*>();
         ASSERT_EQ(labels.size(), 2);
-        EXPECT_EQ(labels.at(0)->text(), ShortcutsSettingsPane::shortcuts().at(index).title);
+        EXPECT_EQ(labels.at(0)->text(), titles.at(index));
         EXPECT_TRUE(labels.at(1)->wordWrap());
     }
     EXPECT_EQ(ShortcutsSettingsPane::shortcuts().at(0).hint,

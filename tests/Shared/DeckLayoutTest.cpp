@@ -56,6 +56,7 @@ TEST(DeckLayoutTest, AnEmptyDeckIsThePillWithThePlusControlBelowIt)
         Rect screen;
         Rect visible;
         DeckLayout expected;
+        Rect pillArea; // pill and slop together
     };
     DeckLayout right;
     right.edge = EdgeSide::right;
@@ -82,9 +83,9 @@ TEST(DeckLayoutTest, AnEmptyDeckIsThePillWithThePlusControlBelowIt)
     above.slopFrame = Rect{84, 0, 8, 72};
     above.plusFrame = Rect{86, 76, 18, 28};
     const Case cases[] = {
-        {EdgeSide::right, laptop, laptop, right},
-        {EdgeSide::left, {1440, 0, 1920, 1080}, {1440, 0, 1920, 1050}, left},
-        {EdgeSide::right, laptop, {0, 10, 1440, 90}, above},
+        {EdgeSide::right, laptop, laptop, right, Rect{84, 32, 20, 72}},
+        {EdgeSide::left, {1440, 0, 1920, 1080}, {1440, 0, 1920, 1050}, left, Rect{0, 32, 20, 72}},
+        {EdgeSide::right, laptop, {0, 10, 1440, 90}, above, Rect{84, 0, 20, 72}},
     };
     for (const Case& c : cases) {
         const DeckLayout layout = DeckLayout::make(c.screen, c.visible, c.edge, 0, 0, 0, 100);
@@ -96,7 +97,7 @@ TEST(DeckLayoutTest, AnEmptyDeckIsThePillWithThePlusControlBelowIt)
         // Collapsed, only pill and slop take clicks.
         const QList<Rect> hits = layout.hittableRects(0, false);
         ASSERT_EQ(hits.size(), 1);
-        EXPECT_RECT(hits[0], unite(layout.pillFrame, layout.slopFrame));
+        EXPECT_RECT(hits[0], c.pillArea);
     }
 }
 
@@ -282,9 +283,13 @@ TEST(DeckLayoutTest, OverflowChipWidthFitsItsTextAndChevron)
     const QFontMetricsF metrics(DeckTweaks::overflowChipFont());
     EXPECT_EQ(DeckTweaks::overflowChipText(12), QStringLiteral("+12"));
     EXPECT_EQ(DeckTweaks::overflowChipFont().pixelSize(), 12);
-    for (const int count : {1, 12, 1234567}) {
-        const double text = metrics.horizontalAdvance(DeckTweaks::overflowChipText(count));
-        EXPECT_EQ(DeckTweaks::overflowChipWidth(count), std::max(52.0, std::ceil(text + 39))) << count;
+    const struct {
+        int count;
+        const char* text;
+    } cases[] = {{1, "+1"}, {12, "+12"}, {1234567, "+1234567"}};
+    for (const auto& c : cases) {
+        const double text = metrics.horizontalAdvance(QLatin1String(c.text));
+        EXPECT_EQ(DeckTweaks::overflowChipWidth(c.count), std::max(52.0, std::ceil(text + 39))) << c.count;
     }
     EXPECT_GT(DeckTweaks::overflowChipWidth(1234567), 52);
 }

@@ -4,7 +4,6 @@
 // with one line.
 #include "FakeDesktopPortal.h"
 #include "PortalGlobalShortcutService.h"
-#include "SessionPlatform.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -439,7 +438,7 @@ TEST(WaylandSessionTest, WithoutXWaylandItExitsWithOneLine)
     EXPECT_EQ(pindory.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(pindory.exitCode(), 1);
     EXPECT_EQ(pindory.readAllStandardError().toStdString(),
-        (pindory::SessionPlatform::needsXWaylandMessage() + QLatin1Char('\n')).toStdString());
+        "Pindory needs XWayland: this Wayland session has no X server (DISPLAY is not set).\n");
     EXPECT_TRUE(pindory.readAllStandardOutput().isEmpty());
     // Nothing was created for it.
     EXPECT_FALSE(QFileInfo::exists(root.path() + QStringLiteral("/home/.local/share")));
