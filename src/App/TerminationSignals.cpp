@@ -56,7 +56,10 @@ void TerminationSignals::readSignal()
     unsigned char byte = 0;
     if (::read(signalSockets[1], &byte, 1) == 1) {
         Q_EMIT received(byte);
-        QCoreApplication::quit();
+        // exit(), not quit(): a quit is only a request, which any window that
+        // refuses to close (a modal notice without an Escape button) turns down,
+        // and the session ending waits for no answer. Nested loops end too.
+        QCoreApplication::exit(0);
     }
 }
 

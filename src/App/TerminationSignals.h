@@ -7,8 +7,8 @@ class QSocketNotifier;
 namespace pindory {
 
 // Turns SIGTERM, SIGINT and SIGHUP (the session ending, Ctrl+C in a terminal)
-// into an orderly quit of the event loop, so that the normal termination runs
-// and pending edits are written. The signal handler only writes one byte to a
+// into the end of the event loop (and of any modal loop within it), so that
+// the normal termination runs and pending edits are written. The signal handler only writes one byte to a
 // socket; the quit happens on the main thread. One instance per process.
 class TerminationSignals : public QObject {
     Q_OBJECT

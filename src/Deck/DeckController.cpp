@@ -596,7 +596,8 @@ void DeckController::menuToggleFullscreen()
 
 void DeckController::menuQuit()
 {
-    QCoreApplication::quit();
+    // As the tray's Quit: the program ends, whatever window is open.
+    QCoreApplication::exit(0);
 }
 
 } // namespace pindory

@@ -55,6 +55,14 @@ trial_end() {
   local status=$?
   if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
     kill -TERM "$app_pid" 2>/dev/null || true
+    # A program that does not end on its own is ended, so the trial reports
+    # rather than waits out the test's time limit.
+    local deadline=$((SECONDS + 10))
+    while kill -0 "$app_pid" 2>/dev/null && [ -z "$(ps -o stat= -p "$app_pid" | grep Z || true)" ] &&
+      [ "$SECONDS" -lt "$deadline" ]; do
+      sleep 0.1
+    done
+    kill -KILL "$app_pid" 2>/dev/null || true
     wait "$app_pid" 2>/dev/null || true
   fi
   if [ "$status" -eq 0 ]; then
@@ -151,13 +159,26 @@ start_app() {
   note "started pindory (pid $app_pid)"
 }
 
+# Where each thread of a process stands, for a program that hangs.
+stacks() {
+  echo "--- threads of pid $1"
+  if command -v gdb >/dev/null; then
+    timeout 60 gdb -p "$1" -batch -ex "thread apply all bt" 2>/dev/null | grep -E '^(Thread|#)' || true
+  else
+    cat "/proc/$1/task/"*/stack 2>/dev/null || echo "(no gdb)"
+  fi
+}
+
 app_running() { [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; }
 
 # Waits for the program to end and sets app_status to its exit status.
 wait_app_exit() {
   local deadline=$((SECONDS + trial_timeout))
   while app_running && [ -z "$(ps -o stat= -p "$app_pid" | grep Z || true)" ]; do
-    [ "$SECONDS" -ge "$deadline" ] && fail "waited ${trial_timeout}s for pindory to end"
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      stacks "$app_pid" >&2
+      fail "waited ${trial_timeout}s for pindory to end"
+    fi
     sleep 0.1
   done
   app_status=0
