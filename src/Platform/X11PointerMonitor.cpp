@@ -73,15 +73,6 @@ void X11PointerMonitor::connectNotify(const QMetaMethod& signal)
     }
 }
 
-void X11PointerMonitor::disconnectNotify(const QMetaMethod& signal)
-{
-    // Called for every disconnection, also of a receiver that was destroyed.
-    if (signal.isValid() && signal == QMetaMethod::fromSignal(&PointerMonitor::moved)
-        && !isSignalConnected(QMetaMethod::fromSignal(&PointerMonitor::moved))) {
-        m_poll->stop();
-    }
-}
-
 void X11PointerMonitor::report()
 {
     m_reportPending = false;
@@ -91,6 +82,13 @@ void X11PointerMonitor::report()
 
 void X11PointerMonitor::poll()
 {
+    // The polling stops here, once nobody listens, and not on a disconnection:
+    // disconnectNotify() runs under the object system's own lock, and asking
+    // who is connected from there can deadlock.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&PointerMonitor::moved))) {
+        m_poll->stop();
+        return;
+    }
     if (!m_reportPending && QCursor::pos() != m_lastPosition) {
         report();
     }

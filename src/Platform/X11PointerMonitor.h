@@ -34,7 +34,6 @@ public:
 
 protected:
     void connectNotify(const QMetaMethod& signal) override;
-    void disconnectNotify(const QMetaMethod& signal) override;
 
 private:
     X11PointerMonitor(xcb_connection_t* connection, uint8_t inputOpcode, QObject* parent);
