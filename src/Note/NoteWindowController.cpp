@@ -99,7 +99,7 @@ NoteWindowController::NoteWindowController(const QUuid& noteID, std::shared_ptr<
         *m_session,
         [self = QPointer<NoteWindowController>(this)] {
             if (self) {
-                self->closeFromElsewhere();
+                self->requestClose();
             }
         },
         m_clock, workspace);
@@ -142,7 +142,7 @@ void NoteWindowController::configure()
     const QPointer<NoteWindowController> self(this);
     m_session->onRequestClose = [self] {
         if (self) {
-            self->closeFromElsewhere();
+            self->requestClose();
         }
     };
     m_session->onRequestDelete = [self] {
@@ -452,9 +452,9 @@ void NoteWindowController::windowWillCloseStep()
     Q_EMIT windowWillClose(m_noteID);
 }
 
-void NoteWindowController::closeFromElsewhere()
+void NoteWindowController::requestClose()
 {
-    // Marking a note complete archives it, which closes the window already.
+    // Marking a note complete archives it, and that closes the window already.
     if (m_panel && !m_closed) {
         m_panel->performClose();
     }

@@ -87,7 +87,8 @@ private:
     void stopRoutingEvents();
     // The note as the store now holds it, changed by this window or elsewhere.
     void followStore();
-    void closeFromElsewhere();
+    // The close button's road, for the chrome and the session; nothing once closed.
+    void requestClose();
     bool isOwnWidget(QObject* object) const;
 
     void chooseColor(const QString& rawName);
