@@ -90,14 +90,16 @@ NoteWindowController::NoteWindowController(const QUuid& noteID, std::shared_ptr<
     , m_session(std::make_unique<NoteEditorSession>(noteID, m_store, m_settings, clock))
     , m_toast(clock)
 {
-    m_panel = std::make_unique<NotePanel>(openingFrame(m_store->note(m_noteID)));
+    const std::optional<Note> note = m_store->note(m_noteID);
+    m_seenArchived = note && note->state == NoteState::archived;
+    m_panel = std::make_unique<NotePanel>(openingFrame(note));
     configure();
 
     auto* chrome = new NoteChromeView(
         *m_session,
-        [panel = QPointer<NotePanel>(m_panel.get())] {
-            if (panel) {
-                panel->performClose();
+        [self = QPointer<NoteWindowController>(this)] {
+            if (self) {
+                self->requestClose();
             }
         },
         m_clock, workspace);
@@ -109,6 +111,8 @@ NoteWindowController::NoteWindowController(const QUuid& noteID, std::shared_ptr<
     EventRouter::shared().add(this, m_panel.get(), EventRouter::windowPriority,
                               [this](QObject* watched, QEvent* event) { return routeEvent(watched, event); });
     m_routesEvents = true;
+
+    connect(m_store.get(), &NoteStore::notesChanged, this, &NoteWindowController::followStore);
 }
 
 NoteWindowController::~NoteWindowController()
@@ -137,8 +141,8 @@ void NoteWindowController::configure()
 
     const QPointer<NoteWindowController> self(this);
     m_session->onRequestClose = [self] {
-        if (self && self->m_panel) {
-            self->m_panel->performClose();
+        if (self) {
+            self->requestClose();
         }
     };
     m_session->onRequestDelete = [self] {
@@ -442,8 +446,54 @@ void NoteWindowController::windowWillCloseStep()
         persistFrame();
     }
     m_session->flush();
+    m_goneTask.reset();
+    m_closed = true;
     stopRoutingEvents();
     Q_EMIT windowWillClose(m_noteID);
+}
+
+void NoteWindowController::requestClose()
+{
+    // Marking a note complete archives it, and that closes the window already.
+    if (m_panel && !m_closed) {
+        m_panel->performClose();
+    }
+}
+
+void NoteWindowController::followStore()
+{
+    if (m_closed || !m_panel) {
+        return;
+    }
+    const std::optional<Note> note = m_store->note(m_noteID);
+    if (!note) {
+        // Deleted elsewhere (this window's own delete keeps the note while
+        // its toast offers the undo): the window goes out of sight, and
+        // closes once no undo can bring the note back.
+        if (m_pendingDeleted || m_goneTask) {
+            return;
+        }
+        m_panel->hide();
+        m_goneTask = m_clock.schedule(NoteDeleteToast::expirySeconds, [self = QPointer<NoteWindowController>(this)] {
+            if (self && self->m_panel && !self->m_store->note(self->m_noteID)) {
+                self->m_panel->close();
+            }
+        });
+        return;
+    }
+    if (m_goneTask) {
+        // Put back by an undo elsewhere: the window returns, without taking
+        // the keyboard from where the undo was made.
+        m_goneTask.reset();
+        WindowLevels::orderFront(m_panel.get());
+    }
+    const bool archived = note->state == NoteState::archived;
+    const bool newlyArchived = archived && !m_seenArchived;
+    m_seenArchived = archived;
+    if (newlyArchived && m_panel->isVisible()) {
+        // Put away elsewhere, as by the window's own "Mark complete".
+        m_panel->performClose();
+    }
 }
 
 void NoteWindowController::stopRoutingEvents()

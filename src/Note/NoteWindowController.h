@@ -85,6 +85,10 @@ private:
     bool windowShouldClose();
     void windowWillCloseStep();
     void stopRoutingEvents();
+    // The note as the store now holds it, changed by this window or elsewhere.
+    void followStore();
+    // The close button's road, for the chrome and the session; nothing once closed.
+    void requestClose();
     bool isOwnWidget(QObject* object) const;
 
     void chooseColor(const QString& rawName);
@@ -104,6 +108,12 @@ private:
     bool m_routesEvents = false;
     std::unique_ptr<DelayedTask> m_frameTask;
     std::optional<Note> m_pendingDeleted;
+    // Whether the note was archived when last seen in the store.
+    bool m_seenArchived = false;
+    // The note was deleted elsewhere: the window waits hidden for it to come
+    // back until this runs out.
+    std::unique_ptr<DelayedTask> m_goneTask;
+    bool m_closed = false;
     std::unique_ptr<NotePanel> m_panel;
     NoteChromeView* m_chrome = nullptr;
     QPointer<QMenu> m_contextMenu;

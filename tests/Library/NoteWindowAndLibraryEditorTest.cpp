@@ -147,5 +147,72 @@ TEST_F(NoteWindowAndLibraryEditorTest, EachEditorWritesOnlyTheTextItsUserChanged
     EXPECT_EQ(stored(id).body, QStringLiteral("milk and eggs"));
 }
 
+// A note open in its window while the library deletes it, undoes that, or
+// archives it: the window never stays on screen for a note that is gone or
+// put away, and comes back with the note.
+TEST_F(NoteWindowAndLibraryEditorTest, TheLibrarysDeleteHidesTheWindowItsUndoShowsItAgainAndExpiryClosesIt)
+{
+    QSignalSpy closes(window.get(), &NoteWindowController::windowWillClose);
+    ASSERT_TRUE(window->window()->isVisible());
+
+    model->deleteNote(id);
+    EXPECT_FALSE(window->window()->isVisible()) << "a window for a deleted note stays on screen";
+    EXPECT_EQ(closes.count(), 0);
+
+    clock.advance(LibraryModel::undoPeriod - 1);
+    model->undoDelete();
+    ASSERT_TRUE(store->note(id).has_value());
+    EXPECT_TRUE(window->window()->isVisible()) << "the library's Undo leaves the note's window away";
+    EXPECT_EQ(windowBody()->toPlainText(), QStringLiteral("milk"));
+    EXPECT_EQ(closes.count(), 0);
+
+    // What is typed in the window after the undo is written to the note.
+    typeAtEnd(windowBody(), QStringLiteral(", tea"));
+    clock.advance(0.25);
+    EXPECT_EQ(stored(id).body, QStringLiteral("milk, tea"));
+
+    // Without an undo the window closes when the offer ends, and only then.
+    model->deleteNote(id);
+    clock.advance(LibraryModel::undoPeriod - 0.5);
+    EXPECT_EQ(closes.count(), 0);
+    clock.advance(1);
+    EXPECT_EQ(closes.count(), 1);
+    EXPECT_FALSE(window->window()->isVisible());
+    EXPECT_FALSE(store->note(id).has_value());
+}
+
+TEST_F(NoteWindowAndLibraryEditorTest, ArchivingFromTheLibraryClosesTheWindowOnceAndKeepsItsText)
+{
+    QSignalSpy closes(window.get(), &NoteWindowController::windowWillClose);
+    typeAtEnd(windowBody(), QStringLiteral(", tea"));
+
+    model->archiveOrRestore(id);
+    EXPECT_EQ(closes.count(), 1);
+    EXPECT_FALSE(window->window()->isVisible()) << "a window for an archived note stays on screen";
+    EXPECT_EQ(stored(id).state, NoteState::archived);
+    EXPECT_EQ(stored(id).body, QStringLiteral("milk, tea"));
+
+    // An archived note opened as a sticky stays open; restoring it and
+    // archiving it again from the window's own control closes it once.
+    window = std::make_unique<NoteWindowController>(id, store, settings, opener.get(), *screens, clock, workspace);
+    window->reveal();
+    QSignalSpy reopenedCloses(window.get(), &NoteWindowController::windowWillClose);
+    model->archiveOrRestore(id);
+    EXPECT_TRUE(window->window()->isVisible());
+    model->archiveOrRestore(id);
+    EXPECT_EQ(reopenedCloses.count(), 1);
+    EXPECT_FALSE(window->window()->isVisible());
+
+    window = std::make_unique<NoteWindowController>(id, store, settings, opener.get(), *screens, clock, workspace);
+    window->reveal();
+    QSignalSpy completedCloses(window.get(), &NoteWindowController::windowWillClose);
+    model->archiveOrRestore(id);
+    ASSERT_EQ(stored(id).state, NoteState::active);
+    QTest::mouseClick(window->chrome()->markCompleteButton(), Qt::LeftButton);
+    EXPECT_EQ(stored(id).state, NoteState::archived);
+    EXPECT_EQ(completedCloses.count(), 1);
+    EXPECT_FALSE(window->window()->isVisible());
+}
+
 } // namespace
 } // namespace pindory::test
