@@ -52,6 +52,11 @@ void WindowLevels::orderFront(QWidget* window)
 {
     static qlonglong sequence = 0;
     window->setProperty(frontProperty, ++sequence);
+    // A window the desktop minimised stays "visible" to Qt but unmapped on
+    // screen: bringing it forward restores it first.
+    if (window->isMinimized()) {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    }
     if (!window->isVisible()) {
         window->show();
     }

@@ -21,10 +21,10 @@ public:
     // The level given with setLevel, or 0.
     static int level(const QWidget* window);
 
-    // Shows the window and raises it to the top of its level: it goes above
-    // every window of its own or a lower level, then the shown windows of
-    // higher levels are raised again, lowest level first (within a level in
-    // the order they were last brought forward).
+    // Shows the window (restoring it when minimised) and raises it to the top
+    // of its level: it goes above every window of its own or a lower level,
+    // then the shown windows of higher levels are raised again, lowest level
+    // first (within a level in the order they were last brought forward).
     static void orderFront(QWidget* window);
     // The shown windows orderFront(window) raises again after window, in order.
     static QList<QWidget*> windowsAbove(const QWidget* window);

@@ -167,6 +167,9 @@ std::unique_ptr<QMessageBox> DataSettingsPane::makeResetAlert(QWidget* parent)
     alert->addButton(QStringLiteral("Reset"), QMessageBox::DestructiveRole);
     alert->setDefaultButton(cancel);
     alert->setEscapeButton(cancel);
+    // It blocks the settings window only: note windows, decks and the tray
+    // menu stay usable while the question is up.
+    alert->setWindowModality(Qt::WindowModal);
     return alert;
 }
 

@@ -1,4 +1,5 @@
 #include "AllNotesWindowController.h"
+#include "HotKeyCenter.h"
 #include "LibraryModel.h"
 #include "NotePanel.h"
 #include "NotePlacement.h"
@@ -7,6 +8,9 @@
 #include "ShellFixture.h"
 
 #include <QWidget>
+
+#include <functional>
+#include <vector>
 
 namespace pindory::test {
 namespace {
@@ -205,6 +209,45 @@ TEST_F(PindoryAppOpeningTest, AllNotesIsMadeOnceAndTheArchiveSwitchesItsFilter)
     EXPECT_EQ(app->noteWindows().size(), 1);
     app->applicationWillTerminate();
     EXPECT_EQ(app->allNotesWindow(), library);
+}
+
+// The desktop may minimise any of these windows (a window manager's button or
+// key); asking for the window again must bring it back, not leave it hidden.
+TEST_F(PindoryAppOpeningTest, AMinimisedWindowComesBackWhenItIsAskedForAgain)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> ask;
+        std::function<QWidget*()> window;
+    };
+    const std::vector<Case> cases = {
+        {"Settings", [this] { app->openSettings(); },
+         [this] { return app->settingsWindow() ? app->settingsWindow()->window() : nullptr; }},
+        {"All Notes from its hot key",
+         [this] {
+             ASSERT_TRUE(shortcuts.press(static_cast<quint32>(HotKeyCenter::HotKeyID::allNotes)));
+             runPending();
+         },
+         [this] { return app->allNotesWindow() ? app->allNotesWindow()->window() : nullptr; }},
+        {"the archive", [this] { app->openArchive(); },
+         [this] { return app->allNotesWindow() ? app->allNotesWindow()->window() : nullptr; }},
+        {"an open note", [this] { app->openNote(existing); },
+         [this] { return app->noteWindows().isEmpty() ? nullptr : app->noteWindows().first()->window(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.ask();
+        QWidget* window = c.window();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(window->isVisible());
+        window->setWindowState(window->windowState() | Qt::WindowMinimized);
+        ASSERT_TRUE(window->isMinimized());
+
+        c.ask();
+        EXPECT_EQ(c.window(), window);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->isMinimized());
+    }
 }
 
 TEST_F(PindoryAppOpeningTest, TheArchiveHotKeyOpensAllNotesOnTheArchive)

@@ -5,12 +5,15 @@
 #include "SettingsFormSection.h"
 #include "SettingsPaneChrome.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -166,6 +169,37 @@ TEST_F(DataSettingsPaneTest, TheConfirmationAlertAsksWithCancelThenReset)
     QCoreApplication::processEvents();
     test::saveScreenshot(alert.get(), QStringLiteral("data-reset-alert"));
     alert->close();
+}
+
+// The question belongs to the settings window alone: while it is up, the
+// other windows of the program (note windows, the tray menu, the decks) still
+// take the pointer.
+TEST_F(DataSettingsPaneTest, WhileTheResetQuestionIsUpOtherWindowsStillTakeThePointer)
+{
+    changeEveryPreference();
+    QPushButton elsewhere(QStringLiteral("A note window"));
+    elsewhere.resize(200, 60);
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+    int clickedElsewhere = 0;
+    QObject::connect(&elsewhere, &QPushButton::clicked, [&] { ++clickedElsewhere; });
+
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        asked = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
+        // Through the window, as the desktop delivers it.
+        QTest::mouseClick(elsewhere.windowHandle(), Qt::LeftButton, {}, QPoint(100, 30));
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) {
+                box->buttons().at(0)->click(); // "Cancel"
+            }
+        }
+    });
+    click(pane->resetButton());
+
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(clickedElsewhere, 1);
+    EXPECT_EQ(settings->edge(), EdgeSide::left);
 }
 
 TEST_F(DataSettingsPaneTest, SectionsTextsAndTheDisabledExport)
