@@ -1,4 +1,5 @@
 #include "CurrentWorkspace.h"
+#include "X11Atoms.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -30,15 +31,6 @@ xcb_window_t rootWindow(xcb_connection_t* connection)
     return screen ? screen->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
-{
-    ReplyPtr<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 std::optional<uint32_t> cardinal(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
 {
     ReplyPtr<xcb_get_property_reply_t> reply(
@@ -62,7 +54,7 @@ std::optional<uint32_t> CurrentWorkspace::number()
     if (!connection) {
         return std::nullopt;
     }
-    return cardinal(connection, rootWindow(connection), internAtom(connection, "_NET_CURRENT_DESKTOP"));
+    return cardinal(connection, rootWindow(connection), X11Atoms::intern(connection, "_NET_CURRENT_DESKTOP"));
 }
 
 void CurrentWorkspace::bringWindow(QWidget* window)
@@ -76,7 +68,7 @@ void CurrentWorkspace::bringWindow(QWidget* window)
         return;
     }
     const auto id = static_cast<xcb_window_t>(window->winId());
-    const xcb_atom_t desktopAtom = internAtom(connection, "_NET_WM_DESKTOP");
+    const xcb_atom_t desktopAtom = X11Atoms::intern(connection, "_NET_WM_DESKTOP");
     const std::optional<uint32_t> placed = cardinal(connection, id, desktopAtom);
     if (placed == allDesktops || placed == current) {
         return;

@@ -1,6 +1,7 @@
 #include "FloatingWindow.h"
 
 #include "WindowLevels.h"
+#include "X11Atoms.h"
 
 #include <QDeadlineTimer>
 #include <QEvent>
@@ -41,14 +42,6 @@ ShowHintFilter& showHintFilter()
 {
     static ShowHintFilter filter;
     return filter;
-}
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
-{
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name);
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 std::vector<xcb_atom_t> currentStates(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t stateAtom)
@@ -97,8 +90,8 @@ void setKeptAbove(QWidget* window, bool above)
     constexpr uint32_t addState = 1;
     constexpr uint32_t sourceApplication = 1;
     sendToRoot(connection, screen->root, static_cast<xcb_window_t>(FloatingWindow::nativeWindow(window)),
-        internAtom(connection, "_NET_WM_STATE"),
-        { above ? addState : removeState, internAtom(connection, "_NET_WM_STATE_ABOVE"), XCB_ATOM_NONE,
+        X11Atoms::intern(connection, "_NET_WM_STATE"),
+        { above ? addState : removeState, X11Atoms::intern(connection, "_NET_WM_STATE_ABOVE"), XCB_ATOM_NONE,
             sourceApplication });
     xcb_flush(connection);
 }
@@ -115,7 +108,7 @@ bool isWithdrawn(xcb_connection_t* connection, xcb_window_t window)
     if (tree->parent != tree->root) {
         return false;
     }
-    const xcb_atom_t wmState = internAtom(connection, "WM_STATE");
+    const xcb_atom_t wmState = X11Atoms::intern(connection, "WM_STATE");
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> state(
         xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, wmState, wmState, 0, 1), nullptr),
         &std::free);
@@ -214,11 +207,11 @@ void FloatingWindow::showOnAllWorkspaces(QWidget* window)
     }
     xcb_connection_t* connection = x11->connection();
     const auto id = static_cast<xcb_window_t>(nativeWindow(window));
-    const xcb_atom_t desktopAtom = internAtom(connection, "_NET_WM_DESKTOP");
-    const xcb_atom_t stateAtom = internAtom(connection, "_NET_WM_STATE");
-    const xcb_atom_t wanted[] = {internAtom(connection, "_NET_WM_STATE_STICKY"),
-                                 internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                 internAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    const xcb_atom_t desktopAtom = X11Atoms::intern(connection, "_NET_WM_DESKTOP");
+    const xcb_atom_t stateAtom = X11Atoms::intern(connection, "_NET_WM_STATE");
+    const xcb_atom_t wanted[] = {X11Atoms::intern(connection, "_NET_WM_STATE_STICKY"),
+                                 X11Atoms::intern(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                 X11Atoms::intern(connection, "_NET_WM_STATE_SKIP_PAGER")};
 
     // Properties, read by the window manager when the window is mapped.
     const uint32_t allDesktops = 0xFFFFFFFF;

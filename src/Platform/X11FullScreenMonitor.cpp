@@ -1,4 +1,5 @@
 #include "X11FullScreenMonitor.h"
+#include "X11Atoms.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -19,14 +20,6 @@ namespace pindory {
 namespace {
 
 template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
-{
-    ReplyPtr<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 std::vector<uint32_t> values(xcb_get_property_reply_t* reply)
 {
@@ -66,13 +59,13 @@ X11FullScreenMonitor::X11FullScreenMonitor(xcb_connection_t* connection, QObject
     , m_connection(connection)
 {
     m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    m_clientList = internAtom(m_connection, "_NET_CLIENT_LIST");
-    m_clientListStacking = internAtom(m_connection, "_NET_CLIENT_LIST_STACKING");
-    m_activeWindow = internAtom(m_connection, "_NET_ACTIVE_WINDOW");
-    m_currentDesktop = internAtom(m_connection, "_NET_CURRENT_DESKTOP");
-    m_wmState = internAtom(m_connection, "_NET_WM_STATE");
-    m_fullScreen = internAtom(m_connection, "_NET_WM_STATE_FULLSCREEN");
-    m_hidden = internAtom(m_connection, "_NET_WM_STATE_HIDDEN");
+    m_clientList = X11Atoms::intern(m_connection, "_NET_CLIENT_LIST");
+    m_clientListStacking = X11Atoms::intern(m_connection, "_NET_CLIENT_LIST_STACKING");
+    m_activeWindow = X11Atoms::intern(m_connection, "_NET_ACTIVE_WINDOW");
+    m_currentDesktop = X11Atoms::intern(m_connection, "_NET_CURRENT_DESKTOP");
+    m_wmState = X11Atoms::intern(m_connection, "_NET_WM_STATE");
+    m_fullScreen = X11Atoms::intern(m_connection, "_NET_WM_STATE_FULLSCREEN");
+    m_hidden = X11Atoms::intern(m_connection, "_NET_WM_STATE_HIDDEN");
     QCoreApplication::instance()->installNativeEventFilter(this);
     addEventMask(m_root, XCB_EVENT_MASK_PROPERTY_CHANGE);
     update();

@@ -4,6 +4,7 @@
 // with one line.
 #include "FakeDesktopPortal.h"
 #include "PortalGlobalShortcutService.h"
+#include "X11Atoms.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -196,12 +197,7 @@ public:
     }
 
 private:
-    xcb_atom_t atom(const char* name)
-    {
-        auto value = reply(
-            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, qstrlen(name), name), nullptr));
-        return value ? value->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
+    xcb_atom_t atom(const char* name) { return pindory::X11Atoms::intern(m_connection, name); }
 
     void collect(xcb_window_t window, quint32 pid, QList<XWindow>& result)
     {

@@ -8,6 +8,7 @@
 #include "InputShape.h"
 #include "PointerMonitor.h"
 #include "ScreenCoordinates.h"
+#include "X11Atoms.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -180,14 +181,6 @@ private:
 
 template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
-xcb_atom_t atomOf(xcb_connection_t* connection, const char* name)
-{
-    ReplyPtr<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 // Another program's window on its own X connection, painted in one colour by
 // the server: full-screen or an ordinary 200 x 200 window at (1500, 500).
 class OtherProgramWindow {
@@ -243,7 +236,7 @@ public:
     }
 
 private:
-    xcb_atom_t atom(const char* name) const { return atomOf(m_connection, name); }
+    xcb_atom_t atom(const char* name) const { return X11Atoms::intern(m_connection, name); }
 
     xcb_connection_t* m_connection;
     xcb_window_t m_root = 0;
@@ -317,8 +310,8 @@ TEST(DeckPanelX11Test, TheFullScreenPreferenceDecidesWhetherAFullScreenWindowCov
     // The test's own connection stands for the other program and the eye.
     std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> other(xcb_connect(nullptr, nullptr), &xcb_disconnect);
     ASSERT_EQ(xcb_connection_has_error(other.get()), 0);
-    const xcb_atom_t supportingCheck = atomOf(other.get(), "_NET_SUPPORTING_WM_CHECK");
-    const xcb_atom_t activeWindow = atomOf(other.get(), "_NET_ACTIVE_WINDOW");
+    const xcb_atom_t supportingCheck = X11Atoms::intern(other.get(), "_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t activeWindow = X11Atoms::intern(other.get(), "_NET_ACTIVE_WINDOW");
     auto active = [&] { return rootProperty(other.get(), activeWindow, XCB_ATOM_WINDOW); };
 
     WindowManager manager;
@@ -327,7 +320,7 @@ TEST(DeckPanelX11Test, TheFullScreenPreferenceDecidesWhetherAFullScreenWindowCov
     // A map request made while the window manager starts may be lost: map a
     // window of the other program until the window manager manages it.
     OtherProgramWindow elsewhere(other.get(), blue, false);
-    const xcb_atom_t clientList = atomOf(other.get(), "_NET_CLIENT_LIST");
+    const xcb_atom_t clientList = X11Atoms::intern(other.get(), "_NET_CLIENT_LIST");
     const QDeadlineTimer managing(20000);
     for (;;) {
         const QDeadlineTimer retry(500);

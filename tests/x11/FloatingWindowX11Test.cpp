@@ -1,5 +1,6 @@
 #include "FloatingWindow.h"
 #include "WindowLevels.h"
+#include "X11Atoms.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -21,18 +22,10 @@ namespace {
 template <typename Reply>
 using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    ReplyPtr<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 std::vector<uint32_t> property(xcb_connection_t* connection, xcb_window_t window, const char* name, xcb_atom_t type)
 {
     ReplyPtr<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, atom(connection, name), type, 0, 64),
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, X11Atoms::intern(connection, name), type, 0, 64),
                                nullptr),
         &std::free);
     std::vector<uint32_t> values;
@@ -67,7 +60,7 @@ TEST(FloatingWindowX11Test, AFloatingWindowIsOnAllWorkspacesAndOutOfTheTaskbar)
         const std::vector<uint32_t> states = property(connection, id, "_NET_WM_STATE", XCB_ATOM_ATOM);
         for (const char* state : {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
                                   "_NET_WM_STATE_ABOVE"}) {
-            EXPECT_NE(std::find(states.begin(), states.end(), atom(connection, state)), states.end()) << state;
+            EXPECT_NE(std::find(states.begin(), states.end(), X11Atoms::intern(connection, state)), states.end()) << state;
         }
     }
 }

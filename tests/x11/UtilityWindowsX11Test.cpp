@@ -12,6 +12,7 @@
 #include "ManualClock.h"
 #include "NoteStore.h"
 #include "SettingsWindowController.h"
+#include "X11Atoms.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -35,19 +36,11 @@ namespace {
 
 template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    ReplyPtr<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 QByteArray propertyBytes(xcb_connection_t* connection, xcb_window_t window, const char* name, xcb_atom_t type)
 {
     ReplyPtr<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, window, atom(connection, name), type, 0, 1024), nullptr),
+            connection, xcb_get_property(connection, 0, window, X11Atoms::intern(connection, name), type, 0, 1024), nullptr),
         &std::free);
     if (!reply || reply->type != type) {
         return {};
@@ -70,7 +63,7 @@ std::optional<uint32_t> cardinal(xcb_connection_t* connection, xcb_window_t wind
 void setCardinal(xcb_connection_t* connection, xcb_window_t window, const char* name, uint32_t value)
 {
     xcb_change_property(
-        connection, XCB_PROP_MODE_REPLACE, window, atom(connection, name), XCB_ATOM_CARDINAL, 32, 1, &value);
+        connection, XCB_PROP_MODE_REPLACE, window, X11Atoms::intern(connection, name), XCB_ATOM_CARDINAL, 32, 1, &value);
     xcb_flush(connection);
 }
 
@@ -78,7 +71,7 @@ void setCardinal(xcb_connection_t* connection, xcb_window_t window, const char* 
 QString titleOf(xcb_connection_t* connection, QWidget* window)
 {
     const auto id = xcb_window_t(window->winId());
-    const QByteArray utf8 = propertyBytes(connection, id, "_NET_WM_NAME", atom(connection, "UTF8_STRING"));
+    const QByteArray utf8 = propertyBytes(connection, id, "_NET_WM_NAME", X11Atoms::intern(connection, "UTF8_STRING"));
     if (!utf8.isEmpty()) {
         return QString::fromUtf8(utf8);
     }
@@ -109,8 +102,8 @@ protected:
         allNotes.reset();
         settingsWindow.reset();
         if (connection) {
-            xcb_delete_property(connection, root, atom(connection, "_NET_CURRENT_DESKTOP"));
-            xcb_delete_property(connection, root, atom(connection, "_NET_NUMBER_OF_DESKTOPS"));
+            xcb_delete_property(connection, root, X11Atoms::intern(connection, "_NET_CURRENT_DESKTOP"));
+            xcb_delete_property(connection, root, X11Atoms::intern(connection, "_NET_NUMBER_OF_DESKTOPS"));
             xcb_flush(connection);
         }
     }
@@ -168,7 +161,7 @@ public:
     {
         roundTrip(sender);
         roundTrip(m_connection);
-        const xcb_atom_t desktop = atom(m_connection, "_NET_WM_DESKTOP");
+        const xcb_atom_t desktop = X11Atoms::intern(m_connection, "_NET_WM_DESKTOP");
         std::vector<uint32_t> desktops;
         while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
             if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
