@@ -667,10 +667,31 @@ TEST_F(DeckControllerTest, PicturesOfAShownDeck)
     addNotes(5);
     makeDeck();
     deck->show();
-    test::saveScreenshot(deck->panel(), QStringLiteral("deck-panel-collapsed"));
+    const QImage collapsed(test::saveScreenshot(deck->panel(), QStringLiteral("deck-panel-collapsed")));
     fanFully();
     deck->rootView()->finishAnimations();
-    test::saveScreenshot(deck->panel(), QStringLiteral("deck-panel-fanned"));
+    const QImage fanned(test::saveScreenshot(deck->panel(), QStringLiteral("deck-panel-fanned")));
+    ASSERT_FALSE(collapsed.isNull());
+    ASSERT_FALSE(fanned.isNull());
+
+    // Every card of the fanned deck shows its note's paper along its lower edge (each card lies
+    // over the next); collapsed, the
+    // panel is see-through there and only the pill shows the notes, one dash each.
+    const QList<Note> notes = model().visibleNotes();
+    const QList<FanCardView*> cards = deck->rootView()->cards();
+    ASSERT_EQ(cards.size(), 5);
+    for (int index = 0; index < cards.size(); ++index) {
+        const QPoint top = cards.at(index)->mapTo(deck->panel(), QPoint(cards.at(index)->width() / 2, cards.at(index)->height() - 4));
+        EXPECT_EQ(fanned.pixelColor(top), NoteColors::fill(notes.at(index).color)) << "card " << index;
+        EXPECT_EQ(collapsed.pixelColor(top).alpha(), 0) << "card " << index;
+    }
+    PillView* pill = deck->rootView()->pill();
+    const QList<QRectF> dashes = pill->dashRects();
+    ASSERT_EQ(dashes.size(), 5);
+    for (int index = 0; index < dashes.size(); ++index) {
+        const QPoint centre = pill->mapTo(deck->panel(), dashes.at(index).center().toPoint());
+        EXPECT_EQ(collapsed.pixelColor(centre), NoteColors::fill(notes.at(index).color)) << "dash " << index;
+    }
 }
 
 TEST_F(DeckControllerTest, ClicksAndScrollsThroughThePanelReachTheDeck)

@@ -75,9 +75,9 @@ protected:
         model->setRevealedCount(revealed);
     }
 
-    // A picture of the deck over a desktop-like backdrop, for people to look
-    // at, drawn at three times its size.
-    void picture(const QString& name, const std::function<void()>& prepare = {})
+    // A picture of the deck over a desktop-like backdrop, saved for people to
+    // look at at three times its size; returned at its own size for checks.
+    QImage picture(const QString& name, const std::function<void()>& prepare = {})
     {
         QWidget frame;
         frame.setFixedSize(root->size());
@@ -102,7 +102,15 @@ protected:
         image.fill(Qt::transparent);
         frame.render(&image);
         image.save(path);
+        const QImage shown = frame.grab().toImage();
         root->setParent(nullptr);
+        return shown;
+    }
+
+    // The colour a person sees at a point of the root view in a picture.
+    static QColor seen(const QImage& picture, QPointF point)
+    {
+        return picture.pixelColor(point.toPoint());
     }
 
     std::unique_ptr<DeckModel> model;
@@ -321,24 +329,64 @@ TEST_F(DeckViewsTest, CardsFollowTheNotesOfTheModel)
 
 TEST_F(DeckViewsTest, Pictures)
 {
+    const QColor yellow = NoteColors::fill(NoteColor::yellow);
+    // Collapsed: one dash per note in the note's colour, and nothing where the cards go.
     setUp(EdgeSide::right, 6);
-    picture(QStringLiteral("deck-collapsed-right"));
+    const QImage collapsed = picture(QStringLiteral("deck-collapsed-right"));
+    const QList<QRectF> dashes = root->pill()->dashRects();
+    ASSERT_EQ(dashes.size(), 6);
+    for (int index = 0; index < dashes.size(); ++index) {
+        const QPointF centre = root->pill()->mapTo(root.get(), dashes.at(index).center().toPoint());
+        EXPECT_EQ(seen(collapsed, centre), NoteColors::fill(NoteColors::allCases.at(static_cast<size_t>(index))))
+            << "dash " << index;
+    }
+    const Rect& firstCard = model->layout().cardFrames.first();
+    const double height = root->height();
+    const QPointF cardPlace(firstCard.midX(), height - firstCard.midY());
+    EXPECT_NE(seen(collapsed, cardPlace), yellow);
 
+    // Fanned: each revealed card shows its note's paper along its lower edge (each card lies over the next).
     setUp(EdgeSide::right, 6, 12);
     fan(7);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(root->cards().at(2), &enter);
-    picture(QStringLiteral("deck-fanned-right"));
+    const QImage fannedRight = picture(QStringLiteral("deck-fanned-right"));
+    ASSERT_EQ(root->cards().size(), 6);
+    for (int index = 0; index < 6; ++index) {
+        const QRect card = root->cards().at(index)->geometry();
+        // The hovered third card lies over the one above it.
+        const int shown = index == 1 ? 2 : index;
+        EXPECT_EQ(seen(fannedRight, QPointF(card.center().x(), card.bottom() - 4)),
+                  NoteColors::fill(NoteColors::allCases.at(static_cast<size_t>(shown))))
+            << "card " << index;
+    }
+    ASSERT_NE(root->overflowChip(), nullptr);
+    EXPECT_TRUE(root->overflowChip()->isVisibleTo(root.get()));
 
     setUp(EdgeSide::left, 5, 3);
     fan(6);
-    picture(QStringLiteral("deck-fanned-left"));
+    const QImage fannedLeft = picture(QStringLiteral("deck-fanned-left"));
+    ASSERT_EQ(root->cards().size(), 5);
+    for (int index = 0; index < 5; ++index) {
+        const QRect card = root->cards().at(index)->geometry();
+        // Left-edge cards hang from the left of the panel.
+        EXPECT_LT(card.left(), root->width() / 2) << "card " << index;
+        EXPECT_EQ(seen(fannedLeft, QPointF(card.center().x(), card.bottom() - 4)),
+                  NoteColors::fill(NoteColors::allCases.at(static_cast<size_t>(index))))
+            << "card " << index;
+    }
 
     setUp(EdgeSide::left, 4);
-    picture(QStringLiteral("deck-collapsed-left"));
+    const QImage collapsedLeft = picture(QStringLiteral("deck-collapsed-left"));
+    const QList<QRectF> leftDashes = root->pill()->dashRects();
+    ASSERT_EQ(leftDashes.size(), 4);
+    EXPECT_EQ(seen(collapsedLeft, root->pill()->mapTo(root.get(), leftDashes.first().center().toPoint())), yellow);
 
+    // Hovered, the pill grows inward: the strip just inside its resting edge turns from backdrop to pill.
     setUp(EdgeSide::right, 3);
-    picture(QStringLiteral("deck-pill-hovered-right"), [this] {
+    const QRectF restingShape = root->pill()->shape().boundingRect();
+    const QImage resting = picture(QStringLiteral("deck-pill-resting-right"));
+    const QImage hovered = picture(QStringLiteral("deck-pill-hovered-right"), [this] {
         PillView* pill = root->pill();
         const QPointF centre = pill->shape().boundingRect().center();
         QMouseEvent move(QEvent::MouseMove, centre, pill->mapToGlobal(centre), Qt::NoButton, Qt::NoButton,
@@ -346,4 +394,7 @@ TEST_F(DeckViewsTest, Pictures)
         QApplication::sendEvent(pill, &move);
         ASSERT_TRUE(pill->isHovered());
     });
+    const QPointF justInside = root->pill()->mapTo(
+        root.get(), QPoint(static_cast<int>(restingShape.left()) - 2, static_cast<int>(restingShape.center().y())));
+    EXPECT_NE(seen(resting, justInside), seen(hovered, justInside));
 }
