@@ -4,6 +4,8 @@
 #include "LibraryRootView.h"
 #include "LibraryStickyCard.h"
 #include "LibraryToolbar.h"
+#include "LibraryTransition.h"
+#include "LibraryUndoToast.h"
 #include "LibraryViewFixture.h"
 #include "NoteBodyTextView.h"
 #include "NoteTextView.h"
@@ -215,28 +217,84 @@ TEST_F(AllNotesWindowControllerTest, Screenshots)
     shown.reveal();
     shown.model().setSelectedID(groceries);
     QWidget* window = shown.window();
-    LibraryStickyCard* hovered = shown.rootView()->grid()->card(pinned);
+    LibraryRootView* root = shown.rootView();
+    // Where a widget of the window stands in a picture of the window.
+    auto at = [window](const QWidget* widget, QPoint point) { return widget->mapTo(window, point); };
+    LibraryStickyCard* hovered = root->grid()->card(pinned);
     ASSERT_NE(hovered, nullptr);
     hovered->setHovered(true);
     QTRY_COMPARE_WITH_TIMEOUT(hovered->liftProgress(), 1.0, 2000);
-    saveScreenshot(window, QStringLiteral("library-all-notes"));
+    const QImage grid(saveScreenshot(window, QStringLiteral("library-all-notes")));
+    // Every listed note is a card of its own paper; the archived note's card is dimmed.
+    for (const QUuid& id : {groceries, pinned}) {
+        const LibraryStickyCard* card = root->grid()->card(id);
+        ASSERT_NE(card, nullptr);
+        const QColor paper = grid.pixelColor(at(card, QPoint(card->width() / 2, card->height() - 30)));
+        const QColor fill = NoteColors::fill(stored(id).color);
+        EXPECT_LT(std::abs(paper.hue() - fill.hue()), 12) << paper.name().toStdString();
+        EXPECT_GT(paper.saturation(), 40) << paper.name().toStdString();
+    }
+    const LibraryStickyCard* archived = root->grid()->card(old);
+    ASSERT_NE(archived, nullptr);
+    EXPECT_LT(qGray(grid.pixel(at(archived, QPoint(archived->width() / 2, archived->height() - 30)))),
+              qGray(NoteColors::fill(NoteColor::purple).rgb()) - 40);
 
     shown.model().setEditorPresented(true);
-    QTest::qWait(700);
-    saveScreenshot(window, QStringLiteral("library-editor-overlay"));
+    if (LibraryTransition* coming = LibraryTransition::of(root->overlay())) {
+        coming->finish();
+    }
+    QCoreApplication::processEvents();
+    const QImage editor(saveScreenshot(window, QStringLiteral("library-editor-overlay")));
+    // The editor's card shows the selected note's paper over a dimmed grid.
+    ASSERT_TRUE(root->overlay()->isVisible());
+    const QRect editorCard = root->overlay()->cardRect();
+    const QColor editorPaper =
+        editor.pixelColor(at(root->overlay(), QPoint(editorCard.center().x(), editorCard.bottom() - 12)));
+    EXPECT_LT(std::abs(editorPaper.hue() - NoteColors::fill(NoteColor::yellow).hue()), 12)
+        << editorPaper.name().toStdString();
+    const QPoint besideEditor = at(root->overlay(), QPoint(editorCard.left() / 2, editorCard.center().y()));
+    EXPECT_LT(qGray(editor.pixel(besideEditor)), qGray(grid.pixel(besideEditor)));
 
     shown.model().setEditorPresented(false);
     shown.model().deleteNote(pinned);
-    QTest::qWait(700);
-    saveScreenshot(window, QStringLiteral("library-undo-toast"));
+    for (QWidget* widget : {static_cast<QWidget*>(root->overlay()), static_cast<QWidget*>(root->toast())}) {
+        if (LibraryTransition* running = LibraryTransition::of(widget)) {
+            running->finish();
+        }
+    }
+    QCoreApplication::processEvents();
+    const QImage toast(saveScreenshot(window, QStringLiteral("library-undo-toast")));
+    // The toast with its Undo button stands over the list, and the deleted note's card is gone.
+    ASSERT_TRUE(root->toast()->isVisible());
+    QAbstractButton* undo = root->toast()->undoButton();
+    const QColor undoColour = toast.pixelColor(at(undo, QPoint(4, undo->height() / 2)));
+    EXPECT_GT(undoColour.saturation(), 150) << undoColour.name().toStdString();
+    EXPECT_EQ(root->grid()->card(pinned), nullptr);
 
+    QList<QUuid> added;
     for (int i = 0; i < 12; ++i) {
-        add(QStringLiteral("Note %1").arg(i + 1), NoteColors::allCases.at(static_cast<size_t>(i % 7)),
-            QStringLiteral("Line one\nLine two"));
+        clock.advance(1);
+        added.prepend(add(QStringLiteral("Note %1").arg(i + 1), NoteColors::allCases.at(static_cast<size_t>(i % 7)),
+                          QStringLiteral("Line one\nLine two")));
     }
     window->resize(840, 640);
-    QTest::qWait(50);
-    saveScreenshot(window, QStringLiteral("library-full-grid"));
+    QCoreApplication::processEvents();
+    const QImage full(saveScreenshot(window, QStringLiteral("library-full-grid")));
+    EXPECT_EQ(full.width(), 840);
+    // The newest notes come first, three cards a row in the narrower window.
+    QList<QRect> frames;
+    for (int index = 0; index < 4; ++index) {
+        const LibraryStickyCard* card = root->grid()->card(added.at(index));
+        ASSERT_NE(card, nullptr) << "card " << index;
+        frames.append(QRect(at(card, QPoint(0, 0)), card->size()));
+    }
+    EXPECT_EQ(frames.at(1).top(), frames.at(0).top());
+    EXPECT_EQ(frames.at(2).top(), frames.at(0).top());
+    EXPECT_LT(frames.at(0).right(), frames.at(1).left());
+    EXPECT_LT(frames.at(1).right(), frames.at(2).left());
+    EXPECT_EQ(frames.at(3).left(), frames.at(0).left());
+    EXPECT_GT(frames.at(3).top(), frames.at(0).bottom());
+    EXPECT_LE(frames.at(2).right(), 840);
 }
 
 TEST_F(AllNotesWindowControllerTest, ScreenshotOfAnEmptyArchive)

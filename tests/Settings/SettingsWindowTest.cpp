@@ -6,6 +6,7 @@
 #include "GeneralSettingsPane.h"
 #include "Screenshots.h"
 #include "SettingsPane.h"
+#include "SettingsPaneChrome.h"
 #include "SettingsRootView.h"
 #include "SettingsSidebarRow.h"
 #include "SettingsWindowController.h"
@@ -15,6 +16,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 
 using namespace pindory;
@@ -196,19 +199,34 @@ TEST_F(SettingsWindowTest, ScreenshotsOfEveryPane)
         ++row;
     }
     EXPECT_EQ(row, 5);
-    // The whole of the longer panes, in a taller window.
+    // The whole of the longer panes, in a taller window: nothing to scroll, and the window's
+    // foot is plain background below the last section.
     window->resize(720, 1000);
     for (const SettingsPane pane : {SettingsPane::general, SettingsPane::deck}) {
         root()->setPane(pane);
         QCoreApplication::processEvents();
-        test::saveScreenshot(window, QStringLiteral("settings-") + SettingsPanes::rawValue(pane)
-                                         + QStringLiteral("-tall"));
+        const QImage tall(test::saveScreenshot(window, QStringLiteral("settings-") + SettingsPanes::rawValue(pane)
+                                                           + QStringLiteral("-tall")));
+        auto* chrome = qobject_cast<SettingsPaneChrome*>(root()->paneView());
+        ASSERT_NE(chrome, nullptr);
+        EXPECT_EQ(chrome->form()->verticalScrollBar()->maximum(), 0) << SettingsPanes::rawValue(pane).toStdString();
+        const QRgb foot = tall.pixel(450, 990);
+        for (int x = 200; x < 700; x += 10) {
+            EXPECT_EQ(tall.pixel(x, 985), foot) << SettingsPanes::rawValue(pane).toStdString() << " at " << x;
+        }
     }
-    // The narrowest window.
+    // The narrowest window: the About text wraps inside the window, nothing reaches its right edge.
     window->resize(640, 480);
     root()->setPane(SettingsPane::about);
     QCoreApplication::processEvents();
-    test::saveScreenshot(window, QStringLiteral("settings-about-narrow"));
+    const QImage narrow(test::saveScreenshot(window, QStringLiteral("settings-about-narrow")));
+    auto* about = qobject_cast<SettingsPaneChrome*>(root()->paneView());
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->form()->horizontalScrollBar()->maximum(), 0);
+    const QRgb edge = narrow.pixel(636, 470);
+    for (int y = 0; y < 480; y += 4) {
+        EXPECT_EQ(narrow.pixel(636, y), edge) << "at " << y;
+    }
 }
 
 } // namespace
