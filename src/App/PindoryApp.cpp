@@ -9,6 +9,7 @@
 #include "GlobalShortcutService.h"
 #include "HotKeyCenter.h"
 #include "LibsecretStore.h"
+#include "LibraryModel.h"
 #include "LoginItemService.h"
 #include "NoteDisplayID.h"
 #include "NotePanel.h"
