@@ -5,6 +5,7 @@
 #include "StoreTestSupport.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QTest>
 
 #include <SQLiteCpp/Database.h>
