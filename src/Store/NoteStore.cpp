@@ -409,7 +409,7 @@ void NoteStore::logWriteFailure(const char* operation, const std::exception& err
 {
     // The library's message names the failure (a table, a constraint, an I/O
     // error), never the values that were being written.
-    SystemLog::write(QStringLiteral("Pindory: NoteStore %1 was not saved: %2")
+    SystemLog::write(QStringLiteral("Pindory: NoteStore %1 was not saved yet (it waits and is tried again): %2")
                          .arg(QLatin1String(operation), QString::fromUtf8(error.what())));
 }
 
