@@ -308,17 +308,18 @@ void NoteStore::finishPendingWrites()
     }
     m_retryTask.reset();
     if (m_recoveryFile.isEmpty()) {
-        SystemLog::write(QStringLiteral("Pindory: NoteStore could not write %1 changes to the in-memory database")
-                             .arg(count));
+        SystemLog::write(
+            QStringLiteral("Pindory: NoteStore could not write %1 changes to the in-memory database").arg(count));
         return;
     }
     try {
         m_pending.saveRecoveryFile(m_recoveryFile, *m_crypto);
         m_keptInRecoveryFile = true;
         m_recoveryFileInUse = true;
-        SystemLog::write(QStringLiteral("Pindory: the database could not be written (locked by another program or "
-                                        "failing); %1 unsaved changes were kept in %2 and are written at the next start")
-                             .arg(QString::number(count), m_recoveryFile));
+        SystemLog::write(
+            QStringLiteral("Pindory: the database could not be written (locked by another program or "
+                           "failing); %1 unsaved changes were kept in %2 and are written at the next start")
+                .arg(QString::number(count), m_recoveryFile));
     } catch (const std::exception& error) {
         SystemLog::write(QStringLiteral("Pindory: %1 unsaved changes could not be kept in %2: %3")
                              .arg(QString::number(count), m_recoveryFile, QString::fromUtf8(error.what())));
@@ -354,8 +355,8 @@ void NoteStore::applyPendingToList()
     for (const PendingWrites::Change& change : m_pending.changes()) {
         switch (change.kind) {
         case PendingWrites::Change::Kind::save: {
-            const auto found =
-                std::find_if(m_notes.begin(), m_notes.end(), [&](const Note& n) { return n.id == change.id; });
+            const auto found
+                = std::find_if(m_notes.begin(), m_notes.end(), [&](const Note& n) { return n.id == change.id; });
             if (found != m_notes.end()) {
                 *found = change.note;
             } else {

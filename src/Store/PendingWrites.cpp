@@ -122,7 +122,8 @@ void writeWhole(const QString& path, const QByteArray& bytes)
         errno = failure;
         throwFileError("cannot write", path);
     }
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder
+        = ::open(QFile::encodeName(QFileInfo(path).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
@@ -161,9 +162,10 @@ void PendingWrites::add(Change change)
 {
     if (!m_changes.isEmpty()) {
         Change& last = m_changes.last();
-        const bool sameRow = change.kind == Change::Kind::save && last.kind == Change::Kind::save && last.id == change.id;
-        const bool sameKey =
-            change.kind == Change::Kind::setting && last.kind == Change::Kind::setting && last.key == change.key;
+        const bool sameRow
+            = change.kind == Change::Kind::save && last.kind == Change::Kind::save && last.id == change.id;
+        const bool sameKey
+            = change.kind == Change::Kind::setting && last.kind == Change::Kind::setting && last.key == change.key;
         if (sameRow || sameKey) {
             last = std::move(change);
             return;
@@ -239,13 +241,14 @@ void PendingWrites::saveRecoveryFile(const QString& path, const CryptoBox& crypt
             entry[QLatin1String("delete")] = NoteRecord::idText(change.id);
             break;
         case Change::Kind::setting:
-            entry[QLatin1String("setting")] =
-                QJsonObject{{QLatin1String("key"), change.key}, {QLatin1String("value"), change.value}};
+            entry[QLatin1String("setting")]
+                = QJsonObject { { QLatin1String("key"), change.key }, { QLatin1String("value"), change.value } };
             break;
         }
         changes.append(entry);
     }
-    const QJsonObject root{{QLatin1String("pindoryRecovery"), recoveryFormat}, {QLatin1String("changes"), changes}};
+    const QJsonObject root { { QLatin1String("pindoryRecovery"), recoveryFormat },
+        { QLatin1String("changes"), changes } };
     writeWhole(path, QJsonDocument(root).toJson(QJsonDocument::Compact));
 }
 
@@ -253,13 +256,14 @@ PendingWrites PendingWrites::loadRecoveryFile(const QString& path, const CryptoB
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw PlatformFileError("cannot read " + QFile::encodeName(path).toStdString() + ": "
-            + file.errorString().toStdString());
+        throw PlatformFileError(
+            "cannot read " + QFile::encodeName(path).toStdString() + ": " + file.errorString().toStdString());
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
     const QJsonObject root = document.object();
-    if (parseError.error != QJsonParseError::NoError || root[QLatin1String("pindoryRecovery")].toInt() != recoveryFormat) {
+    if (parseError.error != QJsonParseError::NoError
+        || root[QLatin1String("pindoryRecovery")].toInt() != recoveryFormat) {
         throw PlatformFileError(QFile::encodeName(path).toStdString() + " is not a recovery file of this version");
     }
     PendingWrites pending;
@@ -275,8 +279,8 @@ PendingWrites PendingWrites::loadRecoveryFile(const QString& path, const CryptoB
             pending.m_changes.append(Change::remove(id));
         } else if (entry.contains(QLatin1String("setting"))) {
             const QJsonObject setting = entry[QLatin1String("setting")].toObject();
-            pending.m_changes.append(Change::setting(
-                setting[QLatin1String("key")].toString(), setting[QLatin1String("value")].toString()));
+            pending.m_changes.append(
+                Change::setting(setting[QLatin1String("key")].toString(), setting[QLatin1String("value")].toString()));
         } else {
             throw PlatformFileError(QFile::encodeName(path).toStdString() + " holds a change of an unknown kind");
         }

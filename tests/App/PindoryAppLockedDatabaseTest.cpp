@@ -48,15 +48,13 @@ protected:
         other.reset();
     }
 
-    NoteBodyTextView* bodyOf(const QUuid& id) const
-    {
-        return app->noteWindow(id)->chrome()->bodyEditor()->textView();
-    }
+    NoteBodyTextView* bodyOf(const QUuid& id) const { return app->noteWindow(id)->chrome()->bodyEditor()->textView(); }
 
     QStringList storedRow(const QUuid& id)
     {
-        return rows(*other, QStringLiteral("SELECT title, hex(body_ciphertext) FROM notes WHERE id = '%1'")
-                                .arg(NoteRecord::idText(id)));
+        return rows(*other,
+            QStringLiteral("SELECT title, hex(body_ciphertext) FROM notes WHERE id = '%1'")
+                .arg(NoteRecord::idText(id)));
     }
 
     TemporaryDataHome home;
@@ -111,7 +109,8 @@ TEST_F(PindoryAppLockedDatabaseTest, TypingClosingAndTheLibraryNeverWaitLongAndE
     EXPECT_EQ(reopened.note(id)->body, QStringLiteral("typed under the lock, and more, then changed in All Notes"));
 }
 
-TEST_F(PindoryAppLockedDatabaseTest, SigtermWithTheLockHeldPastFiveSecondsKeepsTheTypingInTheRecoveryFileForTheNextStart)
+TEST_F(
+    PindoryAppLockedDatabaseTest, SigtermWithTheLockHeldPastFiveSecondsKeepsTheTypingInTheRecoveryFileForTheNextStart)
 {
     const QUuid id = addNote(NoteColor::yellow, Rect { 100, 200, 280, 360 });
     launch();
@@ -137,8 +136,9 @@ TEST_F(PindoryAppLockedDatabaseTest, SigtermWithTheLockHeldPastFiveSecondsKeepsT
     QFile kept(file);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_FALSE(kept.readAll().contains("sealed words")) << "bodies are sealed as in the database";
-    EXPECT_TRUE(std::any_of(logLines.cbegin(), logLines.cend(), [&](const QString& line) { return line.contains(file); }))
-        << logLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(std::any_of(logLines.cbegin(), logLines.cend(), [&](const QString& line) {
+        return line.contains(file);
+    })) << logLines.join(QLatin1Char('\n')).toStdString();
 
     // The program ends; the next start writes the file first.
     other->exec("ROLLBACK");

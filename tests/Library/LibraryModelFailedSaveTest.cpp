@@ -36,8 +36,8 @@ protected:
 
     QStringList storedBody(const QUuid& id)
     {
-        return test::rows(*raw,
-            QStringLiteral("SELECT hex(body_ciphertext) FROM notes WHERE id = '%1'").arg(NoteRecord::idText(id)));
+        return test::rows(
+            *raw, QStringLiteral("SELECT hex(body_ciphertext) FROM notes WHERE id = '%1'").arg(NoteRecord::idText(id)));
     }
 
     test::TemporaryDataHome home;

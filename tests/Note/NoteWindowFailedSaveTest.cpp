@@ -1,7 +1,7 @@
-#include "NoteWindowFixture.h"
 #include "DeleteToastView.h"
 #include "NoteEditorSession.h"
 #include "NoteRecord.h"
+#include "NoteWindowFixture.h"
 #include "StoreTestSupport.h"
 
 #include <QAbstractButton>
