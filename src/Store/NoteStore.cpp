@@ -18,11 +18,32 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace pindory {
 
 namespace {
+
+// Waits for another connection's lock until a deadline of real time: SQLite's
+// own busy timeout adds up the sleeps it means to take, so a busy machine,
+// which wakes each of them late, would wait longer.
+struct LockWait {
+    std::chrono::steady_clock::time_point deadline;
+
+    static int retry(void* wait, int)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const auto deadline = static_cast<const LockWait*>(wait)->deadline;
+        if (now >= deadline) {
+            return 0;
+        }
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(5)));
+        return 1;
+    }
+};
 
 std::function<void(double)>& writeTimer()
 {
@@ -230,8 +251,9 @@ bool NoteStore::writePending(int waitMs, const char* operation)
     timer.start();
     SQLite::Database& db = m_database->connection();
     bool written = false;
+    LockWait wait { std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs) };
+    sqlite3_busy_handler(db.getHandle(), &LockWait::retry, &wait);
     try {
-        db.setBusyTimeout(waitMs);
         m_pending.writeTo(db, *m_crypto);
         written = true;
     } catch (const SQLite::Exception& error) {
@@ -246,11 +268,8 @@ bool NoteStore::writePending(int waitMs, const char* operation)
             m_failureLogged = true;
         }
     }
-    try {
-        db.setBusyTimeout(m_waitMs);
-    } catch (const std::exception&) {
-        // Only an invalid connection refuses it; the next write reports that.
-    }
+    // Statements outside a write (the reads at start-up) wait as before.
+    sqlite3_busy_timeout(db.getHandle(), m_waitMs);
     if (const auto& observer = writeTimer()) {
         observer(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     }
