@@ -104,6 +104,7 @@ TEST_F(PindoryAppLockedDatabaseTest, TypingClosingAndTheLibraryNeverWaitLongAndE
     EXPECT_FALSE(store->hasPendingWrites());
     EXPECT_NE(storedRow(id), before);
     EXPECT_LT(longestWrite, 0.150) << "a store call waited " << longestWrite << " s";
+    RecordProperty("longestStoreCallMicroseconds", static_cast<int>(longestWrite * 1e6));
     EXPECT_TRUE(logLines.isEmpty()) << logLines.join(QLatin1Char('\n')).toStdString();
     NoteStore reopened(false, secrets, clock);
     EXPECT_EQ(reopened.note(id)->body, QStringLiteral("typed under the lock, and more, then changed in All Notes"));
