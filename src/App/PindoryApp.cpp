@@ -8,6 +8,7 @@
 #include "FullScreenMonitor.h"
 #include "GlobalShortcutService.h"
 #include "HotKeyCenter.h"
+#include "LibraryModel.h"
 #include "LibsecretStore.h"
 #include "LoginItemService.h"
 #include "NoteDisplayID.h"
@@ -240,6 +241,15 @@ void PindoryApp::applicationWillTerminate()
         entry.controller->deleteLater();
     }
     m_noteWindows.clear();
+    // The library editor's drafts too, also those typed in the last 0.25 s.
+    if (m_allNotesWindow) {
+        m_allNotesWindow->model().flush();
+    }
+    // Everything is in the store now; what the database does not take within
+    // 5 s is kept in the recovery file for the next start.
+    if (m_store) {
+        m_store->finishPendingWrites();
+    }
 }
 
 void PindoryApp::terminate(int exitCode)

@@ -75,7 +75,8 @@ public:
 
     // The launch sequence; run once the event loop is running.
     void applicationDidFinishLaunching();
-    // The termination sequence: hot keys, decks, note windows.
+    // The termination sequence: hot keys, decks, note windows, the library's
+    // drafts, then every change still waiting to be written.
     void applicationWillTerminate();
 
     // NoteOpening

@@ -230,7 +230,7 @@ NoteChromeView::NoteChromeView(NoteEditorSession& session, std::function<void()>
         m_session.scheduleAutosave();
     });
 
-    // 3. Saved row: 16 high once something was written, else 0; 2 below it.
+    // 3. Saved row: 16 high once something was written or waits to be, else 0; 2 below it.
     m_savedRow = new QWidget(this);
     m_savedRow->setObjectName(QStringLiteral("savedRow"));
     auto* savedLayout = new QHBoxLayout(m_savedRow);
@@ -429,10 +429,11 @@ void NoteChromeView::refreshNoteLook()
 
 void NoteChromeView::refreshSavedRow()
 {
-    const bool saved = m_session.lastSavedAt().has_value();
-    m_savedRow->setFixedHeight(saved ? 16 : 0);
-    m_savedText->setVisible(saved);
-    m_savedText->setText(m_session.savedLabel(m_clock.now()));
+    const QString label = m_session.savedLabel(m_clock.now());
+    const bool shown = !label.isEmpty();
+    m_savedRow->setFixedHeight(shown ? 16 : 0);
+    m_savedText->setVisible(shown);
+    m_savedText->setText(label);
 }
 
 void NoteChromeView::scheduleSavedTick()

@@ -31,6 +31,7 @@ NoteEditorSession::NoteEditorSession(const QUuid& noteID, std::shared_ptr<NoteSt
         followStore();
         Q_EMIT bodyFontChanged();
     });
+    connect(m_store.get(), &NoteStore::pendingWritesChanged, this, &NoteEditorSession::followPendingWrites);
 }
 
 NoteEditorSession::~NoteEditorSession() = default;
@@ -119,19 +120,28 @@ void NoteEditorSession::flush()
     if (writeTitle || writeBody) {
         // The drafts count as saved once the store is seen to hold them.
         followStore();
-        if (m_title.isEdited() || m_body.isEdited()) {
-            // A write the store could not make (a locked or failing database)
-            // left the draft unsaved: try again on the next autosave tick
-            // rather than only on the next keystroke.
-            scheduleAutosave();
+        if (m_store->hasPendingWrites(m_noteID)) {
+            // Held by the store, which writes it once the database lets it.
+            m_waitingToBeSaved = true;
         } else {
+            m_waitingToBeSaved = false;
             m_lastSavedAt = m_clock.now();
-            Q_EMIT lastSavedAtChanged();
         }
+        Q_EMIT lastSavedAtChanged();
     }
     if (storeChanged) {
         Q_EMIT bodyFontChanged();
     }
+}
+
+void NoteEditorSession::followPendingWrites()
+{
+    if (!m_waitingToBeSaved || m_store->hasPendingWrites(m_noteID)) {
+        return;
+    }
+    m_waitingToBeSaved = false;
+    m_lastSavedAt = m_clock.now();
+    Q_EMIT lastSavedAtChanged();
 }
 
 void NoteEditorSession::setColor(NoteColor color)
@@ -144,6 +154,9 @@ void NoteEditorSession::setColor(NoteColor color)
 
 QString NoteEditorSession::savedLabel(double at) const
 {
+    if (m_waitingToBeSaved) {
+        return QStringLiteral("Not saved yet");
+    }
     if (!m_lastSavedAt) {
         return QString();
     }

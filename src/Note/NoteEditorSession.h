@@ -48,8 +48,13 @@ public:
     void setTitle(const QString& title);
     QString body() const { return m_body.text(); }
     void setBody(const QString& body);
-    // When this session last wrote a change (seconds since 1970); none before its first write.
+    // When the store last wrote a change of this session to the database
+    // (seconds since 1970); none before the first.
     std::optional<double> lastSavedAt() const { return m_lastSavedAt; }
+    // The store holds the session's last change but cannot write it to the
+    // database yet (another program holds its lock, or the write fails); it
+    // is pending there and written later, also after the window has closed.
+    bool isWaitingToBeSaved() const { return m_waitingToBeSaved; }
     int bodyFocusNonce() const { return m_bodyFocusNonce; }
     void setBodyFocusNonce(int nonce);
     int checklistInsertNonce() const { return m_checklistInsertNonce; }
@@ -63,13 +68,15 @@ public:
     void scheduleAutosave();
     // Writes the title and then the body, each only when the user changed it
     // since the session last loaded or wrote it and it differs from the stored
-    // note; does nothing when the note no longer exists. When the store could
-    // not write the text, the autosave is armed again to retry.
+    // note; does nothing when the note no longer exists. Text that the store
+    // cannot write to the database yet stays pending in the store, which
+    // tries again; nothing is lost when the session goes away.
     void flush();
     // Sets the note's colour in the store at once (no flush, no saved time).
     void setColor(NoteColor color);
     // "Saved • now", "Saved • 12s ago", "Saved • 3m ago", "Saved • 5h ago", or
-    // "" before the first write; at is the caller's current time.
+    // "" before the first write; "Not saved yet" while the last change waits
+    // to be written. at is the caller's current time.
     QString savedLabel(double at) const;
     // The note's own face and size where it has them, else the preferences'.
     QFont bodyFont() const;
@@ -77,6 +84,7 @@ public:
 Q_SIGNALS:
     void titleChanged(const QString& title);
     void bodyChanged(const QString& body);
+    // lastSavedAt() or isWaitingToBeSaved() changed.
     void lastSavedAtChanged();
     void bodyFocusNonceChanged(int nonce);
     void checklistInsertNonceChanged(int nonce);
@@ -86,6 +94,8 @@ Q_SIGNALS:
 private:
     // Takes up texts changed in the store where nothing unsaved is held.
     void followStore();
+    // The store wrote (or could not write) what waited.
+    void followPendingWrites();
 
     QUuid m_noteID;
     std::shared_ptr<NoteStore> m_store;
@@ -96,6 +106,7 @@ private:
     bool m_flushing = false;
     bool m_storeChangedWhileFlushing = false;
     std::optional<double> m_lastSavedAt;
+    bool m_waitingToBeSaved = false;
     int m_bodyFocusNonce = 0;
     int m_checklistInsertNonce = 0;
     std::unique_ptr<DelayedTask> m_autosaveTask;

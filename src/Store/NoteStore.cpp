@@ -8,18 +8,64 @@
 #include "SystemLog.h"
 #include "Utf8Text.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace pindory {
 
+namespace {
+
+// Waits for another connection's lock until a deadline of real time: SQLite's
+// own busy timeout adds up the sleeps it means to take, so a busy machine,
+// which wakes each of them late, would wait longer.
+struct LockWait {
+    std::chrono::steady_clock::time_point deadline;
+
+    static int retry(void* wait, int)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const auto deadline = static_cast<const LockWait*>(wait)->deadline;
+        if (now >= deadline) {
+            return 0;
+        }
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(5)));
+        return 1;
+    }
+};
+
+std::function<void(double)>& writeTimer()
+{
+    static std::function<void(double)> observer;
+    return observer;
+}
+
+} // namespace
+
+void NoteStore::setWriteTimerForTesting(std::function<void(double seconds)> observer)
+{
+    writeTimer() = std::move(observer);
+}
+
+QString NoteStore::recoveryFilePath()
+{
+    return PendingWrites::recoveryFilePath(PindoryDatabase::filePath());
+}
+
 NoteStore::NoteStore(bool inMemory, SecretStore& secrets, Clock& clock)
     : m_clock(clock)
+    , m_waitMs(PindoryDatabase::busyTimeoutMs)
 {
     // The key comes first: without it the database is not touched. Only a
     // database without sealed bodies (a new user) gets a new key; for one that
@@ -31,10 +77,21 @@ NoteStore::NoteStore(bool inMemory, SecretStore& secrets, Clock& clock)
         }
     });
     m_database = PindoryDatabase::open(inMemory);
+    if (!inMemory) {
+        m_recoveryFile = recoveryFilePath();
+        takeUpRecoveryFile();
+    }
     assignNotes(loadNotes(*m_database, *m_crypto));
+    applyPendingToList();
+    // From here on the program is on screen: a call never waits long.
+    m_waitMs = interfaceWaitMs;
+    m_database->connection().setBusyTimeout(m_waitMs);
 }
 
-NoteStore::~NoteStore() = default;
+NoteStore::~NoteStore()
+{
+    finishPendingWrites();
+}
 
 QList<Note> NoteStore::activeNotes() const
 {
@@ -75,10 +132,9 @@ Note NoteStore::createNote(NoteColor color, const Rect& frame, const QString& di
     note.displayID = displayID;
     note.createdAt = now;
     note.updatedAt = now;
-    if (persist({ note }, "createNote")) {
-        m_notes.append(note);
-        Q_EMIT notesChanged();
-    }
+    persist(PendingWrites::Change::save(note), "createNote");
+    m_notes.append(note);
+    Q_EMIT notesChanged();
     return note;
 }
 
@@ -127,14 +183,7 @@ void NoteStore::restore(const QUuid& id)
 
 void NoteStore::deleteNote(const QUuid& id)
 {
-    try {
-        SQLite::Transaction transaction(m_database->connection());
-        NoteRecord::deleteRow(m_database->connection(), NoteRecord::idText(id));
-        transaction.commit();
-    } catch (const std::exception& error) {
-        logWriteFailure("deleteNote", error);
-        return;
-    }
+    persist(PendingWrites::Change::remove(id), "deleteNote");
     m_notes.removeIf([&](const Note& n) { return n.id == id; });
     Q_EMIT notesChanged();
 }
@@ -143,13 +192,15 @@ void NoteStore::reinsert(const Note& note)
 {
     Note copy = note;
     copy.updatedAt = m_clock.now();
-    if (persist({ copy }, "reinsert")) {
-        replace(copy);
-    }
+    persist(PendingWrites::Change::save(copy), "reinsert");
+    replace(copy);
 }
 
 std::optional<QString> NoteStore::setting(const QString& key) const
 {
+    if (std::optional<QString> pending = m_pending.setting(key)) {
+        return pending;
+    }
     try {
         SQLite::Statement query(m_database->connection(), "SELECT value FROM settings WHERE key = ?");
         Utf8Text::bind(query, 1, key);
@@ -164,18 +215,7 @@ std::optional<QString> NoteStore::setting(const QString& key) const
 
 void NoteStore::setSetting(const QString& key, const QString& value)
 {
-    try {
-        SQLite::Transaction transaction(m_database->connection());
-        SQLite::Statement upsert(m_database->connection(),
-            "INSERT INTO settings (key, value) VALUES (?, ?)\n"
-            "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-        Utf8Text::bind(upsert, 1, key);
-        Utf8Text::bind(upsert, 2, value);
-        upsert.exec();
-        transaction.commit();
-    } catch (const std::exception& error) {
-        logWriteFailure("setSetting", error);
-    }
+    persist(PendingWrites::Change::setting(key, value), "setSetting");
 }
 
 void NoteStore::update(const QUuid& id, const char* operation, const std::function<void(Note&)>& change)
@@ -186,28 +226,169 @@ void NoteStore::update(const QUuid& id, const char* operation, const std::functi
     }
     change(*copy);
     copy->updatedAt = m_clock.now();
-    if (persist({ *copy }, operation)) {
-        replace(*copy);
+    persist(PendingWrites::Change::save(*copy), operation);
+    replace(*copy);
+}
+
+void NoteStore::persist(PendingWrites::Change change, const char* operation)
+{
+    // Alone, a change may wait briefly for another program's lock. Behind
+    // changes that wait already it only looks whether the lock is free now
+    // (they are retried with their back-off), so a burst of calls under a
+    // lock costs no more than one wait.
+    const int waitMs = m_pending.isEmpty() ? m_waitMs : 0;
+    m_pending.add(std::move(change));
+    m_keptInRecoveryFile = false;
+    writePending(waitMs, operation);
+}
+
+bool NoteStore::writePending(int waitMs, const char* operation)
+{
+    if (m_pending.isEmpty()) {
+        return true;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    SQLite::Database& db = m_database->connection();
+    bool written = false;
+    LockWait wait { std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs) };
+    sqlite3_busy_handler(db.getHandle(), &LockWait::retry, &wait);
+    try {
+        m_pending.writeTo(db, *m_crypto);
+        written = true;
+    } catch (const SQLite::Exception& error) {
+        const int code = error.getErrorCode() & 0xff;
+        if (code != SQLITE_BUSY && code != SQLITE_LOCKED && !m_failureLogged) {
+            logWriteFailure(operation, error);
+            m_failureLogged = true;
+        }
+    } catch (const std::exception& error) {
+        if (!m_failureLogged) {
+            logWriteFailure(operation, error);
+            m_failureLogged = true;
+        }
+    }
+    // Statements outside a write (the reads at start-up) wait as before.
+    sqlite3_busy_timeout(db.getHandle(), m_waitMs);
+    if (const auto& observer = writeTimer()) {
+        observer(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+
+    if (!written) {
+        if (!m_retryTask) {
+            m_retryTask = m_clock.schedule(m_retryDelay, [this] { retryPendingWrites(); });
+        }
+        if (!m_writesWaiting) {
+            m_writesWaiting = true;
+            Q_EMIT pendingWritesChanged();
+        }
+        return false;
+    }
+    const qsizetype count = m_pending.size();
+    m_pending.clear();
+    m_retryTask.reset();
+    m_retryDelay = firstRetryDelay;
+    m_keptInRecoveryFile = false;
+    if (m_failureLogged) {
+        m_failureLogged = false;
+        SystemLog::write(QStringLiteral("Pindory: NoteStore wrote %1 pending changes").arg(count));
+    }
+    if (m_recoveryFileInUse) {
+        // Every change it held is in the database now.
+        m_recoveryFileInUse = false;
+        QFile::remove(m_recoveryFile);
+    }
+    if (m_writesWaiting) {
+        m_writesWaiting = false;
+        Q_EMIT pendingWritesChanged();
+    }
+    return true;
+}
+
+void NoteStore::retryPendingWrites()
+{
+    // The next retry, should this one fail, waits twice as long.
+    m_retryTask.reset();
+    m_retryDelay = std::min(m_retryDelay * 2, longestRetryDelay);
+    if (m_pending.isEmpty()) {
+        return;
+    }
+    writePending(m_waitMs, "retry");
+}
+
+void NoteStore::finishPendingWrites()
+{
+    if (m_pending.isEmpty() || m_keptInRecoveryFile) {
+        return;
+    }
+    const qsizetype count = m_pending.size();
+    if (writePending(quitWaitMs, "finish")) {
+        return;
+    }
+    m_retryTask.reset();
+    if (m_recoveryFile.isEmpty()) {
+        SystemLog::write(
+            QStringLiteral("Pindory: NoteStore could not write %1 changes to the in-memory database").arg(count));
+        return;
+    }
+    try {
+        m_pending.saveRecoveryFile(m_recoveryFile, *m_crypto);
+        m_keptInRecoveryFile = true;
+        m_recoveryFileInUse = true;
+        SystemLog::write(
+            QStringLiteral("Pindory: the database could not be written (locked by another program or "
+                           "failing); %1 unsaved changes were kept in %2 and are written at the next start")
+                .arg(QString::number(count), m_recoveryFile));
+    } catch (const std::exception& error) {
+        SystemLog::write(QStringLiteral("Pindory: %1 unsaved changes could not be kept in %2: %3")
+                             .arg(QString::number(count), m_recoveryFile, QString::fromUtf8(error.what())));
     }
 }
 
-bool NoteStore::persist(const QList<Note>& notes, const char* operation)
+void NoteStore::takeUpRecoveryFile()
 {
+    if (!QFileInfo::exists(m_recoveryFile)) {
+        return;
+    }
     try {
-        std::vector<NoteRecord> records;
-        records.reserve(notes.size());
-        for (const Note& n : notes) {
-            records.push_back(NoteRecord::fromNote(n, *m_crypto));
-        }
-        SQLite::Transaction transaction(m_database->connection());
-        for (const NoteRecord& record : records) {
-            record.save(m_database->connection());
-        }
-        transaction.commit();
-        return true;
+        m_pending = PendingWrites::loadRecoveryFile(m_recoveryFile, *m_crypto);
     } catch (const std::exception& error) {
-        logWriteFailure(operation, error);
-        return false;
+        SystemLog::write(QStringLiteral("Pindory: the recovery file %1 could not be read, and was left in place: %2")
+                             .arg(m_recoveryFile, QString::fromUtf8(error.what())));
+        return;
+    }
+    m_recoveryFileInUse = true;
+    const qsizetype count = m_pending.size();
+    if (writePending(m_waitMs, "recovery")) {
+        SystemLog::write(QStringLiteral("Pindory: wrote %1 changes kept in %2 at the last quit")
+                             .arg(QString::number(count), m_recoveryFile));
+    } else {
+        SystemLog::write(QStringLiteral("Pindory: the %1 changes kept in %2 at the last quit cannot be written yet; "
+                                        "they stay pending and are tried again")
+                             .arg(QString::number(count), m_recoveryFile));
+    }
+}
+
+void NoteStore::applyPendingToList()
+{
+    for (const PendingWrites::Change& change : m_pending.changes()) {
+        switch (change.kind) {
+        case PendingWrites::Change::Kind::save: {
+            const auto found
+                = std::find_if(m_notes.begin(), m_notes.end(), [&](const Note& n) { return n.id == change.id; });
+            if (found != m_notes.end()) {
+                *found = change.note;
+            } else {
+                m_notes.append(change.note);
+            }
+            break;
+        }
+        case PendingWrites::Change::Kind::remove:
+            m_notes.removeIf([&](const Note& n) { return n.id == change.id; });
+            break;
+        case PendingWrites::Change::Kind::setting:
+            break;
+        }
     }
 }
 
@@ -248,7 +429,7 @@ void NoteStore::logWriteFailure(const char* operation, const std::exception& err
 {
     // The library's message names the failure (a table, a constraint, an I/O
     // error), never the values that were being written.
-    SystemLog::write(QStringLiteral("Pindory: NoteStore %1 was not saved: %2")
+    SystemLog::write(QStringLiteral("Pindory: NoteStore %1 was not saved yet (it waits and is tried again): %2")
                          .arg(QLatin1String(operation), QString::fromUtf8(error.what())));
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Clock.h"
+#include "DelayedTask.h"
 #include "Note.h"
+#include "PendingWrites.h"
 #include "SecretStore.h"
 
 #include <QList>
@@ -23,13 +25,28 @@ class PindoryDatabase;
 // to the database first and applied to the in-memory list second; notesChanged
 // tells observers that the list changed.
 //
-// A write (or body encryption) that fails inside a mutation never throws: the
-// mutation writes one line to the system log, leaves the list as it was and
-// notifies nobody. createNote then returns the new note without having stored
-// or listed it.
+// A call made while the program runs waits at most interfaceWaitMs for
+// another program's lock (a backup tool, the sqlite3 shell). A change that
+// cannot be written then (locked, or the write failed) never throws and is
+// never dropped: the list shows it at once, and it stays pending, written
+// after the changes before it and before those after it, tried again 0.25 s
+// later, then after twice as long each time up to 5 s, and at once by the
+// next change. A failure other than a lock writes one line to the system log.
+// At quit, finishPendingWrites() waits up to 5 s; what still cannot be written
+// goes to a recovery file beside the database, which the next opening writes
+// before it reads the notes.
 class NoteStore : public QObject {
     Q_OBJECT
 public:
+    // How long a call waits for another program's lock while the program runs.
+    static constexpr int interfaceWaitMs = 100;
+    // How long the last writes at quit wait for it.
+    static constexpr int quitWaitMs = 5000;
+    // The first retry of pending changes; each further one waits twice as
+    // long, up to the longest.
+    static constexpr double firstRetryDelay = 0.25;
+    static constexpr double longestRetryDelay = 5.0;
+
     // Opens the body key and the database and loads every note. Throws
     // CryptoBoxError, CipherError, PindoryStoreError, PlatformFileError or
     // SQLite::Exception.
@@ -58,15 +75,38 @@ public:
     std::optional<QString> setting(const QString& key) const;
     void setSetting(const QString& key, const QString& value);
 
+    // Whether changes wait to be written: any, or any of that note.
+    bool hasPendingWrites() const { return !m_pending.isEmpty(); }
+    bool hasPendingWrites(const QUuid& id) const { return m_pending.concerns(id); }
+    // At termination: writes the pending changes, waiting up to quitWaitMs for
+    // another program's lock; what still cannot be written is kept in the
+    // recovery file. Also run when the store is destroyed.
+    void finishPendingWrites();
+    // The recovery file beside the database file.
+    static QString recoveryFilePath();
+
+    // Tells how long each write of the store kept its caller waiting.
+    static void setWriteTimerForTesting(std::function<void(double seconds)> observer);
+
 Q_SIGNALS:
     void notesChanged();
+    // Changes began or ceased to wait to be written.
+    void pendingWritesChanged();
 
 private:
     // Applies change and a new update time to a copy of the note, writes it and
     // puts it back into the list; nothing at all for an unknown id.
     void update(const QUuid& id, const char* operation, const std::function<void(Note&)>& change);
-    // Writes the notes in one transaction; false (logged) when that failed.
-    bool persist(const QList<Note>& notes, const char* operation);
+    // Hands the change to the database: written now, or pending.
+    void persist(PendingWrites::Change change, const char* operation);
+    // Writes every pending change, waiting up to waitMs for another
+    // program's lock; true when none is left. Arms the retry when some are.
+    bool writePending(int waitMs, const char* operation);
+    void retryPendingWrites();
+    // Puts the changes of a recovery file of the last run ahead of everything.
+    void takeUpRecoveryFile();
+    // The pending changes, as the list shows them over the rows just loaded.
+    void applyPendingToList();
     // Puts the note in place of the one with its id, else appends it; notifies.
     void replace(const Note& note);
     // The whole list at once; notifies only when it differs.
@@ -78,6 +118,20 @@ private:
     std::unique_ptr<CryptoBox> m_crypto;
     std::unique_ptr<PindoryDatabase> m_database;
     Clock& m_clock;
+    QString m_recoveryFile;
+    PendingWrites m_pending;
+    std::unique_ptr<DelayedTask> m_retryTask;
+    double m_retryDelay = firstRetryDelay;
+    // The wait of a call outside writePending: the start-up's until it is done.
+    int m_waitMs;
+    // The last try to write the pending changes failed.
+    bool m_writesWaiting = false;
+    // A failure other than a lock was logged for the pending changes.
+    bool m_failureLogged = false;
+    // The recovery file holds changes that the database may not have yet.
+    bool m_recoveryFileInUse = false;
+    // The recovery file written at quit holds every pending change.
+    bool m_keptInRecoveryFile = false;
 };
 
 } // namespace pindory

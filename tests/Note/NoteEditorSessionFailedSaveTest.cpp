@@ -5,6 +5,7 @@
 #include "NoteEditorSession.h"
 #include "NoteStore.h"
 #include "PindoryDatabase.h"
+#include "StoreTestSupport.h"
 #include "SystemLog.h"
 
 #include <QFile>
@@ -68,38 +69,52 @@ protected:
     QStringList logLines;
 };
 
-TEST_F(NoteEditorSessionFailedSaveTest, AFailedSaveIsTriedAgainOnTheNextAutosaveTickWithoutAKeystroke)
+TEST_F(NoteEditorSessionFailedSaveTest, AFailedSaveWaitsInTheStoreIsNotShownAsSavedAndIsTriedAgainWithoutAKeystroke)
 {
     raw->exec("CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const QStringList rowBefore = test::rows(*raw, QStringLiteral("SELECT title, hex(body_ciphertext) FROM notes"));
     session->setTitle(QStringLiteral("Plans"));
     session->setBody(QStringLiteral("typed while the database refused writes"));
     session->scheduleAutosave();
 
     clock.advance(NoteEditorSession::autosaveDelay);
-    EXPECT_EQ(store->note(noteID)->body, QString());
+    EXPECT_EQ(test::rows(*raw, QStringLiteral("SELECT title, hex(body_ciphertext) FROM notes")), rowBefore);
+    EXPECT_TRUE(store->hasPendingWrites(noteID));
     EXPECT_FALSE(session->lastSavedAt()) << "a failed save is not reported as saved";
-    EXPECT_EQ(logLines.size(), 2) << logLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(session->isWaitingToBeSaved());
+    EXPECT_EQ(session->savedLabel(clock.now()), QStringLiteral("Not saved yet"));
+    EXPECT_EQ(logLines.size(), 1) << logLines.join(QLatin1Char('\n')).toStdString();
 
-    // Still refused at the next tick: tried again, still not saved.
-    clock.advance(NoteEditorSession::autosaveDelay);
-    EXPECT_EQ(logLines.size(), 4);
-    EXPECT_FALSE(session->lastSavedAt());
+    // Still refused at the first retry, 0.25 s later: tried again, still not
+    // saved, and not logged again.
+    QSignalSpy pending(store.get(), &NoteStore::pendingWritesChanged);
+    clock.advance(NoteStore::firstRetryDelay);
+    EXPECT_TRUE(store->hasPendingWrites(noteID));
+    EXPECT_EQ(session->savedLabel(clock.now()), QStringLiteral("Not saved yet"));
+    EXPECT_EQ(logLines.size(), 1);
 
-    // The database takes writes again: the next tick saves, with no keystroke.
+    // The database takes writes again: the next retry, 0.5 s later, saves,
+    // with no keystroke.
     raw->exec("DROP TRIGGER refuse");
-    QSignalSpy writes(store.get(), &NoteStore::notesChanged);
-    clock.advance(NoteEditorSession::autosaveDelay);
-    EXPECT_EQ(store->note(noteID)->title, QStringLiteral("Plans"));
-    EXPECT_EQ(store->note(noteID)->body, QStringLiteral("typed while the database refused writes"));
-    EXPECT_EQ(writes.count(), 2);
+    clock.advance(2 * NoteStore::firstRetryDelay - 0.001);
+    EXPECT_TRUE(store->hasPendingWrites(noteID));
+    clock.advance(0.001);
+    EXPECT_FALSE(store->hasPendingWrites());
+    EXPECT_EQ(test::rows(*raw, QStringLiteral("SELECT title FROM notes")), QStringList { QStringLiteral("Plans") });
+    EXPECT_EQ(pending.count(), 1);
+    EXPECT_FALSE(session->isWaitingToBeSaved());
     ASSERT_TRUE(session->lastSavedAt());
     EXPECT_EQ(*session->lastSavedAt(), clock.now());
+    EXPECT_EQ(session->savedLabel(clock.now()), QStringLiteral("Saved \u2022 now"));
 
     // Saved: nothing more is armed.
     EXPECT_EQ(clock.pendingCount(), 0);
     clock.advance(10);
-    EXPECT_EQ(writes.count(), 2);
-    EXPECT_EQ(logLines.size(), 4);
+    EXPECT_EQ(logLines.size(), 2) << "the log tells that the pending changes were written";
+    {
+        NoteStore reopened(false, secrets, clock);
+        EXPECT_EQ(reopened.note(noteID)->body, QStringLiteral("typed while the database refused writes"));
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "StoreTestSupport.h"
 #include "SystemLog.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 using namespace pindory;
 using pindory::test::rows;
@@ -381,50 +384,141 @@ TEST_F(NoteStoreTest, WithoutTheKeyTheDatabaseIsNotTouched)
     EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/Pindory")));
 }
 
-TEST_F(NoteStoreTest, AFailedWriteChangesNothingNotifiesNobodyAndLogsOneLine)
+TEST_F(NoteStoreTest, AFailedWriteWaitsWithTheChangesAfterItAndAllAreWrittenInOrderOnceTheDatabaseTakesWrites)
 {
     seed({ makeNote(QStringLiteral("private title"), 1) });
     NoteStore& s = open();
     s.setSetting(QStringLiteral("edge"), QStringLiteral("left"));
     const QUuid id = s.notes()[0].id;
-    const QList<Note> before = s.notes();
     raw().exec("CREATE TRIGGER refuse_insert BEFORE INSERT ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END;"
                "CREATE TRIGGER refuse_update BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END;"
                "CREATE TRIGGER refuse_delete BEFORE DELETE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END;"
                "CREATE TRIGGER refuse_setting BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     const QStringList dumpBefore = test::dump(raw());
     QSignalSpy changed(&s, &NoteStore::notesChanged);
+    QSignalSpy pending(&s, &NoteStore::pendingWritesChanged);
 
+    QUuid created;
+    const Note reinserted = makeNote(QStringLiteral("secret reinsert"), 9);
     const std::pair<const char*, std::function<void()>> mutations[] = {
         { "updateBody", [&] { s.updateBody(id, QStringLiteral("secret body text")); } },
         { "updateTitle", [&] { s.updateTitle(id, QStringLiteral("secret title")); } },
         { "updateTags", [&] { s.updateTags(id, { QStringLiteral("secret tag") }); } },
         { "archive", [&] { s.archive(id); } },
-        { "createNote", [&] { EXPECT_FALSE(s.note(s.createNote(NoteColor::blue, Rect {}, QStringLiteral("0")).id)); } },
+        { "createNote", [&] { created = s.createNote(NoteColor::blue, Rect {}, QStringLiteral("0")).id; } },
         { "deleteNote", [&] { s.deleteNote(id); } },
-        { "reinsert", [&] { s.reinsert(makeNote(QStringLiteral("secret reinsert"), 9)); } },
+        { "reinsert", [&] { s.reinsert(reinserted); } },
         { "setSetting", [&] { s.setSetting(QStringLiteral("edge"), QStringLiteral("secret value")); } },
     };
     for (const auto& [name, mutate] : mutations) {
         SCOPED_TRACE(name);
-        logLines.clear();
         mutate();
-        EXPECT_EQ(s.notes(), before);
-        EXPECT_EQ(changed.count(), 0);
-        ASSERT_EQ(logLines.size(), 1);
-        EXPECT_TRUE(logLines[0].contains(QLatin1String(name))) << logLines[0].toStdString();
-        EXPECT_FALSE(logLines[0].contains(QLatin1String("secret"))) << logLines[0].toStdString();
-        EXPECT_FALSE(logLines[0].contains(QLatin1String("private"))) << logLines[0].toStdString();
+        EXPECT_TRUE(s.hasPendingWrites());
     }
+    // Every change shows at once; none reached the database.
+    EXPECT_EQ(changed.count(), 7);
+    EXPECT_EQ(pending.count(), 1);
+    EXPECT_FALSE(s.note(id));
+    EXPECT_TRUE(s.note(created));
+    EXPECT_EQ(s.note(reinserted.id)->title, QStringLiteral("secret reinsert"));
+    EXPECT_EQ(s.setting(QStringLiteral("edge")), QStringLiteral("secret value"));
     EXPECT_EQ(test::dump(raw()), dumpBefore);
-    EXPECT_EQ(s.setting(QStringLiteral("edge")), QStringLiteral("left"));
+    // One line for the failure, naming the first change and nothing of the notes.
+    ASSERT_EQ(logLines.size(), 1);
+    EXPECT_TRUE(logLines[0].contains(QLatin1String("updateBody"))) << logLines[0].toStdString();
+    EXPECT_FALSE(logLines[0].contains(QLatin1String("secret"))) << logLines[0].toStdString();
+    EXPECT_FALSE(logLines[0].contains(QLatin1String("private"))) << logLines[0].toStdString();
 
-    // Once the database takes writes again, the next attempt goes through.
-    raw().exec("DROP TRIGGER refuse_insert; DROP TRIGGER refuse_update");
-    clock.advance(1);
-    s.updateBody(id, QStringLiteral("now saved"));
-    EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(open().note(id)->body, QStringLiteral("now saved"));
+    // Still refused at the retry: nothing written, nothing logged again.
+    clock.advance(NoteStore::firstRetryDelay);
+    EXPECT_EQ(test::dump(raw()), dumpBefore);
+    EXPECT_EQ(logLines.size(), 1);
+
+    // Once the database takes writes again, the next change writes every
+    // waiting one first, in order: the deleted note stays deleted.
+    raw().exec("DROP TRIGGER refuse_insert; DROP TRIGGER refuse_update; DROP TRIGGER refuse_delete; "
+               "DROP TRIGGER refuse_setting");
+    s.setPinned(created, true);
+    EXPECT_FALSE(s.hasPendingWrites());
+    EXPECT_EQ(pending.count(), 2);
+    EXPECT_EQ(clock.pendingCount(), 0);
+    NoteStore& again = open();
+    EXPECT_FALSE(again.note(id));
+    ASSERT_TRUE(again.note(created));
+    EXPECT_TRUE(again.note(created)->pinned);
+    EXPECT_EQ(again.note(reinserted.id)->body, QStringLiteral("secret reinsert body"));
+    EXPECT_EQ(again.setting(QStringLiteral("edge")), QStringLiteral("secret value"));
+}
+
+TEST_F(NoteStoreTest, WaitingChangesAreTriedAgainAfterAQuarterSecondThenTwiceAsLongUpToFiveSeconds)
+{
+    NoteStore& s = open();
+    const QUuid id = s.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
+    raw().exec("CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    int attempts = 0;
+    NoteStore::setWriteTimerForTesting([&](double) { ++attempts; });
+
+    s.updateTitle(id, QStringLiteral("waits"));
+    EXPECT_EQ(attempts, 1);
+    for (const double delay : { 0.25, 0.5, 1.0, 2.0, 4.0, 5.0, 5.0 }) {
+        SCOPED_TRACE(delay);
+        const int before = attempts;
+        clock.advance(delay - 0.001);
+        EXPECT_EQ(attempts, before);
+        clock.advance(0.001);
+        EXPECT_EQ(attempts, before + 1);
+    }
+
+    // The next change tries at once, and writes both.
+    raw().exec("DROP TRIGGER refuse");
+    const int before = attempts;
+    s.updateBody(id, QStringLiteral("and this"));
+    EXPECT_EQ(attempts, before + 1);
+    EXPECT_FALSE(s.hasPendingWrites());
+    EXPECT_EQ(clock.pendingCount(), 0);
+    EXPECT_EQ(rows(raw(), QStringLiteral("SELECT title FROM notes")), QStringList { QStringLiteral("waits") });
+    NoteStore::setWriteTimerForTesting(nullptr);
+}
+
+TEST_F(NoteStoreTest, WhatCannotBeWrittenAtQuitIsKeptInTheRecoveryFileThatTheNextOpeningWritesFirst)
+{
+    QUuid id;
+    {
+        NoteStore& s = open();
+        id = s.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
+        raw().exec("CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        s.updateTitle(id, QStringLiteral("Kept title"));
+        s.updateBody(id, QStringLiteral("secret kept body"));
+        s.setSetting(QStringLiteral("edge"), QStringLiteral("left"));
+        logLines.clear();
+        s.finishPendingWrites();
+    }
+    const QString file = NoteStore::recoveryFilePath();
+    EXPECT_EQ(QFileInfo(file).path(), QFileInfo(home.databasePath()).path());
+    ASSERT_TRUE(QFileInfo::exists(file));
+    struct stat status = {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray bytes = kept.readAll();
+    EXPECT_TRUE(bytes.contains("Kept title")) << "titles are plain text, as in the database";
+    EXPECT_FALSE(bytes.contains("secret")) << "bodies are sealed, as in the database";
+    ASSERT_EQ(logLines.size(), 1);
+    EXPECT_TRUE(logLines[0].contains(file)) << logLines[0].toStdString();
+
+    // Closing the store writes no second copy; the next opening writes the file first.
+    raw().exec("DROP TRIGGER refuse");
+    store.reset();
+    logLines.clear();
+    NoteStore& next = open();
+    EXPECT_EQ(next.note(id)->body, QStringLiteral("secret kept body"));
+    EXPECT_EQ(next.setting(QStringLiteral("edge")), QStringLiteral("left"));
+    EXPECT_FALSE(next.hasPendingWrites());
+    EXPECT_FALSE(QFileInfo::exists(file));
+    ASSERT_EQ(logLines.size(), 1);
+    EXPECT_TRUE(logLines[0].contains(QLatin1String("wrote 2 changes kept in"))) << logLines[0].toStdString();
+    EXPECT_EQ(rows(raw(), QStringLiteral("SELECT title FROM notes")), QStringList { QStringLiteral("Kept title") });
 }
 
 TEST_F(NoteStoreTest, AFailedSettingReadIsNoValue)

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Note.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace SQLite {
+class Database;
+} // namespace SQLite
+
+namespace pindory {
+
+class CryptoBox;
+
+// Changes that the store has taken but not written to the database yet
+// (another program holds its lock, or the write failed), in the order they
+// were made. They are written all together, in that order, in one
+// transaction, so none is reordered or dropped. At quit the ones that still
+// cannot be written are kept in a recovery file beside the database (owner
+// only, bodies sealed as in the database), which the next start writes first.
+class PendingWrites {
+public:
+    struct Change {
+        enum class Kind {
+            save,
+            remove,
+            setting,
+        };
+        Kind kind = Kind::save;
+        // save: the whole note as its row is to hold it.
+        Note note;
+        // save and remove.
+        QUuid id;
+        // setting.
+        QString key;
+        QString value;
+
+        static Change save(const Note& note);
+        static Change remove(const QUuid& id);
+        static Change setting(const QString& key, const QString& value);
+    };
+
+    bool isEmpty() const { return m_changes.isEmpty(); }
+    qsizetype size() const { return m_changes.size(); }
+    const QList<Change>& changes() const { return m_changes; }
+    // Appends the change. A save of the note (or a value of the key) that was
+    // the last change before it is replaced: it would be overwritten at once.
+    void add(Change change);
+    void clear() { m_changes.clear(); }
+    // Whether a change of that note waits.
+    bool concerns(const QUuid& id) const;
+    // The newest waiting value of a preference key.
+    std::optional<QString> setting(const QString& key) const;
+
+    // Writes every change, in order, in one write transaction; throws
+    // SQLite::Exception or CipherError, and then nothing was written.
+    void writeTo(SQLite::Database& db, const CryptoBox& crypto) const;
+
+    // The recovery file beside a database file.
+    static QString recoveryFilePath(const QString& databasePath);
+    // Writes the changes to a new file at path (owner-only, written whole and
+    // then renamed into place). Throws std::exception.
+    void saveRecoveryFile(const QString& path, const CryptoBox& crypto) const;
+    // The changes of a recovery file, bodies opened with crypto. Throws
+    // std::exception for a file that cannot be read or opened.
+    static PendingWrites loadRecoveryFile(const QString& path, const CryptoBox& crypto);
+
+private:
+    QList<Change> m_changes;
+};
+
+} // namespace pindory
