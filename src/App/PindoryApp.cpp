@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "DeckController.h"
 #include "DisplayCatalog.h"
+#include "EventRouter.h"
 #include "FirstLaunchNotice.h"
 #include "FullScreenMonitor.h"
 #include "GlobalShortcutService.h"
@@ -26,6 +27,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMenu>
 
 #include <exception>
 
@@ -120,12 +123,33 @@ void PindoryApp::applicationDidFinishLaunching()
         },
         *m_services.clock, m_services.trayAvailable);
 
+    // Ctrl+, opens Settings from every window of the application; an open
+    // menu keeps the key for its own Settings row.
+    EventRouter::shared().add(this, nullptr, EventRouter::windowPriority,
+                              [this](QObject* watched, QEvent* event) { return routeSettingsKey(watched, event); });
+
     // Note windows report their closing to the registry as they are made
     // (openNote); other windows closing concern it not.
     startWorkspace();
     if (m_services.showFirstLaunchNotice) {
         m_services.showFirstLaunchNotice();
     }
+}
+
+bool PindoryApp::routeSettingsKey(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
+        return false;
+    }
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const Qt::KeyboardModifiers held =
+        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (key->key() != Qt::Key_Comma || held != Qt::ControlModifier
+        || qobject_cast<const QMenu*>(static_cast<QWidget*>(watched)->window())) {
+        return false;
+    }
+    openSettings();
+    return true;
 }
 
 void PindoryApp::seedEmptyLibraryIfNeeded()
@@ -161,6 +185,7 @@ void PindoryApp::startWorkspace()
     m_displayCatalog = std::make_unique<DisplayCatalog>(*m_services.screens, [self] {
         if (self) {
             self->rebuildDecks();
+            self->bringBackStrandedNotes();
         }
     });
     rebuildDecks();
@@ -207,6 +232,31 @@ void PindoryApp::rebuildDecks()
     m_decks = std::move(rebuilt);
     for (DeckController* deck : m_decks) {
         deck->show();
+    }
+}
+
+void PindoryApp::bringBackStrandedNotes()
+{
+    const std::optional<Screen> main = m_services.screens->mainScreen();
+    if (!main) {
+        return;
+    }
+    QList<Rect> screenFrames;
+    for (const Screen& screen : m_services.screens->screens()) {
+        screenFrames.append(screen.frame);
+    }
+    // A window wholly on a screen stays; one that can no longer be grabbed
+    // (its monitor went away) opens again on the main screen.
+    const QList<RegistryEntry> entries = m_noteWindows;
+    for (const RegistryEntry& entry : entries) {
+        NotePanel* window = entry.controller->window();
+        if (!window || NotePlacement::isGrabbable(window->frame(), screenFrames)) {
+            continue;
+        }
+        const Rect placed = NotePlacement::frameForOpening(window->frame(), main->visibleFrame, m_settings->edge(),
+                                                           occupiedFrames(*main, entry.id));
+        window->setFrame(placed);
+        m_store->updateFrame(entry.id, placed, displayID(*main));
     }
 }
 
@@ -308,7 +358,9 @@ void PindoryApp::createAndOpenNote(const Screen& screen)
     for (const Note& note : m_store->activeNotes()) {
         active.append(note.color);
     }
-    const NoteColor color = NotePlacement::nextColor(m_settings->lastUsedColor(), active);
+    // A fixed default colour always opens that paper; the cycle otherwise.
+    const NoteColor color = DefaultNoteColors::noteColor(m_settings->defaultColor())
+                                .value_or(NotePlacement::nextColor(m_settings->lastUsedColor(), active));
     const QString display = displayID(screen);
     const Rect frame =
         NotePlacement::frameForNewNote(m_settings->lastUsedFrame(), m_settings->lastUsedDisplayID(), display,

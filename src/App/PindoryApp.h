@@ -114,9 +114,11 @@ private:
     };
 
     void seedEmptyLibraryIfNeeded();
+    bool routeSettingsKey(QObject* watched, QEvent* event);
     void startWorkspace();
     void rebuildDecks();
     void reopenPinnedNotes();
+    void bringBackStrandedNotes();
     void noteWindowWillClose(NoteWindowController* controller);
     void newNoteUnderPointer();
     // Made on first use and kept for the run.

@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "Icons.h"
+#include "MenuShortcuts.h"
 #include "ProductIcon.h"
 
 #include <QApplication>
@@ -95,6 +96,7 @@ std::unique_ptr<QMenu> StatusItemController::makeMenu()
         &StatusItemController::m_onSettings);
     menu->addSeparator();
     add(QStringLiteral("Quit Pindory"), "power", QKeySequence(Qt::CTRL | Qt::Key_Q), &StatusItemController::m_onQuit);
+    MenuShortcuts::install(menu.get());
     return menu;
 }
 

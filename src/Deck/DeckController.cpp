@@ -12,6 +12,7 @@
 #include "EventRouter.h"
 #include "FanCardView.h"
 #include "Icons.h"
+#include "MenuShortcuts.h"
 #include "NoteOpening.h"
 #include "NoteStore.h"
 #include "ScreenCatalog.h"
@@ -133,6 +134,7 @@ void DeckController::scheduleObservation()
     m_observation->watch(m_settings.get(), &AppSettings::fanModeChanged);
     m_observation->watch(m_settings.get(), &AppSettings::keepOpenChanged);
     m_observation->watch(m_settings.get(), &AppSettings::overFullscreenChanged);
+    m_observation->watch(m_settings.get(), &AppSettings::fanCardWidthChanged);
 }
 
 // MARK: Model
@@ -166,7 +168,8 @@ void DeckController::refreshFromStore()
     for (const Note& note : std::as_const(contents.visibleNotes)) {
         titles.append(FanCardView::title(note));
     }
-    const double cardWidth = DeckGeometry::fanCardWidth(titles);
+    // The Deck pane's card width is the upper bound of the titles' width.
+    const double cardWidth = DeckGeometry::fanCardWidth(titles, m_settings->fanCardWidth());
     contents.layout = DeckLayout::make(m_screen.frame, m_screen.visibleFrame, contents.edge,
                                        static_cast<int>(contents.dashNotes.size()), visibleCount,
                                        contents.overflowCount, cardWidth);
@@ -549,6 +552,7 @@ QMenu* DeckController::makePillMenu(QWidget* parent)
     menu->addSeparator();
     add(menu, QStringLiteral("Quit Pindory"), "power", &DeckController::menuQuit)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    MenuShortcuts::install(menu);
     return menu;
 }
 

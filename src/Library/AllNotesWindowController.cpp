@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace pindory {
 
 namespace {
@@ -187,11 +189,13 @@ bool AllNotesWindowController::handleKey(const QKeyEvent* event)
     const QUuid selected = m_model->selectedID();
 
     switch (event->key()) {
-    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        // Ctrl+Backspace is left to the text fields (the previous word).
         if (held != Qt::ControlModifier) {
             return false;
         }
-        if (!selected.isNull()) {
+        // Only a note the user can see: one that the listing shows.
+        if (!selected.isNull() && isListed(selected)) {
             m_model->deleteNote(selected);
         }
         return true;
@@ -217,6 +221,12 @@ bool AllNotesWindowController::handleKey(const QKeyEvent* event)
     default:
         return false;
     }
+}
+
+bool AllNotesWindowController::isListed(const QUuid& id) const
+{
+    const QList<Note> listed = m_model->filteredNotes();
+    return std::any_of(listed.cbegin(), listed.cend(), [&id](const Note& note) { return note.id == id; });
 }
 
 bool AllNotesWindowController::firstResponderIsTextInput() const

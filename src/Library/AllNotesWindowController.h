@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -26,7 +27,7 @@ class ScreenCatalog;
 // level that shows the library over its model. It shows the window on request
 // with a sensible selection, writes the editor's drafts when the window closes
 // or stops being active, and answers three keys typed in this window only:
-// Ctrl+Backspace deletes the selected note, Escape closes the editor overlay,
+// Ctrl+Delete deletes the selected note when it is listed, Escape closes the editor overlay,
 // Return or Enter opens the selected note in its own window. One window serves
 // the whole run: closing it only hides it.
 class AllNotesWindowController : public QObject {
@@ -65,6 +66,8 @@ private:
     // True when the key was one of the window's commands and is consumed.
     bool handleKey(const QKeyEvent* event);
     bool firstResponderIsTextInput() const;
+    // Whether the current filters and search list the note.
+    bool isListed(const QUuid& id) const;
     bool isOwnWidget(QObject* object) const;
     void showAndActivate();
 

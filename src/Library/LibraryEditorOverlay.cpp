@@ -7,6 +7,7 @@
 #include "DropShadow.h"
 #include "LibraryStyle.h"
 #include "LibrarySymbolButton.h"
+#include "NoteBodyFont.h"
 #include "NoteBodyTextView.h"
 #include "NoteStore.h"
 #include "NoteTextView.h"
@@ -111,7 +112,10 @@ LibraryEditorOverlay::LibraryEditorOverlay(LibraryModel& model, Workspace& works
         }
     });
     connect(&m_model, &LibraryModel::draftBodyChanged, m_body, &NoteTextView::setText);
-    connect(&m_model, &LibraryModel::bodyFontChanged, this, [this] { m_body->setBodyFont(m_model.bodyFont()); });
+    connect(&m_model, &LibraryModel::bodyFontChanged, this, [this] {
+        m_body->setBodyFont(m_model.bodyFont());
+        m_title->setFont(NoteBodyFont::titleFont(m_model.bodyFont(), 20, QFont::DemiBold));
+    });
     connect(&m_model, &LibraryModel::selectedIDChanged, this, &LibraryEditorOverlay::refresh);
     connect(m_model.store().get(), &NoteStore::notesChanged, this, &LibraryEditorOverlay::refresh);
     refresh();
@@ -164,7 +168,7 @@ void LibraryEditorOverlay::build(Workspace& workspace)
     m_title->setObjectName(QStringLiteral("titleField"));
     m_title->setPlaceholderText(QStringLiteral("Title"));
     m_title->setFrame(false);
-    m_title->setFont(LibraryStyle::font(20, QFont::DemiBold));
+    m_title->setFont(NoteBodyFont::titleFont(m_model.bodyFont(), 20, QFont::DemiBold));
     m_title->setTextMargins(0, 0, 0, 0);
     connect(m_title, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_model.setDraftTitle(text);
@@ -302,6 +306,7 @@ void LibraryEditorOverlay::refresh()
     }
     m_body->setInk(ink);
     m_body->setBodyFont(m_model.bodyFont());
+    m_title->setFont(NoteBodyFont::titleFont(m_model.bodyFont(), 20, QFont::DemiBold));
     m_body->setText(m_model.draftBody());
 
     static_cast<ActionBar*>(m_actionBar)->ink = ink;

@@ -15,6 +15,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pindory {
 
 namespace {
@@ -77,6 +79,7 @@ LibraryRootView::LibraryRootView(LibraryModel& model, LibraryGridColumns columns
     connect(m_model.store().get(), &NoteStore::notesChanged, this, &LibraryRootView::refreshOverlay);
     connect(&m_model, &LibraryModel::pendingDeletedChanged, this, &LibraryRootView::refreshToast);
     connect(&m_model, &LibraryModel::filterChanged, this, [this] { selectFirstIfNone(true); });
+    connect(&m_model, &LibraryModel::queryChanged, this, &LibraryRootView::followSearch);
     connect(&workspace, &Workspace::reduceMotionChanged, this, &LibraryRootView::setReduceMotion);
     refreshList();
     refreshOverlay();
@@ -99,6 +102,23 @@ void LibraryRootView::selectFirstIfNone(bool alsoWhenGone)
         return;
     }
     const QList<Note> listed = m_model.filteredNotes();
+    m_model.setSelectedID(listed.isEmpty() ? QUuid() : listed.first().id);
+}
+
+void LibraryRootView::followSearch()
+{
+    // The selection follows the listing: a note the search hides is not
+    // selected (the keys act on the selection), and its editor closes.
+    const QUuid selected = m_model.selectedID();
+    const QList<Note> listed = m_model.filteredNotes();
+    const bool shown =
+        std::any_of(listed.cbegin(), listed.cend(), [&](const Note& note) { return note.id == selected; });
+    if (!selected.isNull() && shown) {
+        return;
+    }
+    if (m_model.isEditorPresented()) {
+        m_model.closeEditor();
+    }
     m_model.setSelectedID(listed.isEmpty() ? QUuid() : listed.first().id);
 }
 

@@ -54,6 +54,7 @@ private:
     void refreshToast();
     void placeToast();
     void selectFirstIfNone(bool alsoWhenGone);
+    void followSearch();
     void setReduceMotion(bool reduceMotion);
     LibraryModel& m_model;
     bool m_reduceMotion = false;

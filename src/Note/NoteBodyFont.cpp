@@ -59,9 +59,17 @@ std::optional<QString> installedFamily(const QString& name)
 std::optional<QFont> designedFont(Design design, const QFont& base, double size)
 {
     switch (design) {
-    case Design::rounded:
-        // No rounded design is offered by the system fonts of this platform.
-        return std::nullopt;
+    case Design::rounded: {
+        // The system fonts of this platform have no rounded design: the
+        // rounded face that the build's bootstrap installs, when it is there.
+        const std::optional<QString> rounded = installedFamily(QStringLiteral("Quicksand"));
+        if (!rounded) {
+            return std::nullopt;
+        }
+        QFont font = base;
+        font.setFamily(*rounded);
+        return font;
+    }
     case Design::serif: {
         QFont font = base;
         const std::optional<QString> preferred = installedFamily(QStringLiteral("Noto Serif"));
@@ -105,6 +113,14 @@ QFont make(const QString& name, double size)
         return font;
     }
     return base;
+}
+
+QFont titleFont(const QFont& bodyFont, double size, QFont::Weight weight)
+{
+    QFont font = bodyFont;
+    setSize(font, size);
+    font.setWeight(weight);
+    return font;
 }
 
 } // namespace pindory::NoteBodyFont

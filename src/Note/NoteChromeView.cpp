@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "DropShadow.h"
 #include "Icons.h"
+#include "NoteBodyFont.h"
 #include "NoteEditorSession.h"
 #include "NoteStore.h"
 #include "NoteTextView.h"
@@ -217,7 +218,8 @@ NoteChromeView::NoteChromeView(NoteEditorSession& session, std::function<void()>
     m_titleField->setObjectName(QStringLiteral("titleField"));
     m_titleField->setPlaceholderText(QStringLiteral("Title"));
     m_titleField->setFrame(false);
-    m_titleField->setFont(uiFont(16, QFont::Medium));
+    // The title is in the note's face, 16 points medium.
+    m_titleField->setFont(NoteBodyFont::titleFont(m_session.bodyFont(), 16, QFont::Medium));
     m_titleField->setFixedHeight(28);
     m_titleField->setTextMargins(0, 0, 0, 0);
     m_titleField->setText(m_session.title());
@@ -244,6 +246,7 @@ NoteChromeView::NoteChromeView(NoteEditorSession& session, std::function<void()>
     stack->addWidget(m_savedRow);
     stack->addSpacing(2);
     connect(&m_session, &NoteEditorSession::lastSavedAtChanged, this, &NoteChromeView::refreshSavedRow);
+    connect(m_session.settings().get(), &AppSettings::showSavedLabelChanged, this, &NoteChromeView::refreshSavedRow);
 
     // 4. Body editor, taking all remaining room.
     m_bodyEditor = new NoteTextView(workspace, this);
@@ -262,8 +265,10 @@ NoteChromeView::NoteChromeView(NoteEditorSession& session, std::function<void()>
     m_bodyEditor->setInputs(inputs);
     stack->addWidget(m_bodyEditor, 1);
     connect(&m_session, &NoteEditorSession::bodyChanged, m_bodyEditor, &NoteTextView::setText);
-    connect(&m_session, &NoteEditorSession::bodyFontChanged, this,
-            [this] { m_bodyEditor->setBodyFont(m_session.bodyFont()); });
+    connect(&m_session, &NoteEditorSession::bodyFontChanged, this, [this] {
+        m_bodyEditor->setBodyFont(m_session.bodyFont());
+        m_titleField->setFont(NoteBodyFont::titleFont(m_session.bodyFont(), 16, QFont::Medium));
+    });
     connect(&m_session, &NoteEditorSession::bodyFocusNonceChanged, m_bodyEditor, &NoteTextView::setFocusNonce);
     connect(&m_session, &NoteEditorSession::checklistInsertNonceChanged, m_bodyEditor,
             &NoteTextView::setChecklistNonce);
@@ -429,11 +434,14 @@ void NoteChromeView::refreshNoteLook()
 
 void NoteChromeView::refreshSavedRow()
 {
+    // The General pane's "Show \"Saved • now\"" switch hides the saved status in every window;
+    // text the database has not taken yet is always said.
     const QString label = m_session.savedLabel(m_clock.now());
-    const bool shown = !label.isEmpty();
+    const bool waiting = m_session.isWaitingToBeSaved();
+    const bool shown = !label.isEmpty() && (waiting || m_session.settings()->showSavedLabel());
     m_savedRow->setFixedHeight(shown ? 16 : 0);
     m_savedText->setVisible(shown);
-    m_savedText->setText(label);
+    m_savedText->setText(shown ? label : QString());
 }
 
 void NoteChromeView::scheduleSavedTick()

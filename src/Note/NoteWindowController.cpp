@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "EventRouter.h"
 #include "Icons.h"
+#include "MenuShortcuts.h"
 #include "NoteChromeView.h"
 #include "NoteDisplayID.h"
 #include "NoteEditorSession.h"
@@ -224,7 +225,8 @@ bool NoteWindowController::handleKey(QKeyEvent* event)
     case Qt::Key_Period:
         nextColor();
         return true;
-    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        // Ctrl+Backspace is left to the text fields (the previous word).
         deleteNote();
         return true;
     default:
@@ -292,11 +294,12 @@ void NoteWindowController::populateMenu(QMenu* menu)
     menu->addSeparator();
 
     add(menu, QStringLiteral("Delete"), "trash", &NoteWindowController::deleteNote)
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Backspace));
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
 
     for (QAction* item : menu->actions()) {
         item->setShortcutVisibleInContextMenu(true);
     }
+    MenuShortcuts::install(menu);
 }
 
 void NoteWindowController::chooseColor(const QString& rawName)

@@ -16,14 +16,14 @@ QFont DeckGeometry::cardTitleFont()
     return font;
 }
 
-double DeckGeometry::fanCardWidth(const QStringList& titles)
+double DeckGeometry::fanCardWidth(const QStringList& titles, double maximum)
 {
     const QFontMetricsF metrics(cardTitleFont());
     double largest = 0;
     for (const QString& title : titles) {
         largest = std::max(largest, metrics.horizontalAdvance(title));
     }
-    return std::min(maximumCardWidth, std::max(minimumCardWidth, std::ceil(largest + titleAllowance)));
+    return std::min(maximum, std::max(minimumCardWidth, std::ceil(largest + titleAllowance)));
 }
 
 } // namespace pindory

@@ -140,6 +140,16 @@ Rect NotePlacement::frameForOpening(const Rect& frame, const Rect& visible, Edge
     return cascade(liftAboveDeck(raised, visible, edge), awayFrom, visible);
 }
 
+bool NotePlacement::isGrabbable(const Rect& frame, const QList<Rect>& screenFrames)
+{
+    const double top = frame.maxY();
+    const double band = std::min(grabBandHeight, magnitude(frame.height));
+    return std::any_of(screenFrames.cbegin(), screenFrames.cend(), [&](const Rect& screen) {
+        return frame.minX() >= screen.minX() && frame.maxX() <= screen.maxX() && top - band >= screen.minY()
+            && top <= screen.maxY();
+    });
+}
+
 NoteColor NotePlacement::nextColor(NoteColor lastUsed, const QList<NoteColor>& active)
 {
     for (NoteColor color : NoteColors::allCases) {

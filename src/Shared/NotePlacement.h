@@ -56,6 +56,13 @@ public:
     // lifted clear of the deck, cascaded away from awayFrom.
     static Rect frameForOpening(const Rect& frame, const Rect& visible, EdgeSide edge, const QList<Rect>& awayFrom);
 
+    // The height of a note window's top band, the strip by which it is dragged.
+    static constexpr double grabBandHeight = 28;
+
+    // Whether the frame's top band lies wholly on one of the screen frames: a
+    // window whose band does not can no longer be grabbed and moved there.
+    static bool isGrabbable(const Rect& frame, const QList<Rect>& screenFrames);
+
     // The first colour of the cycle that no active note has, else the colour
     // after the last used one.
     static NoteColor nextColor(NoteColor lastUsed, const QList<NoteColor>& active);

@@ -1,12 +1,16 @@
 #include "AllNotesWindowController.h"
 #include "HotKeyCenter.h"
 #include "LibraryModel.h"
+#include "NoteBodyTextView.h"
+#include "NoteChromeView.h"
 #include "NotePanel.h"
+#include "NoteTextView.h"
 #include "NotePlacement.h"
 #include "NoteWindowController.h"
 #include "SettingsWindowController.h"
 #include "ShellFixture.h"
 
+#include <QTest>
 #include <QWidget>
 
 #include <functional>
@@ -48,6 +52,26 @@ TEST_F(PindoryAppOpeningTest, ANewNoteTakesTheNextColourAndTheNewNoteFrameAndIsR
     EXPECT_EQ(app->settings()->lastUsedFrame(), std::optional<Rect>(note.frame));
     EXPECT_EQ(app->settings()->lastUsedDisplayID(), std::optional<QString>(QStringLiteral("0000BEEF")));
     EXPECT_TRUE(controller->window()->isVisible());
+}
+
+TEST_F(PindoryAppOpeningTest, AFixedDefaultColourOpensEveryNewNoteInThatPaperAndCycleKeepsTheCycle)
+{
+    app->settings()->setDefaultColor(DefaultNoteColor::orange);
+    // The hot key, and the shell's own call that the deck's plus, the menus and the library use.
+    ASSERT_TRUE(shortcuts.press(static_cast<quint32>(HotKeyCenter::HotKeyID::newNote)));
+    runPending();
+    app->createAndOpenNote(screenB());
+    ASSERT_EQ(app->noteWindows().size(), 2);
+    for (NoteWindowController* controller : app->noteWindows()) {
+        EXPECT_EQ(store->note(controller->noteID())->color, NoteColor::orange);
+    }
+    EXPECT_EQ(app->settings()->lastUsedColor(), NoteColor::orange);
+
+    // Yellow and orange are in use: the cycle gives green.
+    app->settings()->setDefaultColor(DefaultNoteColor::cycle);
+    app->createAndOpenNote(screenB());
+    ASSERT_EQ(app->noteWindows().size(), 3);
+    EXPECT_EQ(store->note(app->noteWindows().last()->noteID())->color, NoteColor::green);
 }
 
 TEST_F(PindoryAppOpeningTest, ASecondNoteOnTheSameScreenIsCascadedAwayFromTheFirst)
@@ -139,6 +163,30 @@ TEST_F(PindoryAppOpeningTest, AFrameThatNeedsNoPlacingIsNotWrittenEvenOnAnotherS
     EXPECT_EQ(app->settings()->lastUsedDisplayID(), std::optional<QString>(QStringLiteral("00000001")));
 }
 
+TEST_F(PindoryAppOpeningTest, ANoteWhoseMonitorGoesAwayComesBackWholeOnTheMainScreenAndIsStored)
+{
+    // On B, and on A but hanging over onto B (its top band on neither alone), and wholly on A.
+    const QUuid onB = addNote(NoteColor::blue, Rect{2000, 300, 410, 360}, QStringLiteral("0000BEEF"));
+    const QUuid straddling = addNote(NoteColor::green, Rect{1000, 100, 410, 360}, QStringLiteral("00000001"));
+    const QUuid onA = addNote(NoteColor::pink, Rect{100, 100, 280, 360}, QStringLiteral("00000001"));
+    for (const QUuid& id : {onB, straddling, onA}) {
+        app->openNote(id);
+    }
+    // Dragged over the border after it opened.
+    app->noteWindow(straddling)->window()->setFrame(Rect{1300, 100, 410, 360});
+    const Note aBefore = *store->note(onA);
+
+    screens->setScreens({screenA()});
+
+    // Cut into A's visible frame (0, 0, 1440, 875): x = 1440 - 410 = 1030, y as it was.
+    EXPECT_EQ(app->noteWindow(onB)->window()->frame(), (Rect{1030, 300, 410, 360}));
+    EXPECT_EQ(store->note(onB)->frame, (Rect{1030, 300, 410, 360}));
+    EXPECT_EQ(store->note(onB)->displayID, QStringLiteral("00000001"));
+    EXPECT_EQ(store->note(straddling)->frame, (Rect{1030, 100, 410, 360}));
+    EXPECT_EQ(app->noteWindow(onA)->window()->frame(), aBefore.frame);
+    EXPECT_EQ(*store->note(onA), aBefore);
+}
+
 TEST_F(PindoryAppOpeningTest, TheScreenUnderThePointerCountsTopAndLeftEdgesIn)
 {
     const struct {
@@ -180,6 +228,31 @@ TEST_F(PindoryAppOpeningTest, TheSettingsWindowIsMadeOnceAndCentredOnEveryCall)
     // Closing it leaves the note windows registered.
     settingsWindow->window()->close();
     EXPECT_EQ(app->noteWindows().size(), 1);
+}
+
+TEST_F(PindoryAppOpeningTest, CtrlCommaOpensSettingsFromEveryWindowAndBringsItForward)
+{
+    app->openNote(existing);
+    QWidget* noteBody = app->noteWindow(existing)->chrome()->bodyEditor()->textView();
+    QTest::keyClick(noteBody, Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_TRUE(app->settingsWindow());
+    QWidget* settingsWindow = app->settingsWindow()->window();
+    EXPECT_TRUE(settingsWindow->isVisible());
+
+    // From Settings itself: back in the middle; from All Notes: shown again after a close.
+    const QPoint centred = settingsWindow->pos();
+    settingsWindow->move(centred + QPoint(100, 50));
+    QTest::keyClick(settingsWindow, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_LE((settingsWindow->pos() - centred).manhattanLength(), 4);
+    settingsWindow->close();
+    app->openAllNotes();
+    QTest::keyClick(app->allNotesWindow()->window(), Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_TRUE(settingsWindow->isVisible());
+
+    // With Shift it is another key.
+    settingsWindow->close();
+    QTest::keyClick(noteBody, Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(settingsWindow->isVisible());
 }
 
 TEST_F(PindoryAppOpeningTest, AllNotesIsMadeOnceAndTheArchiveSwitchesItsFilter)

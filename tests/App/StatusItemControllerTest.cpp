@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,19 @@ TEST_F(StatusItemControllerTest, TheMenuHasTheSixRowsWithTheirShortcutsAndCallba
     }
     // "…" is the single character U+2026.
     EXPECT_EQ(rows[3]->text().size(), 9);
+}
+
+TEST_F(StatusItemControllerTest, TheShortcutsTheMenuShowsWorkWhileItIsOpen)
+{
+    const auto item = make();
+    for (const auto& [key, call] : {std::pair{Qt::Key_Q, "quit"}, std::pair{Qt::Key_Comma, "settings"}}) {
+        item->menu()->popup(QPoint(10, 10));
+        ASSERT_TRUE(item->menu()->isVisible());
+        calls.clear();
+        QTest::keyClick(item->menu(), key, Qt::ControlModifier);
+        EXPECT_EQ(calls, QStringList{QLatin1String(call)});
+        EXPECT_FALSE(item->menu()->isVisible());
+    }
 }
 
 TEST_F(StatusItemControllerTest, TheTitleFollowsThePreferenceInALaterTurn)

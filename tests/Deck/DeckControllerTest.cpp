@@ -1,6 +1,7 @@
 #include "DeckController.h"
 #include "AppFixture.h"
 #include "DeckContentView.h"
+#include "DeckGeometry.h"
 #include "DeckLayout.h"
 #include "DeckModel.h"
 #include "DeckPanel.h"
@@ -526,6 +527,21 @@ TEST_F(DeckControllerTest, PillMenuRowsAndTheirActions)
     EXPECT_EQ(deck->panel()->level(), WindowLevels::deck);
 }
 
+TEST_F(DeckControllerTest, PillMenuShortcutsWorkWhileTheMenuIsOpen)
+{
+    makeDeck();
+    for (const auto& [keys, call] : {std::pair{QKeyCombination(Qt::ControlModifier, Qt::Key_Comma), "openSettings"},
+                                     std::pair{QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_A),
+                                               "openAllNotes"}}) {
+        std::unique_ptr<QMenu> menu(deck->makePillMenu(nullptr));
+        menu->popup(QPoint(10, 10));
+        opener->calls.clear();
+        QTest::keyClick(menu.get(), keys.key(), keys.keyboardModifiers());
+        EXPECT_EQ(opener->calls, QStringList{QLatin1String(call)});
+        EXPECT_FALSE(menu->isVisible());
+    }
+}
+
 TEST_F(DeckControllerTest, OpenMenuHoldsTheDeckAndItsEndCollapsesAtOnce)
 {
     addNotes(2);
@@ -644,6 +660,33 @@ TEST_F(DeckControllerTest, EmptyDeckStillFansToItsPlusControl)
     EXPECT_EQ(revealed(), 1);
     EXPECT_TRUE(deck->rootView()->isPlusShown());
     EXPECT_TRUE(deck->acceptsHit(QPointF(model().layout().plusFrame.midX(), model().layout().plusFrame.midY())));
+}
+
+TEST_F(DeckControllerTest, TheCardWidthPreferenceBoundsTheCardsOfEveryDeckAtOnce)
+{
+    const QList<QUuid> ids = addNotes(2);
+    store->updateTitle(ids.first(), QString(80, QLatin1Char('W')));
+    makeDeck();
+    DeckController other(screenB(), store, settings, opener.get(), *screens, clock, workspace, nullptr, nullptr);
+    other.show();
+    deck->show();
+    auto widths = [&] {
+        return std::pair{model().layout().cardFrames.first().width, other.model().layout().cardFrames.first().width};
+    };
+    // The default bound is 200: a long title is cut to it.
+    EXPECT_EQ(widths(), std::pair(200.0, 200.0));
+
+    settings->setFanCardWidth(280);
+    settle();
+    EXPECT_EQ(widths(), std::pair(280.0, 280.0));
+    EXPECT_EQ(deck->model().layout().panelFrame.width, 280 + DeckLayout::panelMargin);
+
+    // Short titles take only the room they need, whatever the bound.
+    store->updateTitle(ids.first(), QStringLiteral("Tea"));
+    settle();
+    EXPECT_EQ(widths(), std::pair(DeckGeometry::fanCardWidth({QStringLiteral("Tea"), QStringLiteral("Note 1")}),
+                                  DeckGeometry::fanCardWidth({QStringLiteral("Tea"), QStringLiteral("Note 1")})));
+    other.tearDown();
 }
 
 TEST_F(DeckControllerTest, TornDownDeckStaysStill)

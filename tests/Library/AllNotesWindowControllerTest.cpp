@@ -71,25 +71,65 @@ TEST_F(AllNotesWindowControllerTest, RevealSelectsTheFirstListedNoteAndRevealArc
     EXPECT_TRUE(shown.model().selectedID().isNull());
 }
 
-TEST_F(AllNotesWindowControllerTest, CtrlBackspaceDeletesTheSelectionEvenFromTheSearchField)
+TEST_F(AllNotesWindowControllerTest, CtrlDeleteDeletesTheSelectionEvenFromTheSearchField)
 {
     add(QStringLiteral("Stays"));
     const QUuid gone = add(QStringLiteral("Gone"));
     AllNotesWindowController& shown = make();
     shown.reveal();
     QTest::keyClicks(search(), QStringLiteral("o"));
-    QTest::keyClick(search(), Qt::Key_Backspace, Qt::ControlModifier);
+    search()->home(false);
+    QTest::keyClick(search(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_FALSE(store->note(gone).has_value());
     EXPECT_EQ(search()->text(), QStringLiteral("o"));
     // With Shift or Alt it reaches the field.
-    QTest::keyClick(search(), Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(search(), Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(search(), Qt::Key_Delete, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(store->notes().size(), 1);
     // With nothing selected it is swallowed.
     search()->setText(QStringLiteral("abc"));
     shown.model().setSelectedID(QUuid());
-    QTest::keyClick(search(), Qt::Key_Backspace, Qt::ControlModifier);
+    search()->home(false);
+    QTest::keyClick(search(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(search()->text(), QStringLiteral("abc"));
     EXPECT_EQ(store->notes().size(), 1);
+}
+
+TEST_F(AllNotesWindowControllerTest, CtrlBackspaceInTheSearchFieldDeletesTheWordAndNoNote)
+{
+    const QUuid selected = add(QStringLiteral("Milk"));
+    AllNotesWindowController& shown = make();
+    shown.reveal();
+    ASSERT_EQ(shown.model().selectedID(), selected);
+    QTest::keyClicks(search(), QStringLiteral("mi zzz"));
+    QTest::keyClick(search(), Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(search()->text(), QStringLiteral("mi "));
+    EXPECT_TRUE(store->note(selected).has_value());
+}
+
+TEST_F(AllNotesWindowControllerTest, ASearchThatHidesTheSelectionMovesItAndCtrlDeleteSparesTheHiddenNote)
+{
+    const QUuid hidden = add(QStringLiteral("Open elsewhere"));
+    const QUuid listed = add(QStringLiteral("Tea"));
+    AllNotesWindowController& shown = make();
+    shown.reveal();
+    shown.model().setSelectedID(hidden);
+    QTest::keyClicks(search(), QStringLiteral("tea"));
+    // The selection follows the listing.
+    EXPECT_EQ(shown.model().selectedID(), listed);
+    QTest::keyClicks(search(), QStringLiteral("x"));
+    EXPECT_TRUE(shown.model().filteredNotes().isEmpty());
+    EXPECT_TRUE(shown.model().selectedID().isNull());
+    QTest::keyClick(search(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(store->notes().size(), 2);
+
+    // A selection the listing does not show is never deleted, however it came about.
+    search()->clear();
+    shown.model().setQuery(QStringLiteral("tea"));
+    shown.model().setSelectedID(hidden);
+    QTest::keyClick(search(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(store->note(hidden).has_value());
+    EXPECT_TRUE(store->note(listed).has_value());
 }
 
 TEST_F(AllNotesWindowControllerTest, AFilterThatHidesTheSelectionSelectsTheFirstListedNoteForTheKeys)
@@ -109,7 +149,7 @@ TEST_F(AllNotesWindowControllerTest, AFilterThatHidesTheSelectionSelectsTheFirst
     grid()->setFocus();
     QTest::keyClick(grid(), Qt::Key_Return);
     EXPECT_EQ(opener->calls, QStringList{QStringLiteral("openNote ") + newer.toString(QUuid::WithoutBraces)});
-    QTest::keyClick(grid(), Qt::Key_Backspace, Qt::ControlModifier);
+    QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_FALSE(store->note(newer).has_value());
     EXPECT_EQ(shown.model().selectedID(), older);
 }
@@ -155,7 +195,7 @@ TEST_F(AllNotesWindowControllerTest, KeysOfOtherWindowsAreLeftAlone)
     shown.reveal();
     QLineEdit elsewhere;
     elsewhere.show();
-    QTest::keyClick(&elsewhere, Qt::Key_Backspace, Qt::ControlModifier);
+    QTest::keyClick(&elsewhere, Qt::Key_Delete, Qt::ControlModifier);
     QTest::keyClick(&elsewhere, Qt::Key_Return);
     EXPECT_TRUE(store->note(id).has_value());
     EXPECT_TRUE(opener->calls.isEmpty());

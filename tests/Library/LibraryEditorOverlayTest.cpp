@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QTest>
 #include <QWindow>
@@ -54,6 +55,19 @@ TEST_F(LibraryEditorOverlayTest, TheCaretGoesToTheTitleWhenTheCardComesUp)
     LibraryEditorOverlay& shown = open(add(QStringLiteral("Focus")));
     shown.activateWindow();
     QTRY_VERIFY_WITH_TIMEOUT(shown.titleField()->hasFocus() || shown.focusWidget() == shown.titleField(), 1000);
+}
+
+TEST_F(LibraryEditorOverlayTest, TheTitleIsInTheChosenFace)
+{
+    LibraryEditorOverlay& shown = open(add(QStringLiteral("Face")));
+    for (const char* face : {"system-serif", "system-rounded"}) {
+        settings->setFontName(QLatin1String(face));
+        const QFont title = shown.titleField()->font();
+        EXPECT_EQ(QFontInfo(title).family(), QFontInfo(model->bodyFont()).family()) << face;
+        EXPECT_NE(QFontInfo(title).family(), QFontInfo(QFont()).family()) << face;
+        EXPECT_EQ(title.pixelSize(), 20) << face;
+        EXPECT_EQ(title.weight(), QFont::DemiBold) << face;
+    }
 }
 
 TEST_F(LibraryEditorOverlayTest, EditsReachTheStoreAfterTheAutosaveDelay)

@@ -20,9 +20,10 @@ TEST(NoteBodyFontTest, SystemFacesAndTheirFallbacks)
     EXPECT_EQ(system.pixelSize(), 14);
     EXPECT_EQ(system.weight(), QFont::Normal);
 
-    // No rounded face is installed here: the plain system font.
+    // The rounded face that bootstrap installs, not the plain system font.
     const QFont rounded = NoteBodyFont::make(QStringLiteral("system-rounded"), 12);
-    EXPECT_EQ(QFontInfo(rounded).family(), systemFamily());
+    EXPECT_EQ(QFontInfo(rounded).family(), QStringLiteral("Quicksand"));
+    EXPECT_NE(QFontInfo(rounded).family(), systemFamily());
     EXPECT_EQ(rounded.pixelSize(), 12);
 
     const QFont serif = NoteBodyFont::make(QStringLiteral("system-serif"), 14);

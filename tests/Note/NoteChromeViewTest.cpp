@@ -1,11 +1,13 @@
 #include "NoteWindowFixture.h"
 
 #include "AllNotesAccessoryView.h"
+#include "NoteBodyFont.h"
 #include "NoteEditorSession.h"
 #include "NoteWindowFill.h"
 #include "Screenshots.h"
 
 #include <QAbstractButton>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -90,7 +92,6 @@ TEST_F(NoteChromeViewTest, TheSavedRowAppearsAfterTheFirstWriteAndCountsOn)
     const QUuid id = makeNote(NoteColor::green);
     NoteWindowController& controller = open(id);
     NoteChromeView* chrome = controller.chrome();
-    settings->setShowSavedLabel(false); // the row does not consult it
     EXPECT_EQ(chrome->savedRow()->height(), 0);
 
     QTest::keyClicks(chrome->titleField(), QStringLiteral("Hi"));
@@ -108,6 +109,48 @@ TEST_F(NoteChromeViewTest, TheSavedRowAppearsAfterTheFirstWriteAndCountsOn)
     EXPECT_EQ(chrome->savedText()->text(), QStringLiteral("Saved • 5s ago"));
     clock.advance(3);
     EXPECT_EQ(chrome->savedText()->text(), QStringLiteral("Saved • 8s ago"));
+}
+
+TEST_F(NoteChromeViewTest, TheSavedSwitchHidesAndShowsTheRowInEveryOpenWindowAtOnce)
+{
+    NoteWindowController& first = open(makeNote(NoteColor::green));
+    NoteWindowController& second = open(makeNote(NoteColor::blue));
+    for (NoteWindowController* controller : {&first, &second}) {
+        QTest::keyClicks(controller->chrome()->titleField(), QStringLiteral("Hi"));
+    }
+    clock.advance(0.25);
+    auto heights = [&] {
+        return std::pair{first.chrome()->savedRow()->height(), second.chrome()->savedRow()->height()};
+    };
+    EXPECT_EQ(heights(), std::pair(16, 16));
+
+    settings->setShowSavedLabel(false);
+    EXPECT_EQ(heights(), std::pair(0, 0));
+    EXPECT_FALSE(first.chrome()->savedText()->isVisible());
+    // A later write and the once-a-second refresh keep it hidden.
+    QTest::keyClicks(first.chrome()->titleField(), QStringLiteral("!"));
+    clock.advance(1.5);
+    EXPECT_EQ(heights(), std::pair(0, 0));
+
+    settings->setShowSavedLabel(true);
+    EXPECT_EQ(heights(), std::pair(16, 16));
+    EXPECT_EQ(second.chrome()->savedText()->text(), QStringLiteral("Saved • now"));
+}
+
+TEST_F(NoteChromeViewTest, TheTitleIsInTheChosenFaceAt16PointsMedium)
+{
+    NoteWindowController& controller = open(makeNote(NoteColor::yellow));
+    QLineEdit* title = controller.chrome()->titleField();
+    for (const char* face : {"system-rounded", "system-serif", "system-monospaced", "system"}) {
+        settings->setFontName(QLatin1String(face));
+        const QFont body = NoteBodyFont::make(QLatin1String(face), settings->textSize());
+        EXPECT_EQ(QFontInfo(title->font()).family(), QFontInfo(body).family()) << face;
+        EXPECT_EQ(title->font().pixelSize(), 16) << face;
+        EXPECT_EQ(title->font().weight(), QFont::Medium) << face;
+    }
+    // The rounded face is not the system face.
+    settings->setFontName(QStringLiteral("system-rounded"));
+    EXPECT_EQ(QFontInfo(title->font()).family(), QStringLiteral("Quicksand"));
 }
 
 TEST_F(NoteChromeViewTest, DotsPinAndChecklistActOnTheNote)

@@ -152,7 +152,7 @@ TEST_F(NoteWindowControllerTest, TheRightClickMenuOfAPinnedYellowNote)
     EXPECT_EQ(item(menu, QStringLiteral("Settings…"))->shortcut().toString(QKeySequence::NativeText),
               QStringLiteral("Ctrl+,"));
     EXPECT_EQ(item(menu, QStringLiteral("Delete"))->shortcut().toString(QKeySequence::NativeText),
-              QStringLiteral("Ctrl+Backspace"));
+              QStringLiteral("Ctrl+Del"));
     EXPECT_TRUE(item(menu, QStringLiteral("Pin")) == nullptr);
 
     QMenu* colours = item(menu, QStringLiteral("Colour"))->menu();
@@ -308,7 +308,7 @@ TEST_F(NoteWindowControllerTest, DeleteWritesPendingTypingHidesTheWindowAndUndoB
     clock.advance(1);
     const double updatedBefore = stored(id).updatedAt;
 
-    QTest::keyClick(bodyOf(controller), Qt::Key_Backspace, Qt::ControlModifier);
+    QTest::keyClick(bodyOf(controller), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_FALSE(store->note(id).has_value());
     ASSERT_TRUE(controller.pendingDeleted().has_value());
     EXPECT_EQ(controller.pendingDeleted()->body, QStringLiteral("abc"));
@@ -336,6 +336,53 @@ TEST_F(NoteWindowControllerTest, DeleteWritesPendingTypingHidesTheWindowAndUndoB
     clock.advance(20); // the undone delete never expires
     EXPECT_EQ(closing.count(), 0);
     EXPECT_TRUE(store->note(id).has_value());
+}
+
+TEST_F(NoteWindowControllerTest, TheContextMenusShortcutsWorkWhileItIsOpen)
+{
+    const QUuid id = makeNote(NoteColor::green);
+    NoteWindowController& controller = open(id);
+    QTest::mouseClick(bodyOf(controller)->viewport(), Qt::RightButton, {}, QPoint(20, 20));
+    QMenu* menu = controller.contextMenu();
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(menu, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(opener->calls, QStringList{QStringLiteral("openSettings")});
+    EXPECT_FALSE(menu->isVisible());
+
+    QTest::mouseClick(bodyOf(controller)->viewport(), Qt::RightButton, {}, QPoint(20, 20));
+    QTest::keyClick(controller.contextMenu(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_FALSE(store->note(id).has_value());
+    EXPECT_TRUE(controller.toast().isShown());
+}
+
+TEST_F(NoteWindowControllerTest, CtrlBackspaceDeletesThePreviousWordInTheBodyAndTheTitleAndTheNoteStays)
+{
+    const QUuid id = makeNote(NoteColor::green, Rect{100, 400, 280, 360}, QStringLiteral("Shopping list"),
+                              QStringLiteral("milk and bread"));
+    NoteWindowController& controller = open(id);
+    QLineEdit* title = controller.chrome()->titleField();
+    struct Case {
+        QWidget* field;
+        std::function<QString()> text;
+        QString expected;
+    };
+    bodyOf(controller)->moveCursor(QTextCursor::End);
+    title->end(false);
+    const Case cases[] = {
+        {bodyOf(controller), [&] { return bodyOf(controller)->toPlainText(); }, QStringLiteral("milk and ")},
+        {title, [&] { return title->text(); }, QStringLiteral("Shopping ")},
+    };
+    for (const Case& c : cases) {
+        c.field->setFocus();
+        QTest::keyClick(c.field, Qt::Key_Backspace, Qt::ControlModifier);
+        EXPECT_EQ(c.text(), c.expected);
+    }
+    EXPECT_FALSE(controller.toast().isShown());
+    EXPECT_TRUE(controller.window()->isVisible());
+    clock.advance(1);
+    ASSERT_TRUE(store->note(id).has_value());
+    EXPECT_EQ(stored(id).body, QStringLiteral("milk and "));
+    EXPECT_EQ(stored(id).title, QStringLiteral("Shopping "));
 }
 
 TEST_F(NoteWindowControllerTest, AfterTenSecondsTheDeletedNotesWindowCloses)

@@ -188,6 +188,9 @@ TEST(SettingsFontFaceTest, NamesTitlesAndExactMatching)
         EXPECT_FALSE(SettingsFontFaces::fromRawValue(QLatin1String(other)).has_value()) << other;
     }
     EXPECT_TRUE(QFontInfo(SettingsFontFaces::previewFont(SettingsFontFace::monospaced)).fixedPitch());
+    // Each tile previews the face that notes get: Rounded and System look different.
+    EXPECT_NE(QFontInfo(SettingsFontFaces::previewFont(SettingsFontFace::rounded)).family(),
+              QFontInfo(SettingsFontFaces::previewFont(SettingsFontFace::system)).family());
 }
 
 } // namespace

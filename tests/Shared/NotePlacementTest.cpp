@@ -229,4 +229,25 @@ TEST(NotePlacementTest, DisplayTitle)
     }
 }
 
+TEST(NotePlacementTest, AFrameIsGrabbableWhenItsTopBandIsWhollyOnOneScreen)
+{
+    // A 1440 x 900 screen and a 1920 x 1080 one to its right.
+    const QList<Rect> frames = {Rect{0, 0, 1440, 900}, Rect{1440, 0, 1920, 1080}};
+    const struct {
+        Rect frame;
+        bool grabbable;
+    } cases[] = {
+        {Rect{100, 100, 280, 360}, true},
+        {Rect{1160, 540, 280, 360}, true},   // top right corner of A, exactly
+        {Rect{1161, 100, 280, 360}, false},  // one point over onto B
+        {Rect{100, 541, 280, 360}, false},   // top above A
+        {Rect{100, -300, 280, 360}, true},   // below A, but the band is on it
+        {Rect{1879, 100, 410, 360}, true},   // on B
+        {Rect{3000, 100, 410, 360}, false},  // past B's right edge
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NotePlacement::isGrabbable(c.frame, frames), c.grabbable) << c.frame.x << "," << c.frame.y;
+    }
+}
+
 } // namespace

@@ -1,4 +1,4 @@
-# Ctrl+Backspace deletes a note with the toast and Undo brings it back; "Mark
+# Ctrl+Delete deletes a note with the toast and Undo brings it back; "Mark
 # complete" archives it; All Notes (Ctrl+Alt+A) narrows its cards to a typed
 # word; Ctrl+Alt+L shows the archive.
 source "$(dirname "$0")/lib.sh"
@@ -24,7 +24,7 @@ alpha_fill=$(fill_of "$alpha"); banana_fill=$(fill_of "$banana"); cherry_fill=$(
 # Delete with the toast, then Undo.
 xdotool windowactivate "$alpha_win" >/dev/null 2>&1 || true
 wait_for "the keyboard in the alpha note" has_focus "$alpha_win"
-keys ctrl+BackSpace
+keys ctrl+Delete
 toast_window() {
   local id
   for id in $(app_windows ''); do
