@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <cmath>
 
 namespace pindory {
 
@@ -243,7 +244,12 @@ NoteChromeView::NoteChromeView(NoteEditorSession& session, std::function<void()>
     savedLayout->addWidget(m_savedText);
     stack->addWidget(m_savedRow);
     stack->addSpacing(2);
-    connect(&m_session, &NoteEditorSession::lastSavedAtChanged, this, &NoteChromeView::refreshSavedRow);
+    connect(&m_session, &NoteEditorSession::lastSavedAtChanged, this, [this] {
+        refreshSavedRow();
+        if (!m_savedTick || !m_savedTick->isPending()) {
+            scheduleSavedTick();
+        }
+    });
 
     // 4. Body editor, taking all remaining room.
     m_bodyEditor = new NoteTextView(workspace, this);
@@ -276,6 +282,7 @@ NoteChromeView::NoteChromeView(NoteEditorSession& session, std::function<void()>
 
     connect(m_session.store().get(), &NoteStore::notesChanged, this, &NoteChromeView::refreshNoteLook);
     refreshNoteLook();
+    m_builtAt = m_clock.monotonic();
     refreshSavedRow();
     scheduleSavedTick();
 }
@@ -437,7 +444,16 @@ void NoteChromeView::refreshSavedRow()
 
 void NoteChromeView::scheduleSavedTick()
 {
-    m_savedTick = m_clock.schedule(1.0, [this] {
+    if (!m_session.lastSavedAt()) {
+        m_savedTick.reset(); // the row shows nothing that could change
+        return;
+    }
+    const double elapsed = m_clock.monotonic() - m_builtAt;
+    double delay = std::ceil(elapsed) - elapsed;
+    if (delay < 1e-6) {
+        delay += 1;
+    }
+    m_savedTick = m_clock.schedule(delay, [this] {
         refreshSavedRow();
         scheduleSavedTick();
     });

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QMetaMethod>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -66,9 +65,17 @@ QPoint X11PointerMonitor::position() const
     return QCursor::pos();
 }
 
-void X11PointerMonitor::connectNotify(const QMetaMethod& signal)
+bool X11PointerMonitor::isPolling() const
 {
-    if (signal == QMetaMethod::fromSignal(&PointerMonitor::moved) && !m_poll->isActive()) {
+    return m_poll->isActive();
+}
+
+void X11PointerMonitor::pollingRequestsChanged()
+{
+    if (!isPollingRequested()) {
+        m_poll->stop();
+    } else if (!m_poll->isActive()) {
+        m_lastPosition = QCursor::pos();
         m_poll->start();
     }
 }
@@ -82,10 +89,11 @@ void X11PointerMonitor::report()
 
 void X11PointerMonitor::poll()
 {
-    // The polling stops here, once nobody listens, and not on a disconnection:
-    // disconnectNotify() runs under the object system's own lock, and asking
-    // who is connected from there can deadlock.
-    if (!isSignalConnected(QMetaMethod::fromSignal(&PointerMonitor::moved))) {
+    // A requester that was destroyed without withdrawing its request is found
+    // here. (The polling never follows the signal's connections: a
+    // disconnection is told under the object system's own lock, and asking
+    // who is connected from there can deadlock.)
+    if (!isPollingRequested()) {
         m_poll->stop();
         return;
     }

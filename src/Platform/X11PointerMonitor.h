@@ -17,8 +17,8 @@ namespace pindory {
 // windows below. A burst of events between two turns of the event loop is
 // reported as one move; the position is asked of the server (QCursor::pos).
 // Raw events come from input devices only: a pointer moved by a program
-// (XWarpPointer) sends none, so while anything listens the position is also
-// asked for every pollInterval and a change reported.
+// (XWarpPointer) sends none, so while polling is requested the position is
+// also asked for every pollInterval and a change reported.
 class X11PointerMonitor : public PointerMonitor, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
@@ -32,8 +32,11 @@ public:
     QPoint position() const override;
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
+    // Whether the position is being asked for every pollInterval.
+    bool isPolling() const;
+
 protected:
-    void connectNotify(const QMetaMethod& signal) override;
+    void pollingRequestsChanged() override;
 
 private:
     X11PointerMonitor(xcb_connection_t* connection, uint8_t inputOpcode, QObject* parent);
