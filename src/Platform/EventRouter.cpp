@@ -27,8 +27,8 @@ EventRouter& EventRouter::shared()
 void EventRouter::add(QObject* owner, QWidget* scope, int priority, Handler handler)
 {
     // Highest priority first, then the latest registration first.
-    const auto at = std::find_if(m_routes.begin(), m_routes.end(),
-                                 [&](const Route& other) { return other.priority <= priority; });
+    const auto at = std::find_if(
+        m_routes.begin(), m_routes.end(), [&](const Route& other) { return other.priority <= priority; });
     m_routes.insert(at, Route { owner, scope, scope == nullptr, priority, std::move(handler), m_nextSerial++ });
     connect(owner, &QObject::destroyed, this, &EventRouter::remove, Qt::UniqueConnection);
 }
@@ -66,7 +66,11 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* event)
     const std::uint64_t newest = m_nextSerial;
     struct Passing {
         EventRouter* router;
-        explicit Passing(EventRouter* r) : router(r) { ++router->m_passing; }
+        explicit Passing(EventRouter* r)
+            : router(r)
+        {
+            ++router->m_passing;
+        }
         ~Passing()
         {
             if (--router->m_passing == 0) {

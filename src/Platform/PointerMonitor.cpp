@@ -16,9 +16,8 @@ void PointerMonitor::requestPolling(QObject* requester, bool wanted)
         return;
     }
     const bool before = isPollingRequested();
-    m_pollingRequests.removeIf([requester](const QPointer<QObject>& request) {
-        return request.isNull() || request.data() == requester;
-    });
+    m_pollingRequests.removeIf(
+        [requester](const QPointer<QObject>& request) { return request.isNull() || request.data() == requester; });
     if (wanted) {
         m_pollingRequests.append(requester);
     }
@@ -30,10 +29,12 @@ void PointerMonitor::requestPolling(QObject* requester, bool wanted)
 bool PointerMonitor::isPollingRequested() const
 {
     return std::any_of(m_pollingRequests.begin(), m_pollingRequests.end(),
-                       [](const QPointer<QObject>& request) { return !request.isNull(); });
+        [](const QPointer<QObject>& request) { return !request.isNull(); });
 }
 
-void PointerMonitor::pollingRequestsChanged() {}
+void PointerMonitor::pollingRequestsChanged()
+{
+}
 
 PointerMonitor* PointerMonitor::system()
 {

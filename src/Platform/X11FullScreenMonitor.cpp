@@ -195,8 +195,7 @@ void X11FullScreenMonitor::readState(uint32_t window)
         && std::find(atoms.begin(), atoms.end(), m_hidden) == atoms.end();
     if (fullScreen != client.watchingStructure) {
         // The mapping and geometry matter only while the window is full screen.
-        selectEvents(window,
-                     XCB_EVENT_MASK_PROPERTY_CHANGE | (fullScreen ? XCB_EVENT_MASK_STRUCTURE_NOTIFY : 0));
+        selectEvents(window, XCB_EVENT_MASK_PROPERTY_CHANGE | (fullScreen ? XCB_EVENT_MASK_STRUCTURE_NOTIFY : 0));
         client.watchingStructure = fullScreen;
     }
     client.fullScreen = fullScreen;
@@ -222,8 +221,8 @@ std::optional<QRect> X11FullScreenMonitor::frameOf(uint32_t window) const
         = xcb_translate_coordinates(m_connection, window, m_root, 0, 0);
     ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(m_connection, attributesCookie, nullptr), &std::free);
-    ReplyPtr<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, geometryCookie, nullptr),
-                                                &std::free);
+    ReplyPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(m_connection, geometryCookie, nullptr), &std::free);
     ReplyPtr<xcb_translate_coordinates_reply_t> origin(
         xcb_translate_coordinates_reply(m_connection, originCookie, nullptr), &std::free);
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || !geometry || !origin) {

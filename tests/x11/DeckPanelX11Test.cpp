@@ -124,9 +124,10 @@ TEST(DeckPanelX11Test, ClicksPassThroughTheDeckOutsideItsHittableRectangles)
     // own motion, as a user's mouse makes: a pointer put somewhere by a
     // program is found only while the deck polls, that is while the pointer
     // is over it or it is fanned.)
-    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("149"), QStringLiteral("149"),
-                                    QStringLiteral("mousemove_relative"), QStringLiteral("1"), QStringLiteral("1"),
-                                    QStringLiteral("click"), QStringLiteral("1")});
+    run(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QStringLiteral("149"), QStringLiteral("149"),
+            QStringLiteral("mousemove_relative"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("click"),
+            QStringLiteral("1") });
     EXPECT_TRUE(eventually([&] { return below.presses == 1; }));
     EXPECT_TRUE(eventually([&] { return input.calls.contains(QStringLiteral("entered")); }));
 

@@ -24,7 +24,8 @@ using Connection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
 // list and the active window on the root window, each window's state.
 class OtherProgram {
 public:
-    OtherProgram() : m_connection(xcb_connect(nullptr, nullptr), &xcb_disconnect)
+    OtherProgram()
+        : m_connection(xcb_connect(nullptr, nullptr), &xcb_disconnect)
     {
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection.get())).data->root;
     }
@@ -46,8 +47,8 @@ public:
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection())).data;
         const xcb_window_t window = xcb_generate_id(connection());
         xcb_create_window(connection(), XCB_COPY_FROM_PARENT, window, m_root, int16_t(frame.x()), int16_t(frame.y()),
-                          uint16_t(frame.width()), uint16_t(frame.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          screen->root_visual, 0, nullptr);
+            uint16_t(frame.width()), uint16_t(frame.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0,
+            nullptr);
         m_windows.push_back(window);
         setFullScreen(window, fullScreen);
         xcb_map_window(connection(), window);
@@ -61,19 +62,17 @@ public:
             states.push_back(atom("_NET_WM_STATE_FULLSCREEN"));
         }
         xcb_change_property(connection(), XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
-                            uint32_t(states.size()), states.data());
+            uint32_t(states.size()), states.data());
         sync();
     }
     // A state without full screen in it, as a window kept above has.
     void setKeptAbove(xcb_window_t window) { setFullScreen(window, false); }
     void move(xcb_window_t window, const QRect& frame)
     {
-        const uint32_t values[] = { uint32_t(frame.x()), uint32_t(frame.y()), uint32_t(frame.width()),
-                                    uint32_t(frame.height()) };
+        const uint32_t values[]
+            = { uint32_t(frame.x()), uint32_t(frame.y()), uint32_t(frame.width()), uint32_t(frame.height()) };
         xcb_configure_window(connection(), window,
-                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
-                                 | XCB_CONFIG_WINDOW_HEIGHT,
-                             values);
+            XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
         sync();
     }
     void activate(xcb_window_t window) { setRoot("_NET_ACTIVE_WINDOW", { window }); }
@@ -83,14 +82,11 @@ private:
     void setRoot(const char* property, const std::vector<uint32_t>& windows)
     {
         xcb_change_property(connection(), XCB_PROP_MODE_REPLACE, m_root, atom(property), XCB_ATOM_WINDOW, 32,
-                            uint32_t(windows.size()), windows.data());
+            uint32_t(windows.size()), windows.data());
         sync();
     }
     // Waits until the server has done everything asked so far.
-    void sync()
-    {
-        std::free(xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr));
-    }
+    void sync() { std::free(xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr)); }
 
     Connection m_connection;
     xcb_window_t m_root = 0;
@@ -118,9 +114,7 @@ TEST(X11FullScreenMonitorTest, ReadsAgainOnlyTheWindowThatChanged)
     ASSERT_NE(monitor, nullptr);
     EXPECT_EQ(monitor->fullScreenFrames(), QList<QRect> { screen });
     EXPECT_EQ(monitor->windowReads(), 5);
-    auto readsReach = [&](int reads) {
-        return QTest::qWaitFor([&] { return monitor->windowReads() >= reads; }, 5000);
-    };
+    auto readsReach = [&](int reads) { return QTest::qWaitFor([&] { return monitor->windowReads() >= reads; }, 5000); };
     // A state change (one read) marks when everything before it has been seen.
     other.setKeptAbove(windows[2]);
     ASSERT_TRUE(readsReach(6));
@@ -144,17 +138,17 @@ TEST(X11FullScreenMonitorTest, ReadsAgainOnlyTheWindowThatChanged)
         QList<QRect> frames;
     } cases[] = {
         { "a window goes full screen", [&] { other.setFullScreen(windows[3], true); }, 1,
-          { screen, QRect(300, 100, 200, 200) } },
+            { screen, QRect(300, 100, 200, 200) } },
         { "a full-screen window moves", [&] { other.move(windows[3], QRect(1440, 0, 1920, 1080)); }, 1,
-          { screen, QRect(1440, 0, 1920, 1080) } },
+            { screen, QRect(1440, 0, 1920, 1080) } },
         { "a window joins the list", [&] { windows.push_back(other.addWindow(QRect(50, 50, 80, 80), true)); }, 1,
-          { screen, QRect(1440, 0, 1920, 1080), QRect(50, 50, 80, 80) } },
+            { screen, QRect(1440, 0, 1920, 1080), QRect(50, 50, 80, 80) } },
         // Another window may now be raised over the rest: the full-screen
         // windows are looked at again, the others not.
         { "another window is active", [&] { other.activate(windows[4]); }, 3,
-          { screen, QRect(1440, 0, 1920, 1080), QRect(50, 50, 80, 80) } },
+            { screen, QRect(1440, 0, 1920, 1080), QRect(50, 50, 80, 80) } },
         { "a window leaves full screen", [&] { other.setFullScreen(windows[0], false); }, 1,
-          { QRect(1440, 0, 1920, 1080), QRect(50, 50, 80, 80) } },
+            { QRect(1440, 0, 1920, 1080), QRect(50, 50, 80, 80) } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
