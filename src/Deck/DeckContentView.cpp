@@ -42,7 +42,12 @@ DeckContentView::DeckContentView(QWidget* parent) : QWidget(parent)
     }
 }
 
-DeckContentView::~DeckContentView() = default;
+DeckContentView::~DeckContentView()
+{
+    if (m_pointer) {
+        m_pointer->requestPolling(this, false);
+    }
+}
 
 void DeckContentView::setInputHandler(DeckInputHandling* handler)
 {
@@ -56,6 +61,9 @@ void DeckContentView::setInputHandler(DeckInputHandling* handler)
 void DeckContentView::setPointerMonitor(PointerMonitor* monitor)
 {
     disconnect(m_pointerConnection);
+    if (m_pointer) {
+        m_pointer->requestPolling(this, false);
+    }
     m_pointer = monitor;
     if (monitor) {
         m_pointerConnection = connect(monitor, &PointerMonitor::moved, this, &DeckContentView::trackPointer);
@@ -71,6 +79,7 @@ void DeckContentView::trackPointer()
     const QWidget* panel = window();
     const bool shown = isVisible() && panel && panel->isVisible();
     setPointerInside(shown && QRect(mapToGlobal(QPoint(0, 0)), size()).contains(m_pointer->position()));
+    updatePolling();
 }
 
 void DeckContentView::setPointerInside(bool inside)
@@ -84,6 +93,17 @@ void DeckContentView::setPointerInside(bool inside)
     } else {
         m_input->pointerExited();
     }
+}
+
+void DeckContentView::updatePolling()
+{
+    if (!m_pointer) {
+        return;
+    }
+    const QWidget* panel = window();
+    const bool shown = isVisible() && panel && panel->isVisible();
+    const bool fanned = m_model && m_model->presentation() == DeckPresentation::fan;
+    m_pointer->requestPolling(this, m_input && shown && (m_pointerInside || fanned));
 }
 
 void DeckContentView::installHosting(DeckHostingView* hosting)
@@ -104,12 +124,16 @@ void DeckContentView::followModel(const DeckModel* model)
     for (QMetaObject::Connection& connection : m_modelConnections) {
         disconnect(connection);
     }
+    m_model = model;
+    updatePolling();
     if (!model) {
         return;
     }
     m_modelConnections[0] = connect(model, &DeckModel::layoutChanged, this, &DeckContentView::updateInputRegion);
-    m_modelConnections[1] =
-        connect(model, &DeckModel::presentationChanged, this, &DeckContentView::updateInputRegion);
+    m_modelConnections[1] = connect(model, &DeckModel::presentationChanged, this, [this] {
+        updateInputRegion();
+        updatePolling();
+    });
     m_modelConnections[2] =
         connect(model, &DeckModel::revealedCountChanged, this, &DeckContentView::updateInputRegion);
     updateInputRegion();

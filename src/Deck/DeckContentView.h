@@ -27,8 +27,10 @@ class PointerMonitor;
 // the whole view, that is the whole panel, not the input region: the view
 // compares the pointer's position from the PointerMonitor it is given with
 // its own frame whenever the pointer moves or the view is
-// shown, hidden, moved or resized. Without a monitor it goes by the window's
-// own enter and leave events. A left press no child took goes to
+// shown, hidden, moved or resized. It asks the monitor to poll the pointer
+// (for moves that send no motion event) only while that can matter: while the
+// pointer is inside, or the deck it follows is fanned. Without a monitor it
+// goes by the window's own enter and leave events. A left press no child took goes to
 // handleMouseDown(); a right press to showPillMenu(); wheel events to
 // handleScroll().
 class DeckContentView : public QWidget {
@@ -52,7 +54,8 @@ public:
     // Recomputes the window's input region from the handler's rectangles.
     void updateInputRegion();
     // Calls updateInputRegion() whenever the model's layout, presentation or
-    // revealed count changes, for as long as both live.
+    // revealed count changes, for as long as both live; its presentation
+    // decides whether the pointer is polled.
     void followModel(const DeckModel* model);
 
     // Whether the deck takes an event at this point of the view (Qt
@@ -86,11 +89,14 @@ private:
     // Compares the pointer with the view's frame and reports a change.
     void trackPointer();
     void setPointerInside(bool inside);
+    // Asks for polling while the pointer is inside or the deck is fanned.
+    void updatePolling();
 
     QPointer<DeckInputHandling> m_input;
     QPointer<QWidget> m_hosting;
     QList<QRect> m_inputRegion;
     QMetaObject::Connection m_modelConnections[3];
+    QPointer<const DeckModel> m_model;
     QPointer<PointerMonitor> m_pointer;
     QMetaObject::Connection m_pointerConnection;
     bool m_pointerInside = false;

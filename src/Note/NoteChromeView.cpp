@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <cmath>
 
 namespace pindory {
 
@@ -245,8 +246,14 @@ NoteChromeView::NoteChromeView(NoteEditorSession& session, std::function<void()>
     savedLayout->addWidget(m_savedText);
     stack->addWidget(m_savedRow);
     stack->addSpacing(2);
-    connect(&m_session, &NoteEditorSession::lastSavedAtChanged, this, &NoteChromeView::refreshSavedRow);
-    connect(m_session.settings().get(), &AppSettings::showSavedLabelChanged, this, &NoteChromeView::refreshSavedRow);
+    auto savedStateChanged = [this] {
+        refreshSavedRow();
+        if (!m_savedTick || !m_savedTick->isPending()) {
+            scheduleSavedTick();
+        }
+    };
+    connect(&m_session, &NoteEditorSession::lastSavedAtChanged, this, savedStateChanged);
+    connect(m_session.settings().get(), &AppSettings::showSavedLabelChanged, this, savedStateChanged);
 
     // 4. Body editor, taking all remaining room.
     m_bodyEditor = new NoteTextView(workspace, this);
@@ -281,6 +288,7 @@ NoteChromeView::NoteChromeView(NoteEditorSession& session, std::function<void()>
 
     connect(m_session.store().get(), &NoteStore::notesChanged, this, &NoteChromeView::refreshNoteLook);
     refreshNoteLook();
+    m_builtAt = m_clock.monotonic();
     refreshSavedRow();
     scheduleSavedTick();
 }
@@ -446,7 +454,16 @@ void NoteChromeView::refreshSavedRow()
 
 void NoteChromeView::scheduleSavedTick()
 {
-    m_savedTick = m_clock.schedule(1.0, [this] {
+    if (!m_session.lastSavedAt() || m_session.isWaitingToBeSaved() || !m_session.settings()->showSavedLabel()) {
+        m_savedTick.reset(); // the row shows nothing that changes with time
+        return;
+    }
+    const double elapsed = m_clock.monotonic() - m_builtAt;
+    double delay = std::ceil(elapsed) - elapsed;
+    if (delay < 1e-6) {
+        delay += 1;
+    }
+    m_savedTick = m_clock.schedule(delay, [this] {
         refreshSavedRow();
         scheduleSavedTick();
     });

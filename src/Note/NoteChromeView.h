@@ -25,7 +25,9 @@ class NoteTextView;
 // bar with "Mark complete" and "Close". Bound to the window's editor session;
 // the note's colour and pinned flag are read from the store whenever they may
 // have changed (a note that no longer exists shows yellow and not pinned).
-// It also keeps its window's own background in the paper colour.
+// It also keeps its window's own background in the paper colour. The saved
+// status is re-evaluated once a second, in step with when the view was built,
+// while there is one to show.
 class NoteChromeView : public QWidget {
     Q_OBJECT
 public:
@@ -68,12 +70,15 @@ private:
     // Re-reads colour and pin from the store and repaints everything that shows them.
     void refreshNoteLook();
     void refreshSavedRow();
+    // Schedules the next re-evaluation of the saved status, or none while
+    // nothing was saved.
     void scheduleSavedTick();
     void markComplete();
 
     NoteEditorSession& m_session;
     std::function<void()> m_onClose;
     Clock& m_clock;
+    double m_builtAt = 0; // monotonic
     int m_topInset = 0;
     NoteColor m_shownColor = NoteColor::yellow;
 

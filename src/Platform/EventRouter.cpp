@@ -26,25 +26,32 @@ EventRouter& EventRouter::shared()
 
 void EventRouter::add(QObject* owner, QWidget* scope, int priority, Handler handler)
 {
-    auto route = std::make_shared<Route>(
-        Route{owner, scope, scope == nullptr, priority, std::move(handler)});
     // Highest priority first, then the latest registration first.
-    const auto at = std::find_if(m_routes.begin(), m_routes.end(), [&](const std::shared_ptr<Route>& other) {
-        return other->priority <= route->priority;
-    });
-    m_routes.insert(at, std::move(route));
+    const auto at = std::find_if(
+        m_routes.begin(), m_routes.end(), [&](const Route& other) { return other.priority <= priority; });
+    m_routes.insert(at, Route { owner, scope, scope == nullptr, priority, std::move(handler), m_nextSerial++ });
     connect(owner, &QObject::destroyed, this, &EventRouter::remove, Qt::UniqueConnection);
 }
 
 void EventRouter::remove(QObject* owner)
 {
-    std::erase_if(m_routes, [owner](const std::shared_ptr<Route>& route) {
-        if (route->owner != owner) {
-            return false;
+    for (Route& route : m_routes) {
+        if (route.owner == owner) {
+            route.live = false;
+            m_ended = true;
         }
-        route->live = false;
-        return true;
-    });
+    }
+    if (m_passing == 0) {
+        dropEnded();
+    }
+}
+
+void EventRouter::dropEnded()
+{
+    if (m_ended) {
+        m_ended = false;
+        m_routes.remove_if([](const Route& route) { return !route.live; });
+    }
 }
 
 bool EventRouter::eventFilter(QObject* watched, QEvent* event)
@@ -53,14 +60,30 @@ bool EventRouter::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     const QWidget* window = static_cast<QWidget*>(watched)->window();
-    // A handler may add or remove registrations: walk a copy, and skip a route
-    // that was removed on the way.
-    const std::vector<std::shared_ptr<Route>> routes = m_routes;
-    for (const std::shared_ptr<Route>& route : routes) {
-        if (!route->live || (!route->everywhere && (!route->scope || route->scope->window() != window))) {
+    // Handlers may add and remove registrations, also from event loops of
+    // their own: nothing is erased while an event passes, and registrations
+    // newer than the event are skipped.
+    const std::uint64_t newest = m_nextSerial;
+    struct Passing {
+        EventRouter* router;
+        explicit Passing(EventRouter* r)
+            : router(r)
+        {
+            ++router->m_passing;
+        }
+        ~Passing()
+        {
+            if (--router->m_passing == 0) {
+                router->dropEnded();
+            }
+        }
+    } passing(this);
+    for (Route& route : m_routes) {
+        if (!route.live || route.serial >= newest
+            || (!route.everywhere && (!route.scope || route.scope->window() != window))) {
             continue;
         }
-        if (route->handler(watched, event)) {
+        if (route.handler(watched, event)) {
             return true;
         }
     }

@@ -4,9 +4,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
-#include <memory>
-#include <vector>
+#include <list>
 
 class QEvent;
 
@@ -21,7 +21,10 @@ namespace pindory {
 // widget for an observer of every widget's events. Handlers run highest
 // priority first, and among equal priorities the latest registration first;
 // the first handler that returns true consumes the event. A registration ends
-// when its owner is destroyed or calls remove(owner). Main thread only.
+// when its owner is destroyed or calls remove(owner). A handler may add and
+// remove registrations: an event goes only to the registrations that were
+// there when it came and are still there. Passing an event on allocates
+// nothing. Main thread only.
 class EventRouter final : public QObject {
     Q_OBJECT
 public:
@@ -48,10 +51,20 @@ private:
         bool everywhere;
         int priority;
         Handler handler;
+        // Events that came before the registration do not reach it.
+        std::uint64_t serial;
         bool live = true;
     };
 
-    std::vector<std::shared_ptr<Route>> m_routes;
+    // Drops the registrations that ended while events were passing.
+    void dropEnded();
+
+    // A list, so that registrations added while an event passes leave the
+    // walk where it is; ended ones are dropped once no event is passing.
+    std::list<Route> m_routes;
+    std::uint64_t m_nextSerial = 0;
+    int m_passing = 0;
+    bool m_ended = false;
 };
 
 } // namespace pindory

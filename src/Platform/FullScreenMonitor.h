@@ -7,9 +7,10 @@
 namespace pindory {
 
 // The full-screen windows of other programs that are on screen now, and a
-// signal whenever they, the active window or the stacking of the desktop's
-// windows may have changed (window managers raise an active full-screen
-// window above windows that are kept above the others).
+// signal whenever they changed or, while there are any, the active window or
+// the stacking of the desktop's windows may have changed (window managers
+// raise an active full-screen window above windows that are kept above the
+// others).
 class FullScreenMonitor : public QObject {
     Q_OBJECT
 public:
@@ -17,7 +18,7 @@ public:
     ~FullScreenMonitor() override;
 
     // The frames of the visible full-screen windows, in Qt's global
-    // coordinates (logical pixels).
+    // coordinates (logical pixels), top to bottom and left to right.
     virtual QList<QRect> fullScreenFrames() const = 0;
 
     // The desktop's monitor (created on first use, owned by the application

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 
 namespace pindory {
 
@@ -9,6 +11,10 @@ namespace pindory {
 // wherever it is: over the application's windows, other programs' windows or
 // the desktop. Watching takes no event away from the windows under the
 // pointer, so it works over the parts of a window that let clicks through.
+//
+// Some moves send no motion event (a pointer moved by a program). A monitor
+// finds those by asking for the position now and then, but only while some
+// object has asked it to (requestPolling()): at rest nothing is asked.
 class PointerMonitor : public QObject {
     Q_OBJECT
 public:
@@ -17,6 +23,13 @@ public:
 
     // The pointer's position in Qt's global coordinates (logical pixels).
     virtual QPoint position() const = 0;
+
+    // Asks for polling (or with false withdraws the request) on behalf of
+    // requester. A request stands until it is withdrawn or its requester is
+    // destroyed; polling runs while any request stands.
+    void requestPolling(QObject* requester, bool wanted = true);
+    // Whether some request for polling stands.
+    bool isPollingRequested() const;
 
     // The desktop's monitor (created on first use, owned by the application
     // object), or nullptr where the window system tells only the window under
@@ -27,6 +40,14 @@ public:
 Q_SIGNALS:
     // The pointer moved. A burst of motion may be reported once.
     void moved();
+
+protected:
+    // Called when the first request comes and when the last one is withdrawn
+    // (not when a requester is destroyed: a poll finds that out itself).
+    virtual void pollingRequestsChanged();
+
+private:
+    QList<QPointer<QObject>> m_pollingRequests;
 };
 
 } // namespace pindory

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QMetaMethod>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -39,9 +38,17 @@ X11PointerMonitor::X11PointerMonitor(xcb_connection_t* connection, uint8_t input
     , m_connection(connection)
     , m_inputOpcode(inputOpcode)
     , m_poll(new QTimer(this))
+    , m_quiet(new QTimer(this))
 {
     m_poll->setInterval(pollInterval);
     connect(m_poll, &QTimer::timeout, this, &X11PointerMonitor::poll);
+    m_quiet->setSingleShot(true);
+    m_quiet->setInterval(reportInterval);
+    connect(m_quiet, &QTimer::timeout, this, [this] {
+        if (m_movedSinceReport) {
+            report();
+        }
+    });
     m_lastPosition = QCursor::pos();
     QCoreApplication::instance()->installNativeEventFilter(this);
     // Qt has announced XInput 2.2 or later on this connection, so raw events
@@ -66,9 +73,17 @@ QPoint X11PointerMonitor::position() const
     return QCursor::pos();
 }
 
-void X11PointerMonitor::connectNotify(const QMetaMethod& signal)
+bool X11PointerMonitor::isPolling() const
 {
-    if (signal == QMetaMethod::fromSignal(&PointerMonitor::moved) && !m_poll->isActive()) {
+    return m_poll->isActive();
+}
+
+void X11PointerMonitor::pollingRequestsChanged()
+{
+    if (!isPollingRequested()) {
+        m_poll->stop();
+    } else if (!m_poll->isActive()) {
+        m_lastPosition = QCursor::pos();
         m_poll->start();
     }
 }
@@ -76,21 +91,27 @@ void X11PointerMonitor::connectNotify(const QMetaMethod& signal)
 void X11PointerMonitor::report()
 {
     m_reportPending = false;
-    m_lastPosition = QCursor::pos();
+    m_movedSinceReport = false;
+    m_quiet->start();
     Q_EMIT moved();
 }
 
 void X11PointerMonitor::poll()
 {
-    // The polling stops here, once nobody listens, and not on a disconnection:
-    // disconnectNotify() runs under the object system's own lock, and asking
-    // who is connected from there can deadlock.
-    if (!isSignalConnected(QMetaMethod::fromSignal(&PointerMonitor::moved))) {
+    // A requester that was destroyed without withdrawing its request is found
+    // here. (The polling never follows the signal's connections: a
+    // disconnection is told under the object system's own lock, and asking
+    // who is connected from there can deadlock.)
+    if (!isPollingRequested()) {
         m_poll->stop();
         return;
     }
-    if (!m_reportPending && QCursor::pos() != m_lastPosition) {
-        report();
+    const QPoint position = QCursor::pos();
+    if (position != m_lastPosition) {
+        m_lastPosition = position;
+        if (!m_reportPending) {
+            report();
+        }
     }
 }
 
@@ -104,7 +125,11 @@ bool X11PointerMonitor::nativeEventFilter(const QByteArray& eventType, void* mes
         || event->event_type != XCB_INPUT_RAW_MOTION) {
         return false;
     }
-    if (!m_reportPending) {
+    // The first motion after a quiet spell is reported at the next turn of
+    // the event loop; further motion at most once every reportInterval.
+    if (m_quiet->isActive()) {
+        m_movedSinceReport = true;
+    } else if (!m_reportPending) {
         m_reportPending = true;
         QMetaObject::invokeMethod(this, &X11PointerMonitor::report, Qt::QueuedConnection);
     }

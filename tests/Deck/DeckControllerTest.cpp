@@ -238,6 +238,60 @@ TEST_F(DeckControllerTest, HoverFollowsThePanelsWholeFrame)
     EXPECT_FALSE(fanned());
 }
 
+// Moves that send no motion event are found by polling the pointer, and the
+// deck asks for that only while it can matter: while the pointer is over the
+// deck's frame or the deck is fanned. A collapsed deck with the pointer away
+// asks for nothing, so nothing wakes the program at rest.
+TEST_F(DeckControllerTest, PointerIsPolledOnlyWhileOverTheDeckOrFanned)
+{
+    addNotes(3);
+    makeDeck();
+    test::FakePointerMonitor pointer;
+    deck->panel()->deckContent()->setPointerMonitor(&pointer);
+    deck->show();
+    const QRect frame = deck->panel()->geometry();
+    const QPoint away = frame.topLeft() + QPoint(-1, frame.height() / 2);
+    EXPECT_FALSE(pointer.isPollingRequested());
+    pointer.moveTo(away - QPoint(200, 0));
+    EXPECT_FALSE(pointer.isPollingRequested());
+
+    pointer.moveTo(frame.center());
+    EXPECT_TRUE(fanned());
+    EXPECT_TRUE(pointer.isPollingRequested());
+    clock.advance(1);
+
+    // Out of the frame the deck is fanned until it collapses 0.09 s later.
+    pointer.moveTo(away);
+    EXPECT_TRUE(pointer.isPollingRequested());
+    clock.advance(DeckController::collapseDelay);
+    EXPECT_FALSE(fanned());
+    EXPECT_FALSE(pointer.isPollingRequested());
+    clock.advance(1);
+    EXPECT_EQ(revealed(), 0);
+    EXPECT_FALSE(pointer.isPollingRequested());
+
+    // In click mode the pointer over the frame is polled without a fan.
+    settings->setFanMode(FanMode::click);
+    settle();
+    pointer.moveTo(frame.center());
+    EXPECT_FALSE(fanned());
+    EXPECT_TRUE(pointer.isPollingRequested());
+    pointer.moveTo(away);
+    EXPECT_FALSE(pointer.isPollingRequested());
+
+    // A deck kept open is polled; a hidden or ended one never.
+    settings->setKeepOpen(true);
+    settle();
+    EXPECT_TRUE(fanned());
+    EXPECT_TRUE(pointer.isPollingRequested());
+    deck->panel()->orderOut();
+    EXPECT_FALSE(pointer.isPollingRequested());
+    deck->show();
+    EXPECT_TRUE(pointer.isPollingRequested());
+    deck->tearDown();
+    EXPECT_FALSE(pointer.isPollingRequested());
+}
+
 // The preference decides what a full-screen window on the deck's screen does:
 // with it on the deck stays above the window, with it off the window covers it.
 TEST_F(DeckControllerTest, ShowOverFullScreenAppsStacksTheDeckOverAFullScreenWindow)

@@ -153,6 +153,26 @@ TEST_F(NoteChromeViewTest, TheTitleIsInTheChosenFaceAt16PointsMedium)
     EXPECT_EQ(QFontInfo(title->font()).family(), QStringLiteral("Quicksand"));
 }
 
+// Before the first write the saved row shows nothing that could change, so
+// nothing is timed for it: an untouched note window leaves the program at rest.
+TEST_F(NoteChromeViewTest, NothingTicksWhileNoSavedStatusShows)
+{
+    const QUuid id = makeNote(NoteColor::green);
+    NoteWindowController& controller = open(id);
+    clock.advance(10);
+    EXPECT_EQ(clock.pendingCount(), 0);
+
+    QTest::keyClicks(controller.chrome()->titleField(), QStringLiteral("Hi"));
+    clock.advance(0.25);
+    EXPECT_EQ(controller.chrome()->savedText()->text(), QStringLiteral("Saved • now"));
+    EXPECT_EQ(clock.pendingCount(), 1);
+    // With the saved status switched off, nothing is timed for it either.
+    settings->setShowSavedLabel(false);
+    EXPECT_EQ(clock.pendingCount(), 0);
+    settings->setShowSavedLabel(true);
+    EXPECT_EQ(clock.pendingCount(), 1);
+}
+
 TEST_F(NoteChromeViewTest, DotsPinAndChecklistActOnTheNote)
 {
     const QUuid id = makeNote(NoteColor::yellow, Rect{100, 200, 280, 360}, {}, QStringLiteral("milk"));

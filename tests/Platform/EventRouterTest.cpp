@@ -8,9 +8,41 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 using namespace pindory;
+
+namespace {
+
+// Allocations counted while a test asks for it (this test program's own
+// operator new).
+bool countingAllocations = false;
+int allocations = 0;
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (countingAllocations) {
+        ++allocations;
+    }
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace {
 
@@ -109,4 +141,33 @@ TEST(EventRouterTest, AHandlerMayRemoveItselfAndOthersWhileAnEventPasses)
     QTest::keyClick(windows.firstField, Qt::Key_A);
     EXPECT_EQ(secondCalls, 0);
     EXPECT_EQ(windows.firstField->text(), QStringLiteral("a"));
+}
+
+// Every event of every widget of the program passes the router, so passing
+// one on allocates nothing, whatever is registered.
+TEST(EventRouterTest, PassingAnEventOnAllocatesNothing)
+{
+    Windows windows;
+    QObject window;
+    QObject toast;
+    QObject observer;
+    int calls = 0;
+    auto handler = [&calls](QObject*, QEvent*) {
+        ++calls;
+        return false;
+    };
+    EventRouter::shared().add(&window, &windows.first, EventRouter::windowPriority, handler);
+    EventRouter::shared().add(&toast, &windows.first, EventRouter::toastPriority, handler);
+    EventRouter::shared().add(&observer, nullptr, EventRouter::windowPriority, handler);
+    QEvent event(QEvent::Enter);
+
+    allocations = 0;
+    countingAllocations = true;
+    for (int round = 0; round < 10; ++round) {
+        EventRouter::shared().eventFilter(windows.firstField, &event);
+        EventRouter::shared().eventFilter(windows.secondField, &event);
+    }
+    countingAllocations = false;
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(calls, 40);
 }

@@ -120,9 +120,14 @@ TEST(DeckPanelX11Test, ClicksPassThroughTheDeckOutsideItsHittableRectangles)
     EXPECT_EQ(*shape, QList<QRect>{QRect(184, 0, 20, 72)});
 
     // Beside the pill, where the cards would be: the window below takes the
-    // click, and the pointer is over the deck.
-    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("150"), QStringLiteral("150"),
-                                    QStringLiteral("click"), QStringLiteral("1")});
+    // click, and the pointer is over the deck. (The last step is the device's
+    // own motion, as a user's mouse makes: a pointer put somewhere by a
+    // program is found only while the deck polls, that is while the pointer
+    // is over it or it is fanned.)
+    run(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QStringLiteral("149"), QStringLiteral("149"),
+            QStringLiteral("mousemove_relative"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("click"),
+            QStringLiteral("1") });
     EXPECT_TRUE(eventually([&] { return below.presses == 1; }));
     EXPECT_TRUE(eventually([&] { return input.calls.contains(QStringLiteral("entered")); }));
 
