@@ -117,7 +117,7 @@ void PindoryApp::applicationDidFinishLaunching()
                 terminate(0);
             }
         },
-        *m_services.clock, m_services.trayAvailable);
+        *m_services.clock, nullptr, m_services.trayAvailable);
 
     // Note windows report their closing to the registry as they are made
     // (openNote); other windows closing concern it not.
@@ -344,7 +344,8 @@ void PindoryApp::openSettings()
         return;
     }
     if (!m_settingsWindow) {
-        m_settingsWindow = std::make_unique<SettingsWindowController>(m_settings, *m_services.workspace);
+        m_settingsWindow = std::make_unique<SettingsWindowController>(m_settings, *m_services.workspace,
+                                                                      m_statusItem ? m_statusItem->item() : nullptr);
     }
     // Centred on every call, also when it was open and moved.
     if (m_settingsWindow->window()) {
