@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "StatusItem.h"
 
 #include <QIcon>
 #include <QObject>
@@ -14,7 +15,6 @@ class QMenu;
 namespace pindory {
 
 class AppSettings;
-class StatusItem;
 
 // The application's one permanent presence on the desktop: an item in the
 // panel with the product icon and the status menu (New Note, All Notes,
