@@ -4,8 +4,14 @@
 #include "NotePanel.h"
 #include "NotePlacement.h"
 #include "NoteWindowController.h"
+#include "GeneralSettingsPane.h"
+#include "SettingsLabeledToggle.h"
+#include "SettingsRootView.h"
+#include "SettingsSwitch.h"
 #include "SettingsWindowController.h"
 #include "ShellFixture.h"
+#include "StatusItem.h"
+#include "StatusItemController.h"
 
 #include <QWidget>
 
@@ -180,6 +186,18 @@ TEST_F(PindoryAppOpeningTest, TheSettingsWindowIsMadeOnceAndCentredOnEveryCall)
     // Closing it leaves the note windows registered.
     settingsWindow->window()->close();
     EXPECT_EQ(app->noteWindows().size(), 1);
+}
+
+TEST_F(PindoryAppOpeningTest, TheGeneralPaneAsksTheStatusItemWhetherThePanelShowsTheName)
+{
+    app->openSettings();
+    auto* general = qobject_cast<GeneralSettingsPane*>(app->settingsWindow()->rootView()->paneView());
+    ASSERT_TRUE(general);
+    const bool panelShowsName = app->statusItem()->item()->showsTitle();
+    EXPECT_EQ(general->menuBarTitleToggle()->toggle()->isEnabled(), panelShowsName);
+    // A panel that changes under the item reaches the open pane.
+    Q_EMIT app->statusItem()->item()->showsTitleChanged(!panelShowsName);
+    EXPECT_EQ(general->menuBarTitleToggle()->toggle()->isEnabled(), !panelShowsName);
 }
 
 TEST_F(PindoryAppOpeningTest, AllNotesIsMadeOnceAndTheArchiveSwitchesItsFilter)
