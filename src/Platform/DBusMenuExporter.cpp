@@ -331,7 +331,8 @@ QString DBusMenuExporter::introspect(const QString& path) const
         "<arg type=\"v\" direction=\"in\"/><arg type=\"u\" direction=\"in\"/></method>\n"
         "  <method name=\"EventGroup\"><arg type=\"a(isvu)\" direction=\"in\"/>"
         "<arg type=\"ai\" direction=\"out\"/></method>\n"
-        "  <method name=\"AboutToShow\"><arg type=\"i\" direction=\"in\"/><arg type=\"b\" direction=\"out\"/></method>\n"
+        "  <method name=\"AboutToShow\"><arg type=\"i\" direction=\"in\"/><arg type=\"b\" "
+        "direction=\"out\"/></method>\n"
         "  <method name=\"AboutToShowGroup\"><arg type=\"ai\" direction=\"in\"/><arg type=\"ai\" direction=\"out\"/>"
         "<arg type=\"ai\" direction=\"out\"/></method>\n"
         "  <signal name=\"ItemsPropertiesUpdated\"><arg type=\"a(ia{sv})\"/><arg type=\"a(ias)\"/></signal>\n"
@@ -365,13 +366,13 @@ bool DBusMenuExporter::handleMessage(const QDBusMessage& message, const QDBusCon
         values.insert(QStringLiteral("Status"), QStringLiteral("normal"));
         values.insert(QStringLiteral("IconThemePath"), QStringList());
         if (member == QLatin1String("GetAll")) {
-            return answer({values});
+            return answer({ values });
         }
         if (member == QLatin1String("Get") && arguments.size() == 2 && values.contains(arguments.at(1).toString())) {
-            return answer({QVariant::fromValue(QDBusVariant(values.value(arguments.at(1).toString())))});
+            return answer({ QVariant::fromValue(QDBusVariant(values.value(arguments.at(1).toString()))) });
         }
-        connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"),
-                                                 QStringLiteral("no such property")));
+        connection.send(message.createErrorReply(
+            QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"), QStringLiteral("no such property")));
         return true;
     }
     if (!message.interface().isEmpty() && message.interface() != interfaceName) {
@@ -385,10 +386,10 @@ bool DBusMenuExporter::handleMessage(const QDBusMessage& message, const QDBusCon
         LayoutItem layout;
         layout.id = parentId;
         if (parentId == 0) {
-            layout.properties = only({{QStringLiteral("children-display"), QStringLiteral("submenu")}}, names);
+            layout.properties = only({ { QStringLiteral("children-display"), QStringLiteral("submenu") } }, names);
             if (depth != 0 && m_menu) {
                 for (QAction* action : m_menu->actions()) {
-                    layout.children.append({idOf(action), only(properties(action), names), {}});
+                    layout.children.append({ idOf(action), only(properties(action), names), {} });
                 }
             }
         } else if (QAction* action = actionOf(parentId)) {
@@ -396,7 +397,7 @@ bool DBusMenuExporter::handleMessage(const QDBusMessage& message, const QDBusCon
         } else {
             return refuse(QStringLiteral("no such item"));
         }
-        return answer({m_revision, QVariant::fromValue(layout)});
+        return answer({ m_revision, QVariant::fromValue(layout) });
     }
     if (member == QLatin1String("GetGroupProperties") && arguments.size() == 2) {
         QList<int> ids = intList(arguments.at(0));
@@ -409,10 +410,10 @@ bool DBusMenuExporter::handleMessage(const QDBusMessage& message, const QDBusCon
         QList<ItemProperties> result;
         for (const int id : ids) {
             if (QAction* action = actionOf(id)) {
-                result.append({id, only(properties(action), names)});
+                result.append({ id, only(properties(action), names) });
             }
         }
-        return answer({QVariant::fromValue(result)});
+        return answer({ QVariant::fromValue(result) });
     }
     if (member == QLatin1String("GetProperty") && arguments.size() == 2) {
         QAction* action = actionOf(arguments.at(0).toInt());
@@ -421,7 +422,7 @@ bool DBusMenuExporter::handleMessage(const QDBusMessage& message, const QDBusCon
         if (!values.contains(name)) {
             return refuse(QStringLiteral("no such property"));
         }
-        return answer({QVariant::fromValue(QDBusVariant(values.value(name)))});
+        return answer({ QVariant::fromValue(QDBusVariant(values.value(name))) });
     }
     // A "clicked" row runs its action once the call is answered.
     const auto runEvent = [this](int id, const QString& eventId) {
@@ -457,10 +458,10 @@ bool DBusMenuExporter::handleMessage(const QDBusMessage& message, const QDBusCon
             }
         }
         events.endArray();
-        return answer({QVariant::fromValue(errors)});
+        return answer({ QVariant::fromValue(errors) });
     }
     if (member == QLatin1String("AboutToShow") && arguments.size() == 1) {
-        return answer({false});
+        return answer({ false });
     }
     if (member == QLatin1String("AboutToShowGroup") && arguments.size() == 1) {
         QList<int> errors;
@@ -469,7 +470,7 @@ bool DBusMenuExporter::handleMessage(const QDBusMessage& message, const QDBusCon
                 errors.append(id);
             }
         }
-        return answer({QVariant::fromValue(QList<int>()), QVariant::fromValue(errors)});
+        return answer({ QVariant::fromValue(QList<int>()), QVariant::fromValue(errors) });
     }
     return false;
 }
@@ -513,7 +514,7 @@ void DBusMenuExporter::announceProperties(QAction* action)
         return;
     }
     QDBusMessage signal = QDBusMessage::createSignal(m_path, interfaceName, QStringLiteral("ItemsPropertiesUpdated"));
-    signal << QVariant::fromValue(QList<ItemProperties>{{idOf(action), properties(action)}})
+    signal << QVariant::fromValue(QList<ItemProperties> { { idOf(action), properties(action) } })
            << QVariant::fromValue(QList<ItemPropertyNames>());
     m_bus.send(signal);
 }

@@ -8,8 +8,8 @@
 
 namespace pindory {
 
-DesktopStatusItem::DesktopStatusItem(QDBusConnection bus, const QString& id, const QString& name,
-                                     const QString& watcherService, QObject* parent)
+DesktopStatusItem::DesktopStatusItem(
+    QDBusConnection bus, const QString& id, const QString& name, const QString& watcherService, QObject* parent)
     : StatusItem(parent)
     , m_bus(std::move(bus))
     , m_id(id)
@@ -18,13 +18,13 @@ DesktopStatusItem::DesktopStatusItem(QDBusConnection bus, const QString& id, con
 {
     bool watcherPresent = false;
     if (m_bus.isConnected()) {
-        m_watcher = std::make_unique<QDBusServiceWatcher>(m_watcherService, m_bus,
-                                                          QDBusServiceWatcher::WatchForOwnerChange);
+        m_watcher
+            = std::make_unique<QDBusServiceWatcher>(m_watcherService, m_bus, QDBusServiceWatcher::WatchForOwnerChange);
         connect(m_watcher.get(), &QDBusServiceWatcher::serviceOwnerChanged, this,
-                [this](const QString&, const QString&, const QString& newOwner) {
-                    // A new watcher (also one that replaced another) knows nothing of the item yet.
-                    useNotifier(!newOwner.isEmpty());
-                });
+            [this](const QString&, const QString&, const QString& newOwner) {
+                // A new watcher (also one that replaced another) knows nothing of the item yet.
+                useNotifier(!newOwner.isEmpty());
+            });
         watcherPresent = m_bus.interface() && m_bus.interface()->isServiceRegistered(m_watcherService);
     }
     useNotifier(watcherPresent);

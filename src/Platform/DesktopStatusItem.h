@@ -23,8 +23,7 @@ class DesktopStatusItem : public StatusItem {
     Q_OBJECT
 public:
     DesktopStatusItem(QDBusConnection bus, const QString& id, const QString& name,
-                      const QString& watcherService = StatusNotifierItem::defaultWatcherService,
-                      QObject* parent = nullptr);
+        const QString& watcherService = StatusNotifierItem::defaultWatcherService, QObject* parent = nullptr);
     ~DesktopStatusItem() override;
 
     // The item in use: the StatusNotifierItem while a watcher is there.

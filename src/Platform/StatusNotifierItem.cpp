@@ -102,7 +102,7 @@ QList<IconPixmap> pixmapsOf(const QIcon& icon)
     }
     QList<QSize> sizes = icon.availableSizes();
     if (sizes.isEmpty()) {
-        sizes = {QSize(16, 16), QSize(22, 22), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64)};
+        sizes = { QSize(16, 16), QSize(22, 22), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64) };
     }
     for (const QSize& size : sizes) {
         const QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -117,7 +117,7 @@ QList<IconPixmap> pixmapsOf(const QIcon& icon)
                 *out++ = qToBigEndian<quint32>(line[x]);
             }
         }
-        pixmaps.append({image.width(), image.height(), pixels});
+        pixmaps.append({ image.width(), image.height(), pixels });
     }
     return pixmaps;
 }
@@ -134,50 +134,52 @@ const QString StatusNotifierItem::watcherInterface = QStringLiteral("org.kde.Sta
 // The item's object on the bus: its properties and the methods panels call.
 class StatusNotifierItem::Object : public QDBusVirtualObject {
 public:
-    explicit Object(StatusNotifierItem& item) : m_item(item) {}
+    explicit Object(StatusNotifierItem& item)
+        : m_item(item)
+    {
+    }
 
     QString introspect(const QString& path) const override
     {
         if (path != itemPath) {
             return QString();
         }
-        return QStringLiteral(
-            "<interface name=\"org.kde.StatusNotifierItem\">\n"
-            "  <property name=\"Category\" type=\"s\" access=\"read\"/>\n"
-            "  <property name=\"Id\" type=\"s\" access=\"read\"/>\n"
-            "  <property name=\"Title\" type=\"s\" access=\"read\"/>\n"
-            "  <property name=\"Status\" type=\"s\" access=\"read\"/>\n"
-            "  <property name=\"WindowId\" type=\"i\" access=\"read\"/>\n"
-            "  <property name=\"IconThemePath\" type=\"s\" access=\"read\"/>\n"
-            "  <property name=\"IconName\" type=\"s\" access=\"read\"/>\n"
-            "  <property name=\"IconPixmap\" type=\"a(iiay)\" access=\"read\"/>\n"
-            "  <property name=\"OverlayIconName\" type=\"s\" access=\"read\"/>\n"
-            "  <property name=\"OverlayIconPixmap\" type=\"a(iiay)\" access=\"read\"/>\n"
-            "  <property name=\"AttentionIconName\" type=\"s\" access=\"read\"/>\n"
-            "  <property name=\"AttentionIconPixmap\" type=\"a(iiay)\" access=\"read\"/>\n"
-            "  <property name=\"AttentionMovieName\" type=\"s\" access=\"read\"/>\n"
-            "  <property name=\"ToolTip\" type=\"(sa(iiay)ss)\" access=\"read\"/>\n"
-            "  <property name=\"ItemIsMenu\" type=\"b\" access=\"read\"/>\n"
-            "  <property name=\"Menu\" type=\"o\" access=\"read\"/>\n"
-            "  <property name=\"XAyatanaLabel\" type=\"s\" access=\"read\"/>\n"
-            "  <property name=\"XAyatanaLabelGuide\" type=\"s\" access=\"read\"/>\n"
-            "  <method name=\"ContextMenu\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
-            "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>\n"
-            "  <method name=\"Activate\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
-            "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>\n"
-            "  <method name=\"SecondaryActivate\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
-            "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>\n"
-            "  <method name=\"Scroll\"><arg name=\"delta\" type=\"i\" direction=\"in\"/>"
-            "<arg name=\"orientation\" type=\"s\" direction=\"in\"/></method>\n"
-            "  <signal name=\"NewTitle\"/>\n"
-            "  <signal name=\"NewIcon\"/>\n"
-            "  <signal name=\"NewAttentionIcon\"/>\n"
-            "  <signal name=\"NewOverlayIcon\"/>\n"
-            "  <signal name=\"NewToolTip\"/>\n"
-            "  <signal name=\"NewStatus\"><arg name=\"status\" type=\"s\"/></signal>\n"
-            "  <signal name=\"XAyatanaNewLabel\"><arg name=\"label\" type=\"s\"/>"
-            "<arg name=\"guide\" type=\"s\"/></signal>\n"
-            "</interface>\n");
+        return QStringLiteral("<interface name=\"org.kde.StatusNotifierItem\">\n"
+                              "  <property name=\"Category\" type=\"s\" access=\"read\"/>\n"
+                              "  <property name=\"Id\" type=\"s\" access=\"read\"/>\n"
+                              "  <property name=\"Title\" type=\"s\" access=\"read\"/>\n"
+                              "  <property name=\"Status\" type=\"s\" access=\"read\"/>\n"
+                              "  <property name=\"WindowId\" type=\"i\" access=\"read\"/>\n"
+                              "  <property name=\"IconThemePath\" type=\"s\" access=\"read\"/>\n"
+                              "  <property name=\"IconName\" type=\"s\" access=\"read\"/>\n"
+                              "  <property name=\"IconPixmap\" type=\"a(iiay)\" access=\"read\"/>\n"
+                              "  <property name=\"OverlayIconName\" type=\"s\" access=\"read\"/>\n"
+                              "  <property name=\"OverlayIconPixmap\" type=\"a(iiay)\" access=\"read\"/>\n"
+                              "  <property name=\"AttentionIconName\" type=\"s\" access=\"read\"/>\n"
+                              "  <property name=\"AttentionIconPixmap\" type=\"a(iiay)\" access=\"read\"/>\n"
+                              "  <property name=\"AttentionMovieName\" type=\"s\" access=\"read\"/>\n"
+                              "  <property name=\"ToolTip\" type=\"(sa(iiay)ss)\" access=\"read\"/>\n"
+                              "  <property name=\"ItemIsMenu\" type=\"b\" access=\"read\"/>\n"
+                              "  <property name=\"Menu\" type=\"o\" access=\"read\"/>\n"
+                              "  <property name=\"XAyatanaLabel\" type=\"s\" access=\"read\"/>\n"
+                              "  <property name=\"XAyatanaLabelGuide\" type=\"s\" access=\"read\"/>\n"
+                              "  <method name=\"ContextMenu\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
+                              "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>\n"
+                              "  <method name=\"Activate\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
+                              "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>\n"
+                              "  <method name=\"SecondaryActivate\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
+                              "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>\n"
+                              "  <method name=\"Scroll\"><arg name=\"delta\" type=\"i\" direction=\"in\"/>"
+                              "<arg name=\"orientation\" type=\"s\" direction=\"in\"/></method>\n"
+                              "  <signal name=\"NewTitle\"/>\n"
+                              "  <signal name=\"NewIcon\"/>\n"
+                              "  <signal name=\"NewAttentionIcon\"/>\n"
+                              "  <signal name=\"NewOverlayIcon\"/>\n"
+                              "  <signal name=\"NewToolTip\"/>\n"
+                              "  <signal name=\"NewStatus\"><arg name=\"status\" type=\"s\"/></signal>\n"
+                              "  <signal name=\"XAyatanaNewLabel\"><arg name=\"label\" type=\"s\"/>"
+                              "<arg name=\"guide\" type=\"s\"/></signal>\n"
+                              "</interface>\n");
     }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
@@ -195,16 +197,16 @@ public:
         };
         if (message.interface() == propertiesInterface) {
             if (member == QLatin1String("GetAll")) {
-                return answer({m_item.itemProperties()});
+                return answer({ m_item.itemProperties() });
             }
             if (member == QLatin1String("Get") && arguments.size() == 2) {
                 const QVariant value = m_item.itemProperty(arguments.at(1).toString());
                 if (value.isValid()) {
-                    return answer({QVariant::fromValue(QDBusVariant(value))});
+                    return answer({ QVariant::fromValue(QDBusVariant(value)) });
                 }
             }
-            connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"),
-                                                     QStringLiteral("no such property")));
+            connection.send(message.createErrorReply(
+                QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"), QStringLiteral("no such property")));
             return true;
         }
         if (!message.interface().isEmpty() && message.interface() != itemInterface) {
@@ -212,7 +214,8 @@ public:
         }
         if (member == QLatin1String("Activate")) {
             // Panels that leave the click to the item: it opens the menu, as a click on the icon does.
-            QMetaObject::invokeMethod(&m_item, [item = &m_item] { Q_EMIT item->activated(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &m_item, [item = &m_item] { Q_EMIT item->activated(); }, Qt::QueuedConnection);
             return answer({});
         }
         if (member == QLatin1String("ContextMenu") && arguments.size() == 2) {
@@ -238,8 +241,8 @@ private:
     StatusNotifierItem& m_item;
 };
 
-StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, const QString& id, const QString& name,
-                                       const QString& watcherService, QObject* parent)
+StatusNotifierItem::StatusNotifierItem(
+    QDBusConnection bus, const QString& id, const QString& name, const QString& watcherService, QObject* parent)
     : StatusItem(parent)
     , m_bus(std::move(bus))
     , m_id(id)
@@ -249,7 +252,7 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, const QString& id, c
 {
     registerTypes();
     // One name per item, as the protocol asks: the process id and a count.
-    static std::atomic<int> count{0};
+    static std::atomic<int> count { 0 };
     m_service = QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(++count);
     m_objectRegistered = m_bus.isConnected() && m_bus.registerVirtualObject(itemPath, m_object.get());
     m_menuExporter = std::make_unique<DBusMenuExporter>(m_bus, menuPath);
@@ -281,7 +284,7 @@ QVariantMap StatusNotifierItem::itemProperties() const
     values.insert(QStringLiteral("AttentionIconName"), QString());
     values.insert(QStringLiteral("AttentionIconPixmap"), QVariant::fromValue(QList<IconPixmap>()));
     values.insert(QStringLiteral("AttentionMovieName"), QString());
-    values.insert(QStringLiteral("ToolTip"), QVariant::fromValue(ToolTip{QString(), {}, m_toolTip, QString()}));
+    values.insert(QStringLiteral("ToolTip"), QVariant::fromValue(ToolTip { QString(), {}, m_toolTip, QString() }));
     // A click on the icon opens the menu.
     values.insert(QStringLiteral("ItemIsMenu"), true);
     values.insert(QStringLiteral("Menu"), QVariant::fromValue(QDBusObjectPath(menuPath)));
@@ -329,8 +332,8 @@ void StatusNotifierItem::setTitle(const QString& title)
     m_title = title;
     // Panels that read the label take the Ayatana signal; others follow the
     // properties' change.
-    announce(QStringLiteral("XAyatanaNewLabel"), {m_title, m_title});
-    announceChanged({QStringLiteral("XAyatanaLabel"), QStringLiteral("XAyatanaLabelGuide")});
+    announce(QStringLiteral("XAyatanaNewLabel"), { m_title, m_title });
+    announceChanged({ QStringLiteral("XAyatanaLabel"), QStringLiteral("XAyatanaLabelGuide") });
 }
 
 bool StatusNotifierItem::isAvailable() const
@@ -347,8 +350,8 @@ void StatusNotifierItem::show()
         m_shown = true;
         m_bus.registerService(m_service);
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(m_watcherService, watcherPath, watcherInterface,
-                                                       QStringLiteral("RegisterStatusNotifierItem"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        m_watcherService, watcherPath, watcherInterface, QStringLiteral("RegisterStatusNotifierItem"));
     call << m_service;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
@@ -387,7 +390,8 @@ void StatusNotifierItem::announceChanged(const QStringList& names)
     for (const QString& name : names) {
         changed.insert(name, itemProperty(name));
     }
-    QDBusMessage signal = QDBusMessage::createSignal(itemPath, propertiesInterface, QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal
+        = QDBusMessage::createSignal(itemPath, propertiesInterface, QStringLiteral("PropertiesChanged"));
     signal << itemInterface << changed << QStringList();
     m_bus.send(signal);
 }

@@ -31,7 +31,7 @@ public:
     // id: the item's Id, the application's name for the panel; name: its Title.
     // The item registers with the watcher that answers under watcherService.
     StatusNotifierItem(QDBusConnection bus, const QString& id, const QString& name,
-                       const QString& watcherService = defaultWatcherService, QObject* parent = nullptr);
+        const QString& watcherService = defaultWatcherService, QObject* parent = nullptr);
     ~StatusNotifierItem() override;
 
     // The bus name under which the item answers.

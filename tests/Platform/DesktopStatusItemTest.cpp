@@ -1,5 +1,5 @@
-#include "DBusMenuExporter.h"
 #include "DesktopStatusItem.h"
+#include "DBusMenuExporter.h"
 #include "FakeStatusNotifierHost.h"
 #include "FakeStatusNotifierWatcher.h"
 #include "StatusNotifierItem.h"
@@ -37,8 +37,8 @@ protected:
 
     std::unique_ptr<DesktopStatusItem> makeItem()
     {
-        auto item = std::make_unique<DesktopStatusItem>(QDBusConnection::sessionBus(), QStringLiteral("org.pindory.test"),
-                                                        QStringLiteral("Pindory"), watcherService);
+        auto item = std::make_unique<DesktopStatusItem>(QDBusConnection::sessionBus(),
+            QStringLiteral("org.pindory.test"), QStringLiteral("Pindory"), watcherService);
         QPixmap picture(16, 16);
         picture.fill(Qt::yellow);
         item->setIcon(QIcon(picture));
@@ -73,7 +73,8 @@ TEST_F(DesktopStatusItemTest, ItFollowsTheWatcherComingAndGoing)
     EXPECT_EQ(showsTitle.size(), 1);
     EXPECT_FALSE(item->trayItem()->trayIcon()->isVisible());
     const QString service = item->notifierItem()->service();
-    ASSERT_TRUE(FakeStatusNotifierHost::eventually([&] { return watcher->registrations() == QStringList{service}; }));
+    ASSERT_TRUE(
+        FakeStatusNotifierHost::eventually([&] { return watcher->registrations() == QStringList { service }; }));
     // What was set before carries over.
     EXPECT_EQ(host.itemProperty(service, QStringLiteral("XAyatanaLabel")).toString(), QStringLiteral("Pindory"));
     EXPECT_EQ(host.toolTipTitle(service), QStringLiteral("Pindory"));
@@ -89,7 +90,8 @@ TEST_F(DesktopStatusItemTest, ItFollowsTheWatcherComingAndGoing)
     // A panel that comes back gets the item again, with what changed meanwhile.
     item->setTitle(QString());
     watcher = std::make_unique<FakeStatusNotifierWatcher>(watcherService);
-    ASSERT_TRUE(FakeStatusNotifierHost::eventually([&] { return watcher->registrations() == QStringList{service}; }));
+    ASSERT_TRUE(
+        FakeStatusNotifierHost::eventually([&] { return watcher->registrations() == QStringList { service }; }));
     EXPECT_EQ(host.itemProperty(service, QStringLiteral("XAyatanaLabel")).toString(), QString());
     EXPECT_EQ(showsTitle.size(), 3);
 }
@@ -117,7 +119,7 @@ TEST_F(DesktopStatusItemTest, ClicksAndMenuChangesReachThePanel)
 
     // A plain click on the icon, where the panel leaves it to the item.
     QSignalSpy activated(item.get(), &StatusItem::activated);
-    EXPECT_TRUE(host.callItem(service, QStringLiteral("Activate"), {0, 0}));
+    EXPECT_TRUE(host.callItem(service, QStringLiteral("Activate"), { 0, 0 }));
     EXPECT_TRUE(FakeStatusNotifierHost::eventually([&] { return activated.size() == 1; }));
 
     const auto sawSignal = [&](const char* name) {

@@ -66,19 +66,19 @@ bool FakeStatusNotifierHost::eventually(const std::function<bool()>& condition)
 
 void FakeStatusNotifierHost::watch(const QString& service)
 {
-    for (const char* name : {"NewIcon", "NewToolTip", "NewTitle", "XAyatanaNewLabel"}) {
+    for (const char* name : { "NewIcon", "NewToolTip", "NewTitle", "XAyatanaNewLabel" }) {
         m_bus.connect(service, itemPath, itemInterface, QLatin1String(name), this, SLOT(received(QDBusMessage)));
     }
     m_bus.connect(service, itemPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                  QStringLiteral("PropertiesChanged"), this, SLOT(received(QDBusMessage)));
-    for (const char* name : {"LayoutUpdated", "ItemsPropertiesUpdated"}) {
+        QStringLiteral("PropertiesChanged"), this, SLOT(received(QDBusMessage)));
+    for (const char* name : { "LayoutUpdated", "ItemsPropertiesUpdated" }) {
         m_bus.connect(service, QString(), menuInterface, QLatin1String(name), this, SLOT(received(QDBusMessage)));
     }
 }
 
 void FakeStatusNotifierHost::received(const QDBusMessage& message)
 {
-    m_signals.append({message.member(), message.arguments()});
+    m_signals.append({ message.member(), message.arguments() });
 }
 
 std::optional<QDBusMessage> FakeStatusNotifierHost::call(const QDBusMessage& message)
@@ -96,8 +96,8 @@ std::optional<QDBusMessage> FakeStatusNotifierHost::call(const QDBusMessage& mes
 
 QVariant FakeStatusNotifierHost::itemProperty(const QString& service, const QString& name)
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(service, itemPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        service, itemPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << itemInterface << name;
     const auto reply = call(get);
     if (!reply || reply->arguments().isEmpty()) {
@@ -166,8 +166,8 @@ QString FakeStatusNotifierHost::toolTipTitle(const QString& service)
     return title;
 }
 
-std::optional<FakeStatusNotifierHost::MenuNode> FakeStatusNotifierHost::menuLayout(const QString& service,
-                                                                                    const QString& menuPath)
+std::optional<FakeStatusNotifierHost::MenuNode> FakeStatusNotifierHost::menuLayout(
+    const QString& service, const QString& menuPath)
 {
     QDBusMessage get = QDBusMessage::createMethodCall(service, menuPath, menuInterface, QStringLiteral("GetLayout"));
     get << 0 << -1 << QStringList();

@@ -6,7 +6,6 @@
 #include <QDBusVirtualObject>
 #include <QMetaObject>
 
-
 namespace pindory {
 
 namespace {
@@ -18,20 +17,24 @@ const QString watcherInterface = QStringLiteral("org.kde.StatusNotifierWatcher")
 
 class FakeStatusNotifierWatcher::Object : public QDBusVirtualObject {
 public:
-    explicit Object(FakeStatusNotifierWatcher& watcher) : m_watcher(watcher) {}
+    explicit Object(FakeStatusNotifierWatcher& watcher)
+        : m_watcher(watcher)
+    {
+    }
 
     QString introspect(const QString& path) const override
     {
         if (path != watcherPath) {
             return QString();
         }
-        return QStringLiteral("<interface name=\"org.kde.StatusNotifierWatcher\">\n"
-                              "  <method name=\"RegisterStatusNotifierItem\"><arg type=\"s\" direction=\"in\"/></method>\n"
-                              "  <method name=\"RegisterStatusNotifierHost\"><arg type=\"s\" direction=\"in\"/></method>\n"
-                              "  <property name=\"RegisteredStatusNotifierItems\" type=\"as\" access=\"read\"/>\n"
-                              "  <property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>\n"
-                              "  <property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>\n"
-                              "</interface>\n");
+        return QStringLiteral(
+            "<interface name=\"org.kde.StatusNotifierWatcher\">\n"
+            "  <method name=\"RegisterStatusNotifierItem\"><arg type=\"s\" direction=\"in\"/></method>\n"
+            "  <method name=\"RegisterStatusNotifierHost\"><arg type=\"s\" direction=\"in\"/></method>\n"
+            "  <property name=\"RegisteredStatusNotifierItems\" type=\"as\" access=\"read\"/>\n"
+            "  <property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>\n"
+            "  <property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>\n"
+            "</interface>\n");
     }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
@@ -63,8 +66,8 @@ public:
                 m_watcher.m_registrations.append(item);
             }
             connection.send(message.createReply());
-            QDBusMessage signal
-                = QDBusMessage::createSignal(watcherPath, watcherInterface, QStringLiteral("StatusNotifierItemRegistered"));
+            QDBusMessage signal = QDBusMessage::createSignal(
+                watcherPath, watcherInterface, QStringLiteral("StatusNotifierItemRegistered"));
             signal << item;
             connection.send(signal);
             return true;
