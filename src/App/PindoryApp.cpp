@@ -121,7 +121,7 @@ void PindoryApp::applicationDidFinishLaunching()
                 terminate(0);
             }
         },
-        *m_services.clock, m_services.trayAvailable);
+        *m_services.clock, nullptr, m_services.trayAvailable);
 
     // Ctrl+, opens Settings from every window of the application; an open
     // menu keeps the key for its own Settings row.
@@ -406,7 +406,8 @@ void PindoryApp::openSettings()
         return;
     }
     if (!m_settingsWindow) {
-        m_settingsWindow = std::make_unique<SettingsWindowController>(m_settings, *m_services.workspace);
+        m_settingsWindow = std::make_unique<SettingsWindowController>(m_settings, *m_services.workspace,
+                                                                      m_statusItem ? m_statusItem->item() : nullptr);
     }
     // Centred on every call, also when it was open and moved.
     if (m_settingsWindow->window()) {

@@ -1,14 +1,16 @@
 #include "StatusItemController.h"
 
 #include "AppSettings.h"
+#include "BundleInfo.h"
+#include "DesktopStatusItem.h"
 #include "Icons.h"
 #include "MenuShortcuts.h"
 #include "ProductIcon.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDBusConnection>
 #include <QMenu>
-#include <QSystemTrayIcon>
 
 namespace pindory {
 
@@ -26,18 +28,25 @@ QIcon StatusItemController::productIcon()
 StatusItemController::StatusItemController(std::shared_ptr<AppSettings> settings, std::function<void()> onNewNote,
                                            std::function<void()> onAllNotes, std::function<void()> onSettings,
                                            std::function<void()> onQuit, Clock& clock,
-                                           std::function<bool()> trayAvailable, QObject* parent)
+                                           std::unique_ptr<StatusItem> item, std::function<bool()> trayAvailable,
+                                           QObject* parent)
     : QObject(parent)
+    , m_item(std::move(item))
     , m_settings(std::move(settings))
     , m_onNewNote(std::move(onNewNote))
     , m_onAllNotes(std::move(onAllNotes))
     , m_onSettings(std::move(onSettings))
     , m_onQuit(std::move(onQuit))
     , m_clock(clock)
-    , m_trayAvailable(trayAvailable ? std::move(trayAvailable) : [] { return QSystemTrayIcon::isSystemTrayAvailable(); })
+    , m_trayAvailable(std::move(trayAvailable))
 {
-    m_item = std::make_unique<QSystemTrayIcon>();
-    m_item->setObjectName(QStringLiteral("PindoryStatusItem"));
+    if (!m_item) {
+        m_item = std::make_unique<DesktopStatusItem>(QDBusConnection::sessionBus(), BundleInfo::current().identifier,
+                                                     productName);
+    }
+    if (!m_trayAvailable) {
+        m_trayAvailable = [this] { return m_item->isAvailable(); };
+    }
 
     QIcon image = productIcon();
     if (image.isNull()) {
@@ -48,10 +57,10 @@ StatusItemController::StatusItemController(std::shared_ptr<AppSettings> settings
 
     applyShowsTitle(m_settings->showMenuBarTitle());
     m_menu = makeMenu();
-    m_item->setContextMenu(m_menu.get());
+    m_item->setMenu(m_menu.get());
     // A plain click opens the menu too, as a menu-bar item would.
-    connect(m_item.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger && m_menu) {
+    connect(m_item.get(), &StatusItem::activated, this, [this] {
+        if (m_menu) {
             m_menu->popup(QCursor::pos());
         }
     });
@@ -68,8 +77,9 @@ StatusItemController::~StatusItemController() = default;
 
 void StatusItemController::applyShowsTitle(bool show)
 {
-    // The tooltip names the product either way; the tray draws no title.
+    // The tooltip names the product either way; a panel that draws no title keeps it unshown.
     m_title = show ? productName : QString();
+    m_item->setTitle(m_title);
 }
 
 std::unique_ptr<QMenu> StatusItemController::makeMenu()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "StatusItem.h"
 
 #include <QIcon>
 #include <QObject>
@@ -10,35 +11,37 @@
 #include <memory>
 
 class QMenu;
-class QSystemTrayIcon;
 
 namespace pindory {
 
 class AppSettings;
 
 // The application's one permanent presence on the desktop: an item in the
-// system tray with the product icon and the status menu (New Note, All Notes,
+// panel with the product icon and the status menu (New Note, All Notes,
 // Settings…, Quit Pindory). Its rows only call the callbacks the shell gives.
 // The product name beside the icon follows the showMenuBarTitle preference;
-// trays on this platform show no text beside their items, so the name is kept
-// as the item's title and shown in its tooltip.
+// panels that host StatusNotifierItems show it, the XEmbed tray keeps it
+// unshown (the item tells which, StatusItem::showsTitle). The tooltip always
+// names the product.
 //
-// When no tray is running at start, the item is shown again once one appears,
-// checked a few times at retryInterval. Main thread only.
+// When no panel is running at start, the item is shown again once one
+// appears, checked a few times at retryInterval. Main thread only.
 class StatusItemController : public QObject {
     Q_OBJECT
 public:
     static constexpr int trayRetries = 5;
     static constexpr double retryInterval = 2.0;
 
-    // trayAvailable tells whether a tray is running (the platform's answer by default).
+    // item: the panel's item (the desktop's own, a StatusNotifierItem or the
+    // tray icon, when none is given); trayAvailable tells whether a panel is
+    // running (the item's answer by default).
     StatusItemController(std::shared_ptr<AppSettings> settings, std::function<void()> onNewNote,
                          std::function<void()> onAllNotes, std::function<void()> onSettings,
-                         std::function<void()> onQuit, Clock& clock,
+                         std::function<void()> onQuit, Clock& clock, std::unique_ptr<StatusItem> item = {},
                          std::function<bool()> trayAvailable = {}, QObject* parent = nullptr);
     ~StatusItemController() override;
 
-    QSystemTrayIcon* item() const { return m_item.get(); }
+    StatusItem* item() const { return m_item.get(); }
     QMenu* menu() const { return m_menu.get(); }
     // The text shown beside the icon: "Pindory", or empty.
     QString title() const { return m_title; }
@@ -56,7 +59,7 @@ private:
     void scheduleTrayRetry();
     void retryTray();
 
-    std::unique_ptr<QSystemTrayIcon> m_item;
+    std::unique_ptr<StatusItem> m_item;
     std::shared_ptr<AppSettings> m_settings;
     std::function<void()> m_onNewNote;
     std::function<void()> m_onAllNotes;

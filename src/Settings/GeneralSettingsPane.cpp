@@ -6,6 +6,7 @@
 #include "SettingsLabeledToggle.h"
 #include "SettingsSegmentedPicker.h"
 #include "SettingsStyle.h"
+#include "StatusItem.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -15,7 +16,10 @@
 
 namespace pindory {
 
-GeneralSettingsPane::GeneralSettingsPane(std::shared_ptr<AppSettings> settings, QWidget* parent)
+const QString GeneralSettingsPane::iconsOnlyHint = QStringLiteral("This panel shows icons only.");
+
+GeneralSettingsPane::GeneralSettingsPane(std::shared_ptr<AppSettings> settings, StatusItem* statusItem,
+                                         QWidget* parent)
     : SettingsPaneChrome(QStringLiteral("General"), parent)
     , m_settings(std::move(settings))
 {
@@ -60,6 +64,10 @@ GeneralSettingsPane::GeneralSettingsPane(std::shared_ptr<AppSettings> settings, 
     connect(prefs, &AppSettings::fontNameChanged, this, &GeneralSettingsPane::syncFontGrid);
     syncTextSize();
     syncFontGrid();
+    if (statusItem) {
+        connect(statusItem, &StatusItem::showsTitleChanged, this, &GeneralSettingsPane::syncPanelTitle);
+        syncPanelTitle(statusItem->showsTitle());
+    }
 }
 
 QString GeneralSettingsPane::textSizeCaption(double points)
@@ -107,6 +115,11 @@ void GeneralSettingsPane::syncTextSize()
         }
     }
     m_textSize->setCurrentIndex(selected);
+}
+
+void GeneralSettingsPane::syncPanelTitle(bool panelShowsTitle)
+{
+    m_menuBarTitle->setUnavailableReason(panelShowsTitle ? QString() : iconsOnlyHint);
 }
 
 void GeneralSettingsPane::syncFontGrid()

@@ -12,15 +12,21 @@ class AppSettings;
 class SettingsFontTile;
 class SettingsLabeledToggle;
 class SettingsSegmentedPicker;
+class StatusItem;
 
-// The "General" pane: launch at login and the name in the menu bar, then the
+// The "General" pane: launch at login and the name in the panel, then the
 // note text size, the face grid and the saved label. Every control shows one
 // preference and assigns it at once; the pane follows the preferences when
-// they change elsewhere.
+// they change elsewhere. Where the running panel shows icons only (as the
+// status item tells, following the panel while it changes), the name's
+// switch is disabled with a hint saying so; the preference stays as stored.
 class GeneralSettingsPane : public SettingsPaneChrome {
     Q_OBJECT
 public:
-    explicit GeneralSettingsPane(std::shared_ptr<AppSettings> settings, QWidget* parent = nullptr);
+    static const QString iconsOnlyHint;
+
+    explicit GeneralSettingsPane(std::shared_ptr<AppSettings> settings, StatusItem* statusItem = nullptr,
+                                 QWidget* parent = nullptr);
 
     SettingsLabeledToggle* launchAtLoginToggle() const { return m_launchAtLogin; }
     SettingsLabeledToggle* menuBarTitleToggle() const { return m_menuBarTitle; }
@@ -37,6 +43,7 @@ private:
     QWidget* buildFontGrid();
     void syncTextSize();
     void syncFontGrid();
+    void syncPanelTitle(bool panelShowsTitle);
 
     std::shared_ptr<AppSettings> m_settings;
     SettingsLabeledToggle* m_launchAtLogin = nullptr;

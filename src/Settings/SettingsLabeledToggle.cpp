@@ -3,6 +3,7 @@
 #include "SettingsStyle.h"
 #include "SettingsSwitch.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -35,6 +36,21 @@ SettingsLabeledToggle::SettingsLabeledToggle(const QString& title, const QString
 void SettingsLabeledToggle::sync()
 {
     m_switch->setChecked(m_isOn());
+}
+
+void SettingsLabeledToggle::setUnavailableReason(const QString& reason)
+{
+    if (!m_reason) {
+        // Under the hint, in the row's text column.
+        m_reason = SettingsStyle::hintLabel(QString(), m_hint->parentWidget());
+        m_reason->setObjectName(QStringLiteral("unavailableReason"));
+        if (auto* text = qobject_cast<QBoxLayout*>(m_hint->parentWidget()->layout()->itemAt(0)->layout())) {
+            text->addWidget(m_reason);
+        }
+    }
+    m_reason->setText(reason);
+    m_reason->setVisible(!reason.isEmpty());
+    m_switch->setEnabled(reason.isEmpty());
 }
 
 } // namespace pindory

@@ -27,12 +27,18 @@ public:
 
     // Shows the bound value again (call it when the value changes elsewhere).
     void sync();
+    // A reason the switch cannot work here: the switch is disabled, still
+    // showing the bound value, and the reason shows under the hint. Empty: the
+    // switch works.
+    void setUnavailableReason(const QString& reason);
+    QLabel* reasonLabel() const { return m_reason; }
 
 private:
     std::function<bool()> m_isOn;
     std::function<void(bool)> m_setOn;
     QLabel* m_title = nullptr;
     QLabel* m_hint = nullptr;
+    QLabel* m_reason = nullptr;
     SettingsSwitch* m_switch = nullptr;
 };
 

@@ -14,10 +14,12 @@
 
 namespace pindory {
 
-SettingsRootView::SettingsRootView(std::shared_ptr<AppSettings> settings, Workspace& workspace, QWidget* parent)
+SettingsRootView::SettingsRootView(std::shared_ptr<AppSettings> settings, Workspace& workspace,
+                                   StatusItem* statusItem, QWidget* parent)
     : QWidget(parent)
     , m_settings(std::move(settings))
     , m_workspace(workspace)
+    , m_statusItem(statusItem)
 {
     setMinimumSize(640, 480);
     auto* layout = new QHBoxLayout(this);
@@ -64,11 +66,11 @@ QWidget* SettingsRootView::buildSidebar()
 }
 
 QWidget* SettingsRootView::makePane(SettingsPane pane, const std::shared_ptr<AppSettings>& settings,
-                                    Workspace& workspace)
+                                    Workspace& workspace, StatusItem* statusItem)
 {
     switch (pane) {
     case SettingsPane::general:
-        return new GeneralSettingsPane(settings);
+        return new GeneralSettingsPane(settings, statusItem);
     case SettingsPane::deck:
         return new DeckSettingsPane(settings);
     case SettingsPane::shortcuts:
@@ -96,7 +98,7 @@ void SettingsRootView::showPane()
         row->setChecked(pane == m_pane);
     }
     delete m_paneView;
-    m_paneView = makePane(m_pane, m_settings, m_workspace);
+    m_paneView = makePane(m_pane, m_settings, m_workspace, m_statusItem);
     m_paneView->setParent(m_detail);
     m_detail->layout()->addWidget(m_paneView);
     m_paneView->show();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SettingsPane.h"
+#include "StatusItem.h"
 #include "Workspace.h"
 
 #include <QPointer>
@@ -24,7 +25,7 @@ public:
     static constexpr int sidebarWidth = 176;
 
     explicit SettingsRootView(std::shared_ptr<AppSettings> settings, Workspace& workspace,
-                              QWidget* parent = nullptr);
+                              StatusItem* statusItem = nullptr, QWidget* parent = nullptr);
 
     SettingsPane pane() const { return m_pane; }
     // Shows the pane (nothing happens when it is already shown).
@@ -35,7 +36,8 @@ public:
     SettingsSidebarRow* sidebarRow(SettingsPane pane) const { return m_rows.at(pane); }
 
     // A new view of the pane over these preferences.
-    static QWidget* makePane(SettingsPane pane, const std::shared_ptr<AppSettings>& settings, Workspace& workspace);
+    static QWidget* makePane(SettingsPane pane, const std::shared_ptr<AppSettings>& settings, Workspace& workspace,
+                             StatusItem* statusItem = nullptr);
 
 private:
     QWidget* buildSidebar();
@@ -43,6 +45,7 @@ private:
 
     std::shared_ptr<AppSettings> m_settings;
     Workspace& m_workspace;
+    QPointer<StatusItem> m_statusItem;
     SettingsPane m_pane = SettingsPane::general;
     QWidget* m_sidebar = nullptr;
     std::map<SettingsPane, SettingsSidebarRow*> m_rows;

@@ -13,7 +13,7 @@
 namespace pindory {
 
 SettingsWindowController::SettingsWindowController(std::shared_ptr<AppSettings> settings, Workspace& workspace,
-                                                   QObject* parent)
+                                                   StatusItem* statusItem, QObject* parent)
     : QObject(parent)
     , m_window(std::make_unique<QWidget>(nullptr, Qt::Window))
 {
@@ -31,7 +31,7 @@ SettingsWindowController::SettingsWindowController(std::shared_ptr<AppSettings> 
 
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_rootView = new SettingsRootView(std::move(settings), workspace, window);
+    m_rootView = new SettingsRootView(std::move(settings), workspace, statusItem, window);
     layout->addWidget(m_rootView);
     // The window opens with no control focused; Tab moves into the pane.
     m_rootView->setFocusPolicy(Qt::ClickFocus);

@@ -12,6 +12,7 @@ namespace pindory {
 
 class AppSettings;
 class SettingsRootView;
+class StatusItem;
 
 // Builds and owns the settings window: a titled, closable, resizable window
 // "Pindory Settings" at level 27, drawn light, 720 x 560 (at least 640 x 480),
@@ -25,8 +26,10 @@ public:
     static constexpr int minimumWidth = 640;
     static constexpr int minimumHeight = 480;
 
+    // statusItem: the panel's item, which tells whether the panel shows the
+    // product name (none: as if it did).
     explicit SettingsWindowController(std::shared_ptr<AppSettings> settings, Workspace& workspace,
-                                      QObject* parent = nullptr);
+                                      StatusItem* statusItem = nullptr, QObject* parent = nullptr);
     ~SettingsWindowController() override;
 
     QWidget* window() const { return m_window.get(); }

@@ -7,8 +7,14 @@
 #include "NoteTextView.h"
 #include "NotePlacement.h"
 #include "NoteWindowController.h"
+#include "GeneralSettingsPane.h"
+#include "SettingsLabeledToggle.h"
+#include "SettingsRootView.h"
+#include "SettingsSwitch.h"
 #include "SettingsWindowController.h"
 #include "ShellFixture.h"
+#include "StatusItem.h"
+#include "StatusItemController.h"
 
 #include <QTest>
 #include <QWidget>
@@ -253,6 +259,18 @@ TEST_F(PindoryAppOpeningTest, CtrlCommaOpensSettingsFromEveryWindowAndBringsItFo
     settingsWindow->close();
     QTest::keyClick(noteBody, Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(settingsWindow->isVisible());
+}
+
+TEST_F(PindoryAppOpeningTest, TheGeneralPaneAsksTheStatusItemWhetherThePanelShowsTheName)
+{
+    app->openSettings();
+    auto* general = qobject_cast<GeneralSettingsPane*>(app->settingsWindow()->rootView()->paneView());
+    ASSERT_TRUE(general);
+    const bool panelShowsName = app->statusItem()->item()->showsTitle();
+    EXPECT_EQ(general->menuBarTitleToggle()->toggle()->isEnabled(), panelShowsName);
+    // A panel that changes under the item reaches the open pane.
+    Q_EMIT app->statusItem()->item()->showsTitleChanged(!panelShowsName);
+    EXPECT_EQ(general->menuBarTitleToggle()->toggle()->isEnabled(), !panelShowsName);
 }
 
 TEST_F(PindoryAppOpeningTest, AllNotesIsMadeOnceAndTheArchiveSwitchesItsFilter)

@@ -1,13 +1,20 @@
 #include "AppSettings.h"
+#include "DesktopStatusItem.h"
 #include "FakeLoginItemService.h"
 #include "FakeSecretStore.h"
+#include "FakeStatusNotifierHost.h"
+#include "FakeStatusNotifierWatcher.h"
 #include "ManualClock.h"
 #include "NoteStore.h"
+#include "ProductIcon.h"
+#include "StatusItem.h"
 #include "StatusItemController.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusObjectPath>
 #include <QMenu>
-#include <QSystemTrayIcon>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -25,12 +32,12 @@ protected:
         settings = std::make_shared<AppSettings>(store, loginItems);
     }
 
-    std::unique_ptr<StatusItemController> make()
+    std::unique_ptr<StatusItemController> make(std::unique_ptr<StatusItem> statusItem = {})
     {
         auto record = [this](const char* name) { return [this, name] { calls.append(QLatin1String(name)); }; };
         return std::make_unique<StatusItemController>(settings, record("newNote"), record("allNotes"),
                                                       record("settings"), record("quit"), clock,
-                                                      [this] { ++trayChecks; return trayUp; });
+                                                      std::move(statusItem), [this] { ++trayChecks; return trayUp; });
     }
 
     ManualClock clock;
@@ -46,7 +53,7 @@ protected:
 TEST_F(StatusItemControllerTest, TheMenuHasTheSixRowsWithTheirShortcutsAndCallbacks)
 {
     const auto item = make();
-    ASSERT_EQ(item->item()->contextMenu(), item->menu());
+    ASSERT_EQ(item->item()->menu(), item->menu());
     const QList<QAction*> rows = item->menu()->actions();
     const struct {
         QString title;
@@ -149,6 +156,134 @@ TEST_F(StatusItemControllerTest, WithATrayThereIsNoRetry)
     const auto item = make();
     EXPECT_EQ(item->retriesLeft(), 0);
     EXPECT_EQ(clock.pendingCount(), 0);
+}
+
+// The item as a panel that hosts StatusNotifierItems sees it, on the private
+// session bus: a watcher of the test's own and a host that reads the item.
+class StatusItemOnThePanelTest : public StatusItemControllerTest {
+protected:
+    void SetUp() override
+    {
+        if (!QDBusConnection::sessionBus().isConnected()) {
+            GTEST_SKIP() << "no session bus (run inside scripts/session)";
+        }
+        StatusItemControllerTest::SetUp();
+        watcher = std::make_unique<FakeStatusNotifierWatcher>();
+        ASSERT_TRUE(watcher->ownsService());
+    }
+
+    // The controller over the desktop's item, and the bus name it registered.
+    std::unique_ptr<StatusItemController> makeOnThePanel()
+    {
+        auto controller = make(std::make_unique<DesktopStatusItem>(
+            QDBusConnection::sessionBus(), QStringLiteral("org.pindory.test"), QStringLiteral("Pindory"),
+            watcher->service()));
+        const StatusNotifierItem* notifier = static_cast<DesktopStatusItem*>(controller->item())->notifierItem();
+        EXPECT_TRUE(notifier);
+        if (notifier) {
+            service = notifier->service();
+            EXPECT_TRUE(FakeStatusNotifierHost::eventually([this] { return watcher->registrations().contains(service); }));
+        }
+        return controller;
+    }
+
+    std::unique_ptr<FakeStatusNotifierWatcher> watcher;
+    FakeStatusNotifierHost host;
+    QString service;
+};
+
+TEST_F(StatusItemOnThePanelTest, TheItemRegistersWithIconToolTipAndTheNameBesideTheIcon)
+{
+    const auto item = makeOnThePanel();
+    ASSERT_FALSE(service.isEmpty());
+    EXPECT_EQ(watcher->registrations(), QStringList{service});
+    EXPECT_TRUE(item->item()->showsTitle());
+
+    EXPECT_EQ(host.itemProperty(service, QStringLiteral("Id")).toString(), QStringLiteral("org.pindory.test"));
+    EXPECT_EQ(host.itemProperty(service, QStringLiteral("Title")).toString(), QStringLiteral("Pindory"));
+    EXPECT_EQ(host.itemProperty(service, QStringLiteral("Status")).toString(), QStringLiteral("Active"));
+    EXPECT_EQ(host.itemProperty(service, QStringLiteral("XAyatanaLabel")).toString(), QStringLiteral("Pindory"));
+    EXPECT_EQ(host.itemProperty(service, QStringLiteral("XAyatanaLabelGuide")).toString(), QStringLiteral("Pindory"));
+    EXPECT_TRUE(host.itemProperty(service, QStringLiteral("ItemIsMenu")).toBool());
+    EXPECT_EQ(host.itemProperty(service, QStringLiteral("Menu")).value<QDBusObjectPath>().path(),
+              QStringLiteral("/MenuBar"));
+    EXPECT_EQ(host.toolTipTitle(service), QStringLiteral("Pindory"));
+
+    // The panel draws the product icon from its pixels.
+    const QImage icon = host.iconPixmap(service);
+    ASSERT_FALSE(icon.isNull());
+    const QImage drawn
+        = ProductIcon::icon().pixmap(icon.size()).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(icon, drawn);
+    EXPECT_GT(qAlpha(icon.pixel(icon.width() / 2, icon.height() / 2)), 0);
+}
+
+TEST_F(StatusItemOnThePanelTest, ThePanelReadsTheMenuRowsAndAClickRunsTheirCallbacks)
+{
+    const auto item = makeOnThePanel();
+    const auto layout = host.menuLayout(service, QStringLiteral("/MenuBar"));
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_EQ(layout->id, 0);
+    const struct {
+        QString label;
+        QList<QStringList> shortcut;
+        const char* call;
+    } expected[] = {
+        {QStringLiteral("New Note"), {{QStringLiteral("Control"), QStringLiteral("Alt"), QStringLiteral("n")}}, "newNote"},
+        {QStringLiteral("All Notes"), {{QStringLiteral("Control"), QStringLiteral("Alt"), QStringLiteral("a")}}, "allNotes"},
+        {QString(), {}, nullptr},
+        {QStringLiteral("Settings…"), {{QStringLiteral("Control"), QStringLiteral("comma")}}, "settings"},
+        {QString(), {}, nullptr},
+        {QStringLiteral("Quit Pindory"), {{QStringLiteral("Control"), QStringLiteral("q")}}, "quit"},
+    };
+    ASSERT_EQ(layout->children.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const auto& row = layout->children.at(i);
+        const auto& e = expected[i];
+        if (!e.call) {
+            EXPECT_EQ(row.properties.value(QStringLiteral("type")).toString(), QStringLiteral("separator"));
+            continue;
+        }
+        EXPECT_EQ(row.properties.value(QStringLiteral("label")).toString(), e.label);
+        EXPECT_TRUE(row.properties.value(QStringLiteral("enabled")).toBool());
+        EXPECT_FALSE(row.properties.value(QStringLiteral("icon-data")).toByteArray().isEmpty());
+        EXPECT_EQ(qdbus_cast<QList<QStringList>>(row.properties.value(QStringLiteral("shortcut"))), e.shortcut);
+
+        calls.clear();
+        ASSERT_TRUE(host.menuEvent(service, QStringLiteral("/MenuBar"), row.id, QStringLiteral("clicked")));
+        EXPECT_TRUE(FakeStatusNotifierHost::eventually([this] { return !calls.isEmpty(); }));
+        EXPECT_EQ(calls, QStringList{QLatin1String(e.call)});
+    }
+}
+
+TEST_F(StatusItemOnThePanelTest, TheNameBesideTheIconComesAndGoesWithThePreference)
+{
+    const auto item = makeOnThePanel();
+    host.watch(service);
+    for (const bool show : {false, true, false}) {
+        SCOPED_TRACE(show);
+        host.clearSignals();
+        settings->setShowMenuBarTitle(show);
+        const QString label = show ? QStringLiteral("Pindory") : QString();
+        ASSERT_TRUE(FakeStatusNotifierHost::eventually([&] {
+            for (const auto& signal : host.signalsReceived()) {
+                if (signal.name == QLatin1String("XAyatanaNewLabel")) {
+                    return true;
+                }
+            }
+            return false;
+        }));
+        for (const auto& signal : host.signalsReceived()) {
+            if (signal.name == QLatin1String("XAyatanaNewLabel")) {
+                EXPECT_EQ(signal.arguments.value(0).toString(), label);
+            }
+        }
+        EXPECT_EQ(host.itemProperty(service, QStringLiteral("XAyatanaLabel")).toString(), label);
+        EXPECT_EQ(item->title(), label);
+        // The item stays where it is: only the label changes.
+        EXPECT_EQ(watcher->registrations(), QStringList{service});
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "SettingsFixture.h"
 
+#include "FakeStatusItem.h"
 #include "GeneralSettingsPane.h"
 #include "SettingsFontTile.h"
 #include "SettingsLabeledToggle.h"
@@ -191,6 +192,54 @@ TEST(SettingsFontFaceTest, NamesTitlesAndExactMatching)
     // Each tile previews the face that notes get: Rounded and System look different.
     EXPECT_NE(QFontInfo(SettingsFontFaces::previewFont(SettingsFontFace::rounded)).family(),
               QFontInfo(SettingsFontFaces::previewFont(SettingsFontFace::system)).family());
+}
+
+TEST_F(GeneralSettingsPaneTest, ThePanelNameSwitchIsDisabledWhileThePanelShowsIconsOnly)
+{
+    FakeStatusItem item;
+    item.setShowsTitle(false);
+    GeneralSettingsPane onIconsOnly(settings, &item);
+    showAt(onIconsOnly, QSize(544, 900));
+    SettingsLabeledToggle* toggle = onIconsOnly.menuBarTitleToggle();
+    EXPECT_EQ(GeneralSettingsPane::iconsOnlyHint, QStringLiteral("This panel shows icons only."));
+    // The hint of the row stays as it is; the reason shows under it.
+    EXPECT_EQ(toggle->hintLabel()->text(),
+              QStringLiteral("Show the word Pindory beside the status item. The icon always stays."));
+
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored);
+        settings->setShowMenuBarTitle(stored);
+        EXPECT_FALSE(toggle->toggle()->isEnabled());
+        ASSERT_TRUE(toggle->reasonLabel());
+        EXPECT_TRUE(toggle->reasonLabel()->isVisible());
+        EXPECT_EQ(toggle->reasonLabel()->text(), GeneralSettingsPane::iconsOnlyHint);
+        EXPECT_GT(toggle->reasonLabel()->y(), toggle->hintLabel()->y());
+        // The stored preference is kept and shown; a click changes nothing.
+        EXPECT_EQ(toggle->toggle()->isChecked(), stored);
+        click(toggle->toggle());
+        EXPECT_EQ(settings->showMenuBarTitle(), stored);
+        EXPECT_EQ(row("showMenuBarTitle"), stored ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+
+    // The panel changes under the item: the switch follows.
+    item.setShowsTitle(true);
+    EXPECT_TRUE(toggle->toggle()->isEnabled());
+    EXPECT_FALSE(toggle->reasonLabel()->isVisible());
+    click(toggle->toggle());
+    EXPECT_TRUE(settings->showMenuBarTitle());
+    item.setShowsTitle(false);
+    EXPECT_FALSE(toggle->toggle()->isEnabled());
+    EXPECT_TRUE(toggle->reasonLabel()->isVisible());
+}
+
+TEST_F(GeneralSettingsPaneTest, OnAPanelThatShowsTheNameTheSwitchWorksWithoutAReason)
+{
+    FakeStatusItem item;
+    GeneralSettingsPane onLabelPanel(settings, &item);
+    showAt(onLabelPanel, QSize(544, 900));
+    SettingsLabeledToggle* toggle = onLabelPanel.menuBarTitleToggle();
+    EXPECT_TRUE(toggle->toggle()->isEnabled());
+    EXPECT_TRUE(!toggle->reasonLabel() || !toggle->reasonLabel()->isVisible());
 }
 
 } // namespace
