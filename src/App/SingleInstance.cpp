@@ -113,7 +113,7 @@ SingleInstance::Holder SingleInstance::findHolder() const
     if (free) {
         return { Holder::Kind::none, {} };
     }
-    struct stat process {};
+    struct stat process { };
     const QByteArray processFolder = "/proc/" + QByteArray::number(pid);
     if (::stat(processFolder.constData(), &process) != 0 || process.st_uid == ::geteuid()) {
         // A copy of this user: with the lock file in this data folder, it is
@@ -121,9 +121,8 @@ SingleInstance::Holder SingleInstance::findHolder() const
         return { Holder::Kind::copy, {} };
     }
     QFile commandFile(QString::fromLatin1(processFolder + "/comm"));
-    const QString command = commandFile.open(QIODevice::ReadOnly)
-        ? QString::fromLocal8Bit(commandFile.readAll()).trimmed()
-        : application;
+    const QString command
+        = commandFile.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(commandFile.readAll()).trimmed() : application;
     const struct passwd* user = ::getpwuid(process.st_uid);
     const QString userName = user ? QString::fromLocal8Bit(user->pw_name) : QString::number(process.st_uid);
     return { Holder::Kind::other,

@@ -135,7 +135,7 @@ void makePrivateFile(const QString& path)
 // (group and others); never adds one.
 void restrict(const QString& path, mode_t allowed)
 {
-    struct stat status {};
+    struct stat status { };
     if (!entryStatus(path, status) || S_ISLNK(status.st_mode)) {
         return;
     }
@@ -172,7 +172,7 @@ void PindoryDatabase::checkLocation(const QString& folder, const QString& path)
 {
     // The folder may be reached through a link (a data folder moved to another
     // disk); what counts is whose folder it is.
-    struct stat status {};
+    struct stat status { };
     if (::stat(QFile::encodeName(folder).constData(), &status) == 0) {
         if (status.st_uid != ::geteuid()) {
             throw PindoryStoreError(PindoryStoreError::Case::foreignOwner, nativeName(folder));
@@ -200,7 +200,7 @@ void PindoryDatabase::checkWritable(const QString& folder, const QString& path)
     // read-only as well. SQLite would open either read-only without a word,
     // and leave its -wal and -shm files behind.
     for (const QString& file : { path, logPath(path), indexPath(path) }) {
-        struct stat status {};
+        struct stat status { };
         if (!entryStatus(file, status)) {
             continue;
         }
@@ -217,7 +217,7 @@ void PindoryDatabase::checkWritable(const QString& folder, const QString& path)
 void PindoryDatabase::inspect(const QString& path, const std::function<void(SQLite::Database&)>& read)
 {
     const QString index = indexPath(path);
-    struct stat status {};
+    struct stat status { };
     const bool pendingLog = entryStatus(logPath(path), status);
     const bool indexWasThere = entryStatus(index, status);
     // Without a -wal file the database file holds everything, and an immutable
@@ -226,14 +226,14 @@ void PindoryDatabase::inspect(const QString& path, const std::function<void(SQLi
     // contents; a read-only connection reads it and never checkpoints it into
     // the file, but makes the -shm file when it is missing.
     const auto removeIndexMadeHere = [&] {
-        struct stat indexStatus {};
+        struct stat indexStatus { };
         if (pendingLog && !indexWasThere && entryStatus(index, indexStatus)) {
             ::unlink(QFile::encodeName(index).constData());
         }
     };
     try {
-        SQLite::Database connection(fileUri(path, pendingLog ? "mode=ro" : "mode=ro&immutable=1"),
-            SQLite::OPEN_READONLY | SQLite::OPEN_URI);
+        SQLite::Database connection(
+            fileUri(path, pendingLog ? "mode=ro" : "mode=ro&immutable=1"), SQLite::OPEN_READONLY | SQLite::OPEN_URI);
         sqlite3_db_config(connection.getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         connection.setBusyTimeout(busyTimeoutMs);
         read(connection);
@@ -263,7 +263,7 @@ std::unique_ptr<PindoryDatabase> PindoryDatabase::openFile(const QString& path)
     // known to be ours, writable and of a schema this build knows.
     checkLocation(folder, path);
     makePrivateDirectory(folder);
-    struct stat status {};
+    struct stat status { };
     if (entryStatus(path, status)) {
         checkWritable(folder, path);
         inspect(path, [&](SQLite::Database& connection) { checkContents(connection, native); });
@@ -285,7 +285,7 @@ bool PindoryDatabase::holdsSealedBodies()
     const QString path = filePath();
     const QString folder = QFileInfo(path).path();
     checkLocation(folder, path);
-    struct stat status {};
+    struct stat status { };
     if (!entryStatus(path, status) || !S_ISREG(status.st_mode)) {
         return false;
     }

@@ -139,10 +139,10 @@ TEST(PindoryProgram, AReadOnlyDataFolderEndsTheProgramWithItsReason)
 QStringList entriesWithModes(const QString& folder)
 {
     QStringList entries;
-    const QStringList names = QDir(folder).entryList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    const QStringList names
+        = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : QStringList { QStringLiteral(".") } + names) {
-        struct stat status {};
+        struct stat status { };
         ::lstat(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), &status);
         entries.append(QStringLiteral("%1 %2 %3").arg(name).arg(status.st_mode, 0, 8).arg(status.st_uid));
     }
@@ -165,8 +165,8 @@ TEST(PindoryProgram, ADatabaseItsOwnerMayNotWriteIsRefusedUntilItMayBeWrittenAga
     ASSERT_TRUE(refused.finished) << "the program kept running";
     EXPECT_EQ(refused.exitStatus, QProcess::NormalExit);
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.standardError.contains(
-        QStringLiteral("Pindory: NoteStore failed to open: ") + home.databasePath() + QStringLiteral(" cannot be written")))
+    EXPECT_TRUE(refused.standardError.contains(QStringLiteral("Pindory: NoteStore failed to open: ")
+        + home.databasePath() + QStringLiteral(" cannot be written")))
         << refused.standardError.toStdString();
     // No -wal, -shm or lock file left behind, no mode changed.
     EXPECT_EQ(entriesWithModes(folder), before);
@@ -208,7 +208,8 @@ TEST(PindoryProgram, ALinkedDatabaseOrADataFolderOfAnotherUserIsRefusedAndLeftAs
             [](const QString& root, const QString& folder) {
                 EXPECT_TRUE(QDir().mkpath(folder));
                 ::chmod(QFile::encodeName(folder).constData(), 0700);
-                return QFile::link(root + QStringLiteral("/elsewhere.sqlite"), folder + QStringLiteral("/pindory.sqlite"));
+                return QFile::link(
+                    root + QStringLiteral("/elsewhere.sqlite"), folder + QStringLiteral("/pindory.sqlite"));
             },
             "pindory.sqlite is a symbolic link" },
         { "the data folder belongs to another user and everybody may write it",

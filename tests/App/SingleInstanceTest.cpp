@@ -100,8 +100,7 @@ TEST(SingleInstanceChild, StayUntilInputCloses)
     std::printf("ready\n");
     std::fflush(stdout);
     char c = 0;
-    while (::read(0, &c, 1) > 0) {
-    }
+    while (::read(0, &c, 1) > 0) { }
 }
 
 namespace {

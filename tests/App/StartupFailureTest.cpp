@@ -53,7 +53,8 @@ TEST(StartupFailureTest, EachFailureSaysWhatHappenedAndWhatToDoOnOneLine)
             "the keyring item of Pindory's key does not hold a key: restore the key item of your backup "
             "(CryptoBoxError.invalidKey)" },
         { [] { throw CryptoBoxError::invalidSealedBox(); },
-            "a note in the database is damaged: restore the database of your backup (CryptoBoxError.invalidSealedBox)" },
+            "a note in the database is damaged: restore the database of your backup "
+            "(CryptoBoxError.invalidSealedBox)" },
         { [] { throw PindoryStoreError(PindoryStoreError::Case::invalidNoteRecord); },
             "a note in the database cannot be read: restore the database of your backup "
             "(PindoryStoreError.invalidNoteRecord)" },
@@ -64,8 +65,8 @@ TEST(StartupFailureTest, EachFailureSaysWhatHappenedAndWhatToDoOnOneLine)
             "/d/Pindory/pindory.sqlite is not a Pindory database; it was left unchanged: move it away and start "
             "Pindory again" },
         { [] {
-             throw PindoryStoreError(PindoryStoreError::Case::newerDatabase,
-                 "/d/Pindory/pindory.sqlite (it records migration \"v2\")");
+             throw PindoryStoreError(
+                 PindoryStoreError::Case::newerDatabase, "/d/Pindory/pindory.sqlite (it records migration \"v2\")");
          },
             "/d/Pindory/pindory.sqlite (it records migration \"v2\") was written by a newer version of Pindory; it "
             "was left unchanged: start that version instead" },

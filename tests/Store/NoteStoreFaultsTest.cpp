@@ -350,7 +350,8 @@ QStringList listingWithModes(const QString& folder)
 {
     QStringList entries { QStringLiteral(". %1").arg(QFileInfo(folder).permissions(), 0, 16) };
     for (const QString& name : listing(folder)) {
-        entries.append(QStringLiteral("%1 %2").arg(name).arg(QFileInfo(folder + QLatin1Char('/') + name).permissions(), 0, 16));
+        entries.append(
+            QStringLiteral("%1 %2").arg(name).arg(QFileInfo(folder + QLatin1Char('/') + name).permissions(), 0, 16));
     }
     return entries;
 }
@@ -362,7 +363,7 @@ void setMode(const QString& path, mode_t mode)
 
 mode_t modeOf(const QString& path)
 {
-    struct stat status {};
+    struct stat status { };
     EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
     return status.st_mode & 07777;
 }
