@@ -21,6 +21,7 @@
 #include "QtScreenCatalog.h"
 #include "ScreenCatalog.h"
 #include "SettingsWindowController.h"
+#include "StartupFailure.h"
 #include "StatusItemController.h"
 #include "SystemLog.h"
 #include "Workspace.h"
@@ -86,11 +87,11 @@ void PindoryApp::applicationDidFinishLaunching()
     try {
         m_store = m_services.openStore();
     } catch (const std::exception& error) {
-        reportOpenFailure(QString::fromUtf8(error.what()));
+        reportOpenFailure(StartupFailure::describe(error));
         terminate(1);
         return;
     } catch (...) {
-        reportOpenFailure(QStringLiteral("unknown error"));
+        reportOpenFailure(StartupFailure::describeUnknown());
         terminate(1);
         return;
     }

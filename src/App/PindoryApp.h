@@ -68,6 +68,7 @@ public:
 
     // Writes "Pindory: NoteStore failed to open: <reason>" to the system log:
     // the one report of a store (or its folder or lock) that cannot be used.
+    // The reason says what happened and what to do (StartupFailure).
     static void reportOpenFailure(const QString& reason);
 
     explicit PindoryApp(Services services, QObject* parent = nullptr);

@@ -1,8 +1,10 @@
 #include "ApplicationIdentity.h"
 #include "BundleInfo.h"
 #include "PindoryApp.h"
+#include "PindoryDatabase.h"
 #include "SessionPlatform.h"
 #include "SingleInstance.h"
+#include "StartupFailure.h"
 #include "TerminationSignals.h"
 
 #include <QApplication>
@@ -25,12 +27,15 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     // One instance per user: a second launch ends at once and quietly. A data
-    // folder or lock file that cannot be made is a store that cannot open.
+    // folder or lock file that cannot be made is a store that cannot open, and
+    // so is a data folder of another user: nothing is made in it, not even
+    // the lock file.
     std::optional<SingleInstance> instance;
     try {
+        PindoryDatabase::checkLocation();
         instance.emplace();
     } catch (const std::exception& error) {
-        PindoryApp::reportOpenFailure(QString::fromUtf8(error.what()));
+        PindoryApp::reportOpenFailure(StartupFailure::describe(error));
         return 1;
     }
     if (!instance->acquire()) {

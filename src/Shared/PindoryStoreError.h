@@ -8,8 +8,8 @@ namespace pindory {
 
 // Raised when a stored note row cannot be turned back into a Note, and when the
 // database file or the body key is in a state the store must not open (or
-// change). The description says why in words a user can act on; the cases
-// other than invalidNoteRecord name the file in their detail.
+// change). The description says why and what to do in words a user can act
+// on; the cases other than invalidNoteRecord name the file in their detail.
 class PindoryStoreError : public std::exception {
 public:
     enum class Case {
@@ -22,6 +22,10 @@ public:
         readOnlyDatabase,
         // The secret store has no body key, but the database holds sealed bodies.
         missingBodyKey,
+        // The database path is a symbolic link.
+        symbolicLink,
+        // The data folder or the database file belongs to another user.
+        foreignOwner,
     };
 
     explicit PindoryStoreError(Case c = Case::invalidNoteRecord, std::string detail = {})
@@ -40,14 +44,25 @@ private:
         case Case::invalidNoteRecord:
             return "PindoryStoreError.invalidNoteRecord";
         case Case::foreignDatabase:
-            return detail + " is not a Pindory database; it was left unchanged";
+            return detail + " is not a Pindory database; it was left unchanged: move it away and start Pindory again";
         case Case::newerDatabase:
-            return detail + " was written by a newer version of Pindory; it was left unchanged";
+            return detail
+                + " was written by a newer version of Pindory; it was left unchanged: start that version instead";
         case Case::readOnlyDatabase:
-            return detail + " cannot be written (read-only file, folder or file system)";
+            return detail
+                + " cannot be written (read-only file, folder or file system): make it writable and start Pindory "
+                  "again; nothing was changed";
         case Case::missingBodyKey:
             return "the body key is missing from the secret store but " + detail
                 + " holds encrypted notes; restore the key item (see the README); nothing was changed";
+        case Case::symbolicLink:
+            return detail
+                + " is a symbolic link: put the database file itself in its place and start Pindory again; nothing "
+                  "was changed";
+        case Case::foreignOwner:
+            return detail
+                + " belongs to another user: use a data folder of your own (XDG_DATA_HOME) or give it to your "
+                  "user, and start Pindory again; nothing was changed";
         }
         return detail;
     }

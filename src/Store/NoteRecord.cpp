@@ -148,17 +148,8 @@ Note NoteRecord::asNote(const CryptoBox& crypto) const
     return note;
 }
 
-void NoteRecord::save(SQLite::Database& db) const
+void NoteRecord::bindColumns(SQLite::Statement& statement) const
 {
-    static const std::string sql = std::string("INSERT INTO notes (") + columnList
-        + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET "
-          "title = excluded.title, body_ciphertext = excluded.body_ciphertext, body_nonce = excluded.body_nonce, "
-          "color = excluded.color, font = excluded.font, font_size = excluded.font_size, "
-          "tags_json = excluded.tags_json, state = excluded.state, pinned = excluded.pinned, "
-          "sort_order = excluded.sort_order, pos_x = excluded.pos_x, pos_y = excluded.pos_y, "
-          "width = excluded.width, height = excluded.height, display_id = excluded.display_id, "
-          "created_at = excluded.created_at, updated_at = excluded.updated_at, tombstone_at = excluded.tombstone_at";
-    SQLite::Statement statement(db, sql);
     Utf8Text::bind(statement, 1, id);
     Utf8Text::bind(statement, 2, title);
     bindBlob(statement, 3, bodyCiphertext);
@@ -190,12 +181,36 @@ void NoteRecord::save(SQLite::Database& db) const
     } else {
         statement.bind(19);
     }
-    statement.exec();
+}
+
+void NoteRecord::save(SQLite::Database& db) const
+{
+    // Every column but the id; ?1 names the row.
+    static const std::string assignments
+        = "title = ?2, body_ciphertext = ?3, body_nonce = ?4, color = ?5, font = ?6, font_size = ?7, "
+          "tags_json = ?8, state = ?9, pinned = ?10, sort_order = ?11, pos_x = ?12, pos_y = ?13, width = ?14, "
+          "height = ?15, display_id = ?16, created_at = ?17, updated_at = ?18, tombstone_at = ?19";
+    // The row written with this very id text (found through the key's index);
+    // else a row whose id is the same UUID written in another case (by another
+    // writer or a tool), which keeps its id text, so that the note is never
+    // forked into two rows; else a new row.
+    static const std::string sameText = "UPDATE notes SET " + assignments + " WHERE id = ?1";
+    static const std::string sameUuid = "UPDATE notes SET " + assignments + " WHERE id = ?1 COLLATE NOCASE";
+    static const std::string insert = std::string("INSERT INTO notes (") + columnList
+        + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)";
+    for (const std::string* sql : { &sameText, &sameUuid, &insert }) {
+        SQLite::Statement statement(db, *sql);
+        bindColumns(statement);
+        if (statement.exec() > 0) {
+            return;
+        }
+    }
 }
 
 void NoteRecord::deleteRow(SQLite::Database& db, const QString& id)
 {
-    SQLite::Statement statement(db, "DELETE FROM notes WHERE id = ?");
+    // Every row of that UUID, whatever the case of its stored id.
+    SQLite::Statement statement(db, "DELETE FROM notes WHERE id = ? COLLATE NOCASE");
     Utf8Text::bind(statement, 1, id);
     statement.exec();
 }

@@ -49,9 +49,11 @@ struct NoteRecord {
     // are not UTF-8 read as U+FFFD.
     Note asNote(const CryptoBox& crypto) const;
 
-    // Rewrites every column of the row with this id, or inserts the row.
+    // Rewrites every column of the row with this id, or inserts the row. Ids
+    // are UUIDs and match whatever their case: a row stored with the id in
+    // another case is the row rewritten, and keeps its stored id text.
     void save(SQLite::Database& db) const;
-    // Removes the row with that id, if any.
+    // Removes the rows of that id (whatever the case it is stored in), if any.
     static void deleteRow(SQLite::Database& db, const QString& id);
     // Hands every row whose tombstone_at is NULL to visit, one at a time, in the
     // order the database gives them; an exception from visit ends the read.
@@ -69,6 +71,8 @@ struct NoteRecord {
 
 private:
     static NoteRecord fromRow(SQLite::Statement& row);
+    // Binds the fields to ?1 ... ?19 in column order.
+    void bindColumns(SQLite::Statement& statement) const;
 };
 
 } // namespace pindory

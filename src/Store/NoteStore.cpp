@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -420,7 +421,20 @@ QList<Note> NoteStore::loadNotes(PindoryDatabase& database, const CryptoBox& cry
     // Room for every row up front: growing a list of thousands of notes step by
     // step costs more than this count.
     notes.reserve(db.execAndGet("SELECT count(*) FROM notes").getInt());
-    NoteRecord::fetchLive(db, [&](const NoteRecord& record) { notes.append(record.asNote(crypto)); });
+    // One note per UUID: rows that name one UUID in two cases (forked by a
+    // writer that matched ids by their text) load as the one changed last.
+    QHash<QUuid, qsizetype> positions;
+    positions.reserve(notes.capacity());
+    NoteRecord::fetchLive(db, [&](const NoteRecord& record) {
+        Note note = record.asNote(crypto);
+        const auto found = positions.constFind(note.id);
+        if (found == positions.cend()) {
+            positions.insert(note.id, notes.size());
+            notes.append(std::move(note));
+        } else if (note.updatedAt > notes[*found].updatedAt) {
+            notes[*found] = std::move(note);
+        }
+    });
     read.commit();
     return notes;
 }

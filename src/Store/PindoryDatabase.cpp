@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,6 +69,34 @@ const Migration migrations[] = {
         std::string(what) + " " + QFile::encodeName(path).toStdString() + ": " + std::strerror(errno));
 }
 
+std::string nativeName(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// The entry itself (a symbolic link is not followed); false when there is none.
+bool entryStatus(const QString& path, struct stat& status)
+{
+    if (::lstat(QFile::encodeName(path).constData(), &status) == 0) {
+        return true;
+    }
+    if (errno != ENOENT) {
+        throwFileError("cannot read the status of", path);
+    }
+    return false;
+}
+
+// The files SQLite keeps beside a database in WAL mode.
+QString logPath(const QString& path)
+{
+    return path + QStringLiteral("-wal");
+}
+
+QString indexPath(const QString& path)
+{
+    return path + QStringLiteral("-shm");
+}
+
 // Creates the directory owner-only when it does not exist yet.
 void makePrivateDirectory(const QString& path)
 {
@@ -102,11 +131,117 @@ void makePrivateFile(const QString& path)
     }
 }
 
+// Takes from an existing file or folder every permission outside allowed
+// (group and others); never adds one.
+void restrict(const QString& path, mode_t allowed)
+{
+    struct stat status { };
+    if (!entryStatus(path, status) || S_ISLNK(status.st_mode)) {
+        return;
+    }
+    const mode_t mode = status.st_mode & 07777;
+    if ((mode & ~allowed) == 0) {
+        return;
+    }
+    if (::chmod(QFile::encodeName(path).constData(), mode & allowed) != 0) {
+        throwFileError("cannot restrict", path);
+    }
+}
+
+// A file: URI for SQLite, with every character that means something in a URI
+// escaped.
+std::string fileUri(const QString& path, const char* parameters)
+{
+    return "file:" + QUrl::toPercentEncoding(path, "/").toStdString() + "?" + parameters;
+}
+
 } // namespace
 
 QString PindoryDatabase::filePath()
 {
     return AppPaths::applicationSupportDirectory() + QStringLiteral("/Pindory/pindory.sqlite");
+}
+
+void PindoryDatabase::checkLocation()
+{
+    const QString path = filePath();
+    checkLocation(QFileInfo(path).path(), path);
+}
+
+void PindoryDatabase::checkLocation(const QString& folder, const QString& path)
+{
+    // The folder may be reached through a link (a data folder moved to another
+    // disk); what counts is whose folder it is.
+    struct stat status { };
+    if (::stat(QFile::encodeName(folder).constData(), &status) == 0) {
+        if (status.st_uid != ::geteuid()) {
+            throw PindoryStoreError(PindoryStoreError::Case::foreignOwner, nativeName(folder));
+        }
+    } else if (errno != ENOENT) {
+        throwFileError("cannot read the status of", folder);
+    }
+    // The database itself is never reached through a link: SQLite would create
+    // or write whatever the link names, with whatever mode it finds there.
+    if (entryStatus(path, status)) {
+        if (S_ISLNK(status.st_mode)) {
+            throw PindoryStoreError(PindoryStoreError::Case::symbolicLink, nativeName(path));
+        }
+        if (status.st_uid != ::geteuid()) {
+            throw PindoryStoreError(PindoryStoreError::Case::foreignOwner, nativeName(path));
+        }
+    }
+}
+
+void PindoryDatabase::checkWritable(const QString& folder, const QString& path)
+{
+    // A file whose owner may not write it was made read-only on purpose (its
+    // mode says so even to a user whom modes do not stop); a file the system
+    // will not let us write (an immutable file, a read-only file system) is
+    // read-only as well. SQLite would open either read-only without a word,
+    // and leave its -wal and -shm files behind.
+    for (const QString& file : { path, logPath(path), indexPath(path) }) {
+        struct stat status { };
+        if (!entryStatus(file, status)) {
+            continue;
+        }
+        if ((status.st_mode & S_IWUSR) == 0 || ::access(QFile::encodeName(file).constData(), W_OK) != 0) {
+            throw PindoryStoreError(PindoryStoreError::Case::readOnlyDatabase, nativeName(file));
+        }
+    }
+    // SQLite makes its -wal and -shm files in the folder.
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) {
+        throw PindoryStoreError(PindoryStoreError::Case::readOnlyDatabase, nativeName(folder));
+    }
+}
+
+void PindoryDatabase::inspect(const QString& path, const std::function<void(SQLite::Database&)>& read)
+{
+    const QString index = indexPath(path);
+    struct stat status { };
+    const bool pendingLog = entryStatus(logPath(path), status);
+    const bool indexWasThere = entryStatus(index, status);
+    // Without a -wal file the database file holds everything, and an immutable
+    // read-only connection reads it without locking, without checkpointing and
+    // without making a -wal or -shm file. With one, the log is part of the
+    // contents; a read-only connection reads it and never checkpoints it into
+    // the file, but makes the -shm file when it is missing.
+    const auto removeIndexMadeHere = [&] {
+        struct stat indexStatus { };
+        if (pendingLog && !indexWasThere && entryStatus(index, indexStatus)) {
+            ::unlink(QFile::encodeName(index).constData());
+        }
+    };
+    try {
+        SQLite::Database connection(
+            fileUri(path, pendingLog ? "mode=ro" : "mode=ro&immutable=1"), SQLite::OPEN_READONLY | SQLite::OPEN_URI);
+        sqlite3_db_config(connection.getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        connection.setBusyTimeout(busyTimeoutMs);
+        read(connection);
+    } catch (...) {
+        removeIndexMadeHere();
+        throw;
+    }
+    removeIndexMadeHere();
 }
 
 std::unique_ptr<PindoryDatabase> PindoryDatabase::open(bool inMemory)
@@ -117,18 +252,28 @@ std::unique_ptr<PindoryDatabase> PindoryDatabase::open(bool inMemory)
         database->migrate("the in-memory database");
         return database;
     }
-    const QString path = filePath();
-    makePrivateDirectory(QFileInfo(path).path());
-    return openFile(path);
+    return openFile(filePath());
 }
 
 std::unique_ptr<PindoryDatabase> PindoryDatabase::openFile(const QString& path)
 {
+    const QString folder = QFileInfo(path).path();
+    const std::string native = nativeName(path);
+    // Nothing is created, written or opened for writing before the file is
+    // known to be ours, writable and of a schema this build knows.
+    checkLocation(folder, path);
+    makePrivateDirectory(folder);
+    struct stat status { };
+    if (entryStatus(path, status)) {
+        checkWritable(folder, path);
+        inspect(path, [&](SQLite::Database& connection) { checkContents(connection, native); });
+    }
+    restrict(folder, 0700);
+    for (const QString& file : { path, logPath(path), indexPath(path) }) {
+        restrict(file, 0600);
+    }
     makePrivateFile(path);
-    const std::string native = QFile::encodeName(path).toStdString();
     std::unique_ptr<PindoryDatabase> database(new PindoryDatabase(native));
-    // Nothing is written before the file is known to be ours and writable.
-    checkContents(database->m_connection, native);
     database->checkWritable(native);
     database->configure(false, native);
     database->migrate(native);
@@ -138,22 +283,21 @@ std::unique_ptr<PindoryDatabase> PindoryDatabase::openFile(const QString& path)
 bool PindoryDatabase::holdsSealedBodies()
 {
     const QString path = filePath();
-    if (!QFileInfo(path).isFile()) {
+    const QString folder = QFileInfo(path).path();
+    checkLocation(folder, path);
+    struct stat status { };
+    if (!entryStatus(path, status) || !S_ISREG(status.st_mode)) {
         return false;
     }
-    const std::string native = QFile::encodeName(path).toStdString();
-    // Read-write (but never created): a read-only connection to a file in WAL
-    // mode would leave its -wal and -shm files behind; this one removes them
-    // when it closes, and it writes nothing.
-    SQLite::Database connection(native, SQLite::OPEN_READWRITE);
-    connection.setBusyTimeout(busyTimeoutMs);
-    if (checkContents(connection, native)) {
-        return false;
-    }
-    if (!connection.tableExists("notes")) {
-        return false;
-    }
-    return connection.execAndGet("SELECT EXISTS (SELECT 1 FROM notes)").getInt() != 0;
+    checkWritable(folder, path);
+    bool holds = false;
+    inspect(path, [&](SQLite::Database& connection) {
+        if (checkContents(connection, nativeName(path)) || !connection.tableExists("notes")) {
+            return;
+        }
+        holds = connection.execAndGet("SELECT EXISTS (SELECT 1 FROM notes)").getInt() != 0;
+    });
+    return holds;
 }
 
 PindoryDatabase::PindoryDatabase(const std::string& location)
@@ -209,8 +353,30 @@ void PindoryDatabase::configure(bool inMemory, const std::string& name)
     m_connection.exec("PRAGMA synchronous = FULL");
 }
 
+bool PindoryDatabase::migrationDue()
+{
+    if (!m_connection.tableExists(migrationsTable)) {
+        return true;
+    }
+    for (const Migration& migration : migrations) {
+        SQLite::Statement applied(
+            m_connection, std::string("SELECT 1 FROM ") + migrationsTable + " WHERE identifier = ?");
+        applied.bind(1, migration.identifier);
+        if (!applied.executeStep()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void PindoryDatabase::migrate(const std::string& name)
 {
+    // Read first: the write lock is taken only when a migration is due, so that
+    // another program's write transaction (a backup tool, the sqlite3 shell)
+    // does not hold up a start that has nothing to migrate.
+    if (!migrationDue()) {
+        return;
+    }
     // One transaction for the bookkeeping table and every pending migration: a
     // failure leaves the file as it was.
     SQLite::Transaction transaction(m_connection, SQLite::TransactionBehavior::IMMEDIATE);

@@ -4,6 +4,7 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <functional>
 #include <memory>
 
 namespace pindory {
@@ -28,16 +29,28 @@ public:
     // An open, configured and migrated database. inMemory gives a private
     // database without a file; otherwise the file of filePath() is opened, its
     // directory (owner-only) and the file itself (owner-only) being created
-    // when missing. An existing file is checked before anything in it changes:
-    // another program's file, one from a newer version and one that cannot be
-    // written fail the opening and are left byte for byte as they were; the
-    // migrations then run in one transaction. Throws PindoryStoreError,
-    // PlatformFileError or SQLite::Exception.
+    // when missing. An existing file is checked before anything in it changes
+    // or anything opens it for writing: a folder or file of another user, a
+    // database path that is a symbolic link, a file that cannot be written,
+    // another program's file and one from a newer version fail the opening and
+    // are left as they were (bytes, modes, -wal file and the folder's
+    // listing). Only then are the folder and the files restricted to their
+    // owner (permissions are only ever taken away). The migrations then run in
+    // one transaction, and only when one is due: a start with nothing to
+    // migrate never waits for another program's write lock. Throws
+    // PindoryStoreError, PlatformFileError or SQLite::Exception.
     static std::unique_ptr<PindoryDatabase> open(bool inMemory);
+
+    // Refuses a data folder or database file that belongs to another user and
+    // a database path that is a symbolic link; changes and creates nothing
+    // (a missing folder or file passes). Throws PindoryStoreError or
+    // PlatformFileError.
+    static void checkLocation();
 
     // Whether the database file already holds note rows (sealed bodies), read
     // without creating or changing anything; false when there is no file.
-    // Throws like open for a file that is not a Pindory database.
+    // Throws like open for a file that is not a Pindory database or that open
+    // would refuse.
     static bool holdsSealedBodies();
 
     SQLite::Database& connection() { return m_connection; }
@@ -48,12 +61,21 @@ public:
 private:
     static std::unique_ptr<PindoryDatabase> openFile(const QString& path);
     explicit PindoryDatabase(const std::string& location);
+    static void checkLocation(const QString& folder, const QString& path);
+    // Refuses a database (or its -wal or -shm file, or its folder) that cannot
+    // be written, before anything opens it.
+    static void checkWritable(const QString& folder, const QString& path);
+    // Hands read a read-only connection to the file that never checkpoints,
+    // writes nothing and leaves no file behind.
+    static void inspect(const QString& path, const std::function<void(SQLite::Database&)>& read);
     // Fails for a file that is not a Pindory database or that records a
     // migration this build does not know; reads only. True when the file has
     // no schema yet.
     static bool checkContents(SQLite::Database& connection, const std::string& name);
     void checkWritable(const std::string& name);
     void configure(bool inMemory, const std::string& name);
+    // Whether a migration of this build is not recorded yet; reads only.
+    bool migrationDue();
     void migrate(const std::string& name);
 
     SQLite::Database m_connection;

@@ -89,7 +89,11 @@ TEST_F(PindoryAppLaunchTest, AStoreThatFailsToOpenIsLoggedAndNothingStarts)
     storeFailure = CryptoBoxError::keychainStatus(-26002);
     PindoryApp& shell = launch();
 
-    EXPECT_EQ(logLines, QStringList{QStringLiteral("Pindory: NoteStore failed to open: CryptoBoxError.keychainStatus(-26002)")});
+    EXPECT_EQ(logLines,
+        QStringList {
+            QStringLiteral("Pindory: NoteStore failed to open: no keyring is running (a Secret Service such as "
+                           "GNOME Keyring or KeePassXC): start one and start Pindory again "
+                           "(CryptoBoxError.keychainStatus(-26002))") });
     EXPECT_EQ(exitCodes, QList<int>{1});
     EXPECT_EQ(events, QStringList{QStringLiteral("openStore")});
     EXPECT_FALSE(shell.store());

@@ -3,12 +3,106 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
+
 namespace pindory::test {
+namespace {
+
+const char* const childVariable = "PINDORY_INSTANCE_CHILD";
+
+// Another process of this very program (so of the same program name): it
+// holds the lock of the path it is given, or nothing when the path is empty,
+// and stays until its input closes.
+class ChildProcess {
+public:
+    ChildProcess(const QString& lockPath, std::function<void()> modifier = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(childVariable), lockPath.isEmpty() ? QStringLiteral("-") : lockPath);
+        m_process.setProcessEnvironment(environment);
+        if (modifier) {
+            m_process.setChildProcessModifier(modifier);
+        }
+        m_process.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=SingleInstanceChild.StayUntilInputCloses") });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!m_output.contains("ready\n") && std::chrono::steady_clock::now() < deadline) {
+            if (!m_process.waitForReadyRead(100) && m_process.state() == QProcess::NotRunning) {
+                break;
+            }
+            m_output += m_process.readAllStandardOutput();
+        }
+    }
+    ~ChildProcess()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(30000)) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+
+    bool ready() const { return m_output.contains("ready\n"); }
+    QByteArray output() const { return m_output + m_process.readAllStandardError(); }
+    qint64 pid() const { return m_process.processId(); }
+
+private:
+    mutable QProcess m_process;
+    QByteArray m_output;
+};
+
+// A lock file such as this program writes, naming another process.
+QByteArray lockNaming(qint64 pid, const QString& scratchFolder)
+{
+    QLockFile model(scratchFolder + QStringLiteral("/model.lock"));
+    EXPECT_TRUE(model.tryLock(0));
+    QFile file(scratchFolder + QStringLiteral("/model.lock"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray contents = file.readAll();
+    model.unlock();
+    // The first line is the process number.
+    return QByteArray::number(pid) + contents.mid(contents.indexOf('\n'));
+}
+
+} // namespace
+
+// The second process of the lock tests; skipped unless they started it.
+TEST(SingleInstanceChild, StayUntilInputCloses)
+{
+    const QString lockPath = qEnvironmentVariable(childVariable);
+    if (lockPath.isEmpty()) {
+        GTEST_SKIP() << "started by the SingleInstance tests only";
+    }
+    std::optional<SingleInstance> instance;
+    if (lockPath != QStringLiteral("-")) {
+        instance.emplace(lockPath);
+        if (!instance->acquire()) {
+            std::printf("refused: %s\n", qPrintable(instance->failureReason()));
+            return;
+        }
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char c = 0;
+    while (::read(0, &c, 1) > 0) { }
+}
+
 namespace {
 
 TEST(SingleInstanceTest, ASecondInstanceIsRefusedWhileTheFirstRuns)
@@ -72,6 +166,73 @@ TEST(SingleInstanceTest, AnotherRunningCopyIsToldApartFromALockThatCannotBeMade)
         EXPECT_FALSE(instance.acquire()) << lockPath.toStdString();
         EXPECT_FALSE(instance.heldByAnother()) << lockPath.toStdString();
         EXPECT_TRUE(instance.failureReason().contains(folder.path() + QStringLiteral("/file")))
+            << instance.failureReason().toStdString();
+    }
+}
+
+TEST(SingleInstanceTest, ALockIsTakenOverUnlessACopyOfThisUserOrAProcessOfAnotherUserHoldsIt)
+{
+    // A process number in a lock file may since have gone to another process
+    // of the same program name: another user's, or one of another data folder.
+    // Only the holder of the lock file's own lock is a running copy.
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    {
+        SCOPED_TRACE("a live process of this program's name that holds no lock");
+        QTemporaryDir folder;
+        const QString path = folder.path() + QStringLiteral("/pindory.lock");
+        ChildProcess other(QString {});
+        ASSERT_TRUE(other.ready()) << other.output().toStdString();
+        QFile stale(path);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write(lockNaming(other.pid(), scratch.path()));
+        stale.close();
+
+        SingleInstance instance(path);
+        EXPECT_TRUE(instance.acquire()) << instance.failureReason().toStdString();
+        EXPECT_FALSE(instance.heldByAnother());
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        EXPECT_TRUE(QLockFile(path).getLockInfo(&pid, &host, &application));
+        EXPECT_EQ(pid, QCoreApplication::applicationPid());
+    }
+    {
+        SCOPED_TRACE("a running copy of this user");
+        QTemporaryDir folder;
+        const QString path = folder.path() + QStringLiteral("/pindory.lock");
+        ChildProcess copy(path);
+        ASSERT_TRUE(copy.ready()) << copy.output().toStdString();
+
+        SingleInstance instance(path);
+        EXPECT_FALSE(instance.acquire());
+        EXPECT_TRUE(instance.heldByAnother());
+        EXPECT_EQ(instance.failureReason(), QString());
+    }
+    {
+        SCOPED_TRACE("a running process of another user");
+        const struct passwd* nobody = ::getpwnam("nobody");
+        if (::geteuid() != 0 || nobody == nullptr) {
+            GTEST_SKIP() << "needs root and the user nobody to run a process as another user";
+        }
+        const uid_t uid = nobody->pw_uid;
+        const gid_t gid = nobody->pw_gid;
+        QTemporaryDir folder;
+        ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
+        const QString path = folder.path() + QStringLiteral("/pindory.lock");
+        ChildProcess foreign(path, [uid, gid] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
+                ::_exit(127);
+            }
+        });
+        ASSERT_TRUE(foreign.ready()) << foreign.output().toStdString();
+
+        SingleInstance instance(path);
+        EXPECT_FALSE(instance.acquire());
+        EXPECT_FALSE(instance.heldByAnother());
+        EXPECT_TRUE(instance.failureReason().contains(QString::number(foreign.pid())))
+            << instance.failureReason().toStdString();
+        EXPECT_TRUE(instance.failureReason().contains(QStringLiteral("of user nobody")))
             << instance.failureReason().toStdString();
     }
 }

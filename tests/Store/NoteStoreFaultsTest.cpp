@@ -17,6 +17,10 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <sqlite3.h>
+
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -337,4 +341,185 @@ TEST_F(NoteStoreFaultsTest, ADatabaseThatCannotBeWrittenFailsTheOpening)
     EXPECT_EQ(error->errorCase(), PindoryStoreError::Case::readOnlyDatabase);
     EXPECT_TRUE(QString::fromUtf8(error->what()).contains(home.databasePath())) << error->what();
     EXPECT_EQ(readBytes(home.databasePath()), before);
+}
+
+namespace {
+
+// Every entry of the folder with its permission bits, and the folder's own.
+QStringList listingWithModes(const QString& folder)
+{
+    QStringList entries { QStringLiteral(". %1").arg(QFileInfo(folder).permissions(), 0, 16) };
+    for (const QString& name : listing(folder)) {
+        entries.append(
+            QStringLiteral("%1 %2").arg(name).arg(QFileInfo(folder + QLatin1Char('/') + name).permissions(), 0, 16));
+    }
+    return entries;
+}
+
+void setMode(const QString& path, mode_t mode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat status { };
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status.st_mode & 07777;
+}
+
+// Leaves the WAL of a connection that closes unchecked-pointed: the file and
+// its -wal as a crash (or another program still running) leaves them.
+void closeWithoutCheckpoint(SQLite::Database& db)
+{
+    sqlite3_db_config(db.getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
+} // namespace
+
+TEST_F(NoteStoreFaultsTest, ADatabaseItsOwnerMayNotWriteIsRefusedAndLeavesNothingBehind)
+{
+    for (const bool withKey : { true, false }) {
+        SCOPED_TRACE(withKey ? "key present" : "key missing");
+        ASSERT_TRUE(QDir(folder()).removeRecursively());
+        setKey();
+        QUuid id;
+        {
+            NoteStore first(false, secrets, clock);
+            id = first.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
+        }
+        if (!withKey) {
+            // Kept aside: the refusal must come before the key is looked for.
+            removeKey();
+        }
+        setMode(home.databasePath(), 0400);
+        const QByteArray before = readBytes(home.databasePath());
+        const QStringList filesBefore = listingWithModes(folder());
+
+        const std::optional<PindoryStoreError> error = openingError();
+        ASSERT_TRUE(error.has_value()) << "the store opened a database its owner may not write";
+        EXPECT_EQ(error->errorCase(), PindoryStoreError::Case::readOnlyDatabase) << error->what();
+        EXPECT_TRUE(QString::fromUtf8(error->what()).contains(home.databasePath())) << error->what();
+        EXPECT_EQ(readBytes(home.databasePath()), before);
+        // No -wal or -shm left behind, no mode changed.
+        EXPECT_EQ(listingWithModes(folder()), filesBefore);
+
+        // Once the file may be written again, the next start opens it.
+        setMode(home.databasePath(), 0600);
+        setKey();
+        EXPECT_TRUE(open().note(id).has_value());
+        store.reset();
+    }
+}
+
+TEST_F(NoteStoreFaultsTest, FilesWithAPendingLogOfOtherProgramsOrNewerVersionsKeepTheirBytesAndTheirLog)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        PindoryStoreError::Case expected;
+    };
+    const auto foreignWithLog = [](const QString& path) {
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT NOT NULL);"
+                "INSERT INTO notes (text) VALUES ('someone else''s note')");
+        closeWithoutCheckpoint(db);
+    };
+    const Case cases[] = {
+        { "another program's database with its -wal and -shm", foreignWithLog,
+            PindoryStoreError::Case::foreignDatabase },
+        { "another program's database with its -wal alone",
+            [&](const QString& path) {
+                foreignWithLog(path);
+                ASSERT_TRUE(QFile::remove(path + QStringLiteral("-shm")));
+            },
+            PindoryStoreError::Case::foreignDatabase },
+        { "a database of a newer version whose migration is in its -wal",
+            [](const QString& path) {
+                {
+                    PindoryDatabase::open(false);
+                }
+                SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+                db.exec("PRAGMA wal_autocheckpoint = 0;"
+                        "INSERT INTO pindory_migrations (identifier) VALUES ('v2')");
+                closeWithoutCheckpoint(db);
+            },
+            PindoryStoreError::Case::newerDatabase },
+    };
+    for (const Case& c : cases) {
+        for (const bool withKey : { true, false }) {
+            SCOPED_TRACE(std::string(c.name) + (withKey ? ", key present" : ", key missing"));
+            ASSERT_TRUE(QDir(folder()).removeRecursively());
+            ASSERT_TRUE(QDir().mkpath(folder()));
+            c.make(home.databasePath());
+            const QString log = home.databasePath() + QStringLiteral("-wal");
+            ASSERT_GT(QFileInfo(log).size(), 0) << "no pending log to keep";
+            const QByteArray before = readBytes(home.databasePath());
+            const QByteArray logBefore = readBytes(log);
+            const QStringList filesBefore = listingWithModes(folder());
+            removeKey();
+            if (withKey) {
+                setKey();
+            }
+            const int addsBefore = secrets.callCount(FakeSecretStore::CallKind::add);
+
+            const std::optional<PindoryStoreError> error = openingError();
+            ASSERT_TRUE(error.has_value()) << "the store opened";
+            EXPECT_EQ(error->errorCase(), c.expected) << error->what();
+            EXPECT_EQ(readBytes(home.databasePath()), before);
+            EXPECT_EQ(readBytes(log), logBefore);
+            EXPECT_EQ(listingWithModes(folder()), filesBefore);
+            EXPECT_EQ(secrets.callCount(FakeSecretStore::CallKind::add), addsBefore) << "a key was made";
+        }
+    }
+}
+
+TEST_F(NoteStoreFaultsTest, AStartWithNothingToMigrateOpensWhileAnotherConnectionHoldsTheWriteLock)
+{
+    QUuid id;
+    {
+        NoteStore first(false, secrets, clock);
+        id = first.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
+    }
+    // A backup tool or the sqlite3 shell in a write transaction, held for as
+    // long as the opening takes: an opening that needs the lock fails.
+    SQLite::Database other(home.databasePath().toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN IMMEDIATE");
+    other.exec("INSERT INTO settings (key, value) VALUES ('held', 'by another program')");
+
+    NoteStore& s = open();
+    EXPECT_TRUE(s.note(id).has_value());
+    other.exec("COMMIT");
+    EXPECT_TRUE(logLines.isEmpty()) << logLines.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(NoteStoreFaultsTest, AnOwnFolderAndDatabaseLoseEveryPermissionOfOthers)
+{
+    {
+        NoteStore first(false, secrets, clock);
+        first.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0"));
+    }
+    struct Case {
+        mode_t folder;
+        mode_t file;
+        mode_t expectedFolder;
+        mode_t expectedFile;
+    };
+    // Permissions are only ever taken away, never added.
+    const Case cases[] = {
+        { 0755, 0644, 0700, 0600 },
+        { 0777, 0666, 0700, 0600 },
+        { 0750, 0640, 0700, 0600 },
+        { 0700, 0600, 0700, 0600 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("folder %1, file %2").arg(c.folder, 0, 8).arg(c.file, 0, 8).toStdString());
+        setMode(folder(), c.folder);
+        setMode(home.databasePath(), c.file);
+        EXPECT_EQ(open().notes().size(), 1);
+        EXPECT_EQ(modeOf(folder()), c.expectedFolder);
+        EXPECT_EQ(modeOf(home.databasePath()), c.expectedFile);
+        store.reset();
+    }
 }

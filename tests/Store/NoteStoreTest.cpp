@@ -547,3 +547,51 @@ TEST(NoteStoreInMemory, StartsEmptyAndKeepsNothingOnDisk)
     EXPECT_FALSE(again.setting(QStringLiteral("k")).has_value());
     EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/Pindory")));
 }
+
+TEST_F(NoteStoreTest, ARowStoredWithALowerCaseIdIsTheRowEveryWriteNames)
+{
+    // Rows written by another writer (or a tool) may spell the UUID in lower
+    // case; the note stays one row through edits, a restart and its deletion.
+    const Note seeded = makeNote(QStringLiteral("seeded"), 1.0);
+    seed({ seeded });
+    const QString lower = seeded.id.toString(QUuid::WithoutBraces).toLower();
+    raw().exec(QStringLiteral("UPDATE notes SET id = '%1'").arg(lower).toStdString());
+    const QString allIds = QStringLiteral("SELECT id FROM notes ORDER BY id");
+
+    NoteStore& s = open();
+    ASSERT_TRUE(s.note(seeded.id).has_value());
+    clock.advance(1.0);
+    s.updateBody(seeded.id, QStringLiteral("edited"));
+    s.updateTitle(seeded.id, QStringLiteral("edited title"));
+    s.updateFrame(seeded.id, Rect { 40, 50, 300, 380 }, QStringLiteral("0"));
+    EXPECT_EQ(rows(raw(), allIds), QStringList { lower });
+
+    EXPECT_EQ(open().notes().size(), 1);
+    EXPECT_EQ(store->note(seeded.id)->body, QStringLiteral("edited"));
+    EXPECT_EQ(store->note(seeded.id)->title, QStringLiteral("edited title"));
+
+    store->deleteNote(seeded.id);
+    EXPECT_EQ(rows(raw(), allIds), QStringList());
+    EXPECT_TRUE(open().notes().isEmpty());
+    EXPECT_TRUE(logLines.isEmpty()) << logLines.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(NoteStoreTest, ANoteForkedIntoTwoRowsByTheCaseOfItsIdLoadsOnceAndIsDeletedWhole)
+{
+    // What an earlier writer that matched ids by their text left behind: the
+    // lower-case row as it was, and an upper-case copy edited later.
+    const Note note = makeNote(QStringLiteral("old"), 1.0);
+    seed({ note });
+    const QString lower = note.id.toString(QUuid::WithoutBraces).toLower();
+    raw().exec(QStringLiteral("UPDATE notes SET id = '%1'").arg(lower).toStdString());
+    raw().exec("CREATE TEMP TABLE fork AS SELECT * FROM notes;"
+               "UPDATE fork SET id = upper(id), title = 'newer', updated_at = updated_at + 10000;"
+               "INSERT INTO notes SELECT * FROM fork");
+    ASSERT_EQ(rows(raw(), QStringLiteral("SELECT count(*) FROM notes")), QStringList { QStringLiteral("2") });
+
+    NoteStore& s = open();
+    ASSERT_EQ(s.notes().size(), 1);
+    EXPECT_EQ(s.notes().first().title, QStringLiteral("newer"));
+    s.deleteNote(note.id);
+    EXPECT_EQ(rows(raw(), QStringLiteral("SELECT count(*) FROM notes")), QStringList { QStringLiteral("0") });
+}
