@@ -9,6 +9,7 @@
 #include "NoteStore.h"
 #include "WindowLevels.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -207,7 +208,8 @@ bool AllNotesWindowController::handleKey(const QKeyEvent* event)
         if (!withoutModifiers || (event->key() == Qt::Key_Return && (modifiers & Qt::KeypadModifier))) {
             return false;
         }
-        if (m_model->isEditorPresented() || firstResponderIsTextInput()) {
+        // A focused button takes Return itself and is pressed by it.
+        if (m_model->isEditorPresented() || firstResponderIsTextInput() || firstResponderIsButton()) {
             return false;
         }
         if (!selected.isNull()) {
@@ -217,6 +219,11 @@ bool AllNotesWindowController::handleKey(const QKeyEvent* event)
     default:
         return false;
     }
+}
+
+bool AllNotesWindowController::firstResponderIsButton() const
+{
+    return m_window && qobject_cast<const QAbstractButton*>(m_window->focusWidget());
 }
 
 bool AllNotesWindowController::firstResponderIsTextInput() const

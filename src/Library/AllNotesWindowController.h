@@ -65,6 +65,7 @@ private:
     // True when the key was one of the window's commands and is consumed.
     bool handleKey(const QKeyEvent* event);
     bool firstResponderIsTextInput() const;
+    bool firstResponderIsButton() const;
     bool isOwnWidget(QObject* object) const;
     void showAndActivate();
 

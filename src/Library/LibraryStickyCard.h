@@ -70,6 +70,11 @@ public:
     QString displayTitle() const;
     QList<LibraryBodyPreview::Line> previewLines() const;
     QString dateText() const;
+    // The space between the title and the footer that the preview may use,
+    // and the text lines drawn in it (each as tall as the font), in this
+    // widget's coordinates without the hover lift. Only whole lines are drawn.
+    QRectF previewArea() const;
+    QList<QRectF> previewLineRects() const;
 
     // A new context menu with the note commands (the caller owns it).
     QMenu* makeContextMenu(QWidget* parent);
@@ -88,6 +93,14 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // One preview line as laid out: where its text goes and its wrapped lines.
+    struct PreviewRow {
+        LibraryBodyPreview::Line line;
+        QRectF rect;
+        QStringList texts;
+    };
+    QRectF contentRect() const;
+    QList<PreviewRow> previewRows() const;
     void paintCard(QPainter& painter) const;
     void paintContent(QPainter& painter, const QRectF& card) const;
     QTransform liftTransform() const;
