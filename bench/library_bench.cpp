@@ -37,6 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -302,7 +303,14 @@ BENCHMARK(OpenAllNotes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // One notch of the wheel (Qt's default step of three lines) over the open
 // grid, the viewport then painted with its cards; against painting the same
-// viewport once more with nothing moved, the bare cost of a frame.
+// viewport once more with nothing moved, the bare cost of a frame. Counted in
+// processor time of the whole process (the raster engine may use helper
+// threads), so a busy machine does not inflate it.
+double processorMilliseconds()
+{
+    return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
 void WheelStep(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -326,21 +334,21 @@ void WheelStep(benchmark::State& state)
         } else if (bar->value() <= bar->minimum()) {
             direction = -1;
         }
-        auto start = Clocked::now();
+        double start = processorMilliseconds();
         QWheelEvent wheel(pointer, viewport->mapToGlobal(pointer), QPoint(), QPoint(0, 120 * direction), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &wheel);
         Program::readyToPaint();
         viewport->render(&canvas);
-        libraryTotal += millisecondsSince(start);
+        libraryTotal += processorMilliseconds() - start;
 
-        start = Clocked::now();
+        start = processorMilliseconds();
         viewport->render(&canvas);
-        bareTotal += millisecondsSince(start);
+        bareTotal += processorMilliseconds() - start;
     }
     report(state, QStringLiteral("wheel"), libraryTotal, bareTotal);
 }
-BENCHMARK(WheelStep)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(WheelStep)->Arg(10000)->Iterations(120)->Unit(benchmark::kMillisecond);
 
 long residentKiB()
 {

@@ -155,6 +155,7 @@ void LibraryStickyCard::setNote(const Note& note, bool isSelected)
     }
     m_note = note;
     m_selected = isSelected;
+    m_picture = QImage();
     setAccessibleName(displayTitle());
     setAccessibleDescription(m_note.pinned ? QStringLiteral("Pinned") : QString());
     update();
@@ -266,6 +267,34 @@ QString LibraryStickyCard::dateText() const
 void LibraryStickyCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    const double lift = m_lift.value();
+    if (lift != 0 && lift != 1) {
+        // Lifting: drawn afresh each step.
+        paintWhole(painter);
+        return;
+    }
+    // At rest the card is drawn once into a picture that is then only copied,
+    // so scrolling moves pictures instead of laying out text again.
+    const qreal ratio = devicePixelRatioF();
+    const QString date = dateText();
+    if (m_picture.isNull() || m_picture.size() != size() * ratio || m_picture.devicePixelRatio() != ratio
+        || m_pictureLift != lift || m_pictureDate != date) {
+        QImage picture(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        {
+            QPainter offscreen(&picture);
+            paintWhole(offscreen);
+        }
+        m_picture = picture;
+        m_pictureLift = lift;
+        m_pictureDate = date;
+    }
+    painter.drawImage(QPointF(0, 0), m_picture);
+}
+
+void LibraryStickyCard::paintWhole(QPainter& painter) const
+{
     if (m_note.state != NoteState::archived) {
         paintCard(painter);
         return;
@@ -280,8 +309,10 @@ void LibraryStickyCard::paintEvent(QPaintEvent*)
         paintCard(offscreen);
     }
     desaturate(image, archivedSaturation);
+    painter.save();
     painter.setOpacity(archivedOpacity);
     painter.drawImage(QPointF(0, 0), image);
+    painter.restore();
 }
 
 void LibraryStickyCard::paintCard(QPainter& painter) const

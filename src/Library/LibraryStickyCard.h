@@ -5,6 +5,7 @@
 #include "Motion.h"
 #include "Note.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -101,6 +102,8 @@ private:
     };
     QRectF contentRect() const;
     QList<PreviewRow> previewRows() const;
+    // The card as it looks now, the fading of an archived note included.
+    void paintWhole(QPainter& painter) const;
     void paintCard(QPainter& painter) const;
     void paintContent(QPainter& painter, const QRectF& card) const;
     QTransform liftTransform() const;
@@ -116,6 +119,10 @@ private:
     std::unique_ptr<DelayedTask> m_clickTask;
     bool m_pressInside = false;
     QPointer<QMenu> m_menu;
+    // The card drawn at rest (lift 0 or 1), with the date text it shows.
+    QImage m_picture;
+    double m_pictureLift = 0;
+    QString m_pictureDate;
 };
 
 } // namespace pindory
