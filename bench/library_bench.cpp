@@ -336,7 +336,7 @@ void WheelStep(benchmark::State& state)
         }
         double start = processorMilliseconds();
         QWheelEvent wheel(pointer, viewport->mapToGlobal(pointer), QPoint(), QPoint(0, 120 * direction), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &wheel);
         Program::readyToPaint();
         viewport->render(&canvas);
@@ -416,7 +416,7 @@ int main(int argc, char** argv)
         if (key.second == QLatin1String("wheel")) {
             // A 60 Hz screen shows a frame every 16.7 ms.
             std::printf("%-9s %5d notes: library %8.2f ms, bare repaint  %7.2f ms, ratio %5.2f (goal <= 16.7 ms)\n",
-                        qPrintable(key.second), key.first, figure.library, figure.bare, figure.library / figure.bare);
+                qPrintable(key.second), key.first, figure.library, figure.bare, figure.library / figure.bare);
             continue;
         }
         std::printf("%-9s %5d notes: library %8.2f ms, bare contains %7.2f ms, ratio %5.2f (goal <= 1.50)\n",

@@ -9,7 +9,8 @@
 namespace pindory {
 
 LibraryCardAccessible::LibraryCardAccessible(LibraryCardGrid* grid, const QUuid& noteID)
-    : m_grid(grid), m_noteID(noteID)
+    : m_grid(grid)
+    , m_noteID(noteID)
 {
 }
 
@@ -75,7 +76,9 @@ QString LibraryCardAccessible::text(QAccessible::Text kind) const
     }
 }
 
-void LibraryCardAccessible::setText(QAccessible::Text, const QString&) {}
+void LibraryCardAccessible::setText(QAccessible::Text, const QString&)
+{
+}
 
 QRect LibraryCardAccessible::rect() const
 {
@@ -122,7 +125,7 @@ void* LibraryCardAccessible::interface_cast(QAccessible::InterfaceType type)
 
 QStringList LibraryCardAccessible::actionNames() const
 {
-    return {pressAction()};
+    return { pressAction() };
 }
 
 void LibraryCardAccessible::doAction(const QString& actionName)

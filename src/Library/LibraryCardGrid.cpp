@@ -38,7 +38,7 @@ Columns columnsFor(double viewportWidth, const LibraryGridColumns& columns)
 {
     const double inner = std::max(0.0, viewportWidth - 2 * LibraryCardGrid::padding);
     const int count = LibraryCardGrid::columnCount(inner, columns);
-    return {count, std::max(0.0, (inner - columns.spacing * (count - 1)) / count)};
+    return { count, std::max(0.0, (inner - columns.spacing * (count - 1)) / count) };
 }
 
 constexpr double pitch = LibraryStickyCard::cardHeight + LibraryCardGrid::rowSpacing;
@@ -157,7 +157,7 @@ QRect LibraryCardGrid::noteRect(qsizetype index) const
     const double x = padding + column * (columns.width + m_columns.spacing);
     const double y = padding + row * pitch;
     return QRect(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)) - verticalScrollBar()->value(),
-                 static_cast<int>(std::lround(columns.width)), static_cast<int>(LibraryStickyCard::cardHeight));
+        static_cast<int>(std::lround(columns.width)), static_cast<int>(LibraryStickyCard::cardHeight));
 }
 
 void LibraryCardGrid::scrollToNote(qsizetype index)
@@ -198,8 +198,8 @@ void LibraryCardGrid::selectIndex(qsizetype index)
 void LibraryCardGrid::keyPressEvent(QKeyEvent* event)
 {
     const qsizetype count = m_notes.size();
-    const Qt::KeyboardModifiers held =
-        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers held
+        = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const bool plain = held == Qt::NoModifier;
     const bool homeOrEnd = event->key() == Qt::Key_Home || event->key() == Qt::Key_End;
     if (count == 0 || !(plain || (homeOrEnd && held == Qt::ControlModifier))) {
@@ -223,10 +223,10 @@ void LibraryCardGrid::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Down:
         // From the row above a shorter last row, down goes to the last card.
-        target = current < 0                               ? 0
-                 : current + columns <= last               ? current + columns
-                 : current / columns < last / columns ? last
-                                                           : current;
+        target = current < 0                     ? 0
+            : current + columns <= last          ? current + columns
+            : current / columns < last / columns ? last
+                                                 : current;
         break;
     case Qt::Key_PageUp:
         target = current < 0 ? 0 : (current >= page ? current - page : current % columns);

@@ -24,7 +24,10 @@ void LibraryGridAccessible::install()
     QAccessible::installFactory(gridFactory);
 }
 
-LibraryGridAccessible::LibraryGridAccessible(LibraryCardGrid* grid) : QAccessibleWidget(grid, QAccessible::List) {}
+LibraryGridAccessible::LibraryGridAccessible(LibraryCardGrid* grid)
+    : QAccessibleWidget(grid, QAccessible::List)
+{
+}
 
 LibraryGridAccessible::~LibraryGridAccessible()
 {

@@ -65,7 +65,7 @@ QStringList wrappedLines(const QString& text, const QFont& font, double width, i
 
 // Draws lines already laid out, one under the other from `top`.
 void drawRowLines(QPainter& painter, const QStringList& lines, const QFont& font, const QColor& color, double left,
-                  double top, bool struck = false, const QColor& strikeColor = {})
+    double top, bool struck = false, const QColor& strikeColor = {})
 {
     const QFontMetricsF metrics(font);
     painter.setFont(font);
@@ -85,7 +85,7 @@ void drawRowLines(QPainter& painter, const QStringList& lines, const QFont& font
 
 // Draws the text from `top`, at most maxLines lines; returns the height used.
 double drawLines(QPainter& painter, const QString& text, const QFont& font, const QColor& color, double left,
-                 double top, double width, int maxLines)
+    double top, double width, int maxLines)
 {
     const QStringList lines = wrappedLines(text, font, width, maxLines);
     drawRowLines(painter, lines, font, color, left, top);
@@ -386,11 +386,11 @@ QRectF LibraryStickyCard::previewArea() const
     const QRectF content = contentRect();
     const double titleWidth = content.width() - (m_note.pinned ? pinRoom : 0);
     const QFontMetricsF titleMetrics(titleFont());
-    const double titleHeight =
-        static_cast<double>(wrappedLines(displayTitle(), titleFont(), titleWidth, 2).size()) * titleMetrics.lineSpacing();
+    const double titleHeight = static_cast<double>(wrappedLines(displayTitle(), titleFont(), titleWidth, 2).size())
+        * titleMetrics.lineSpacing();
     const QFontMetricsF dateMetrics(dateFont());
-    const double footerHeight =
-        m_note.tags.isEmpty() ? dateMetrics.height() : std::max(chipHeight(), dateMetrics.height());
+    const double footerHeight
+        = m_note.tags.isEmpty() ? dateMetrics.height() : std::max(chipHeight(), dateMetrics.height());
     const double top = content.top() + titleHeight + stackSpacing;
     const double bottom = content.bottom() - footerHeight - stackSpacing;
     return QRectF(content.left(), top, content.width(), std::max(0.0, bottom - top));
@@ -406,15 +406,15 @@ QList<LibraryStickyCard::PreviewRow> LibraryStickyCard::previewRows() const
     for (const LibraryBodyPreview::Line& line : previewLines()) {
         const double room = area.bottom() - y;
         const int fitting = room < metrics.height()
-                                ? 0
-                                : 1 + static_cast<int>(std::floor((room - metrics.height()) / metrics.lineSpacing()));
+            ? 0
+            : 1 + static_cast<int>(std::floor((room - metrics.height()) / metrics.lineSpacing()));
         if (fitting == 0) {
             break;
         }
         const bool check = line.kind == LibraryBodyPreview::Line::Kind::check;
         const double left = check ? area.left() + 20 : area.left();
         const QStringList texts = wrappedLines(line.text, previewFont(), area.right() - left, std::min(2, fitting));
-        rows.append({line, QRectF(left, y, area.right() - left, metrics.lineSpacing() * texts.size()), texts});
+        rows.append({ line, QRectF(left, y, area.right() - left, metrics.lineSpacing() * texts.size()), texts });
         y += std::max(metrics.lineSpacing() * texts.size(), check ? 14.0 : 0.0) + 4;
     }
     return rows;
@@ -426,8 +426,8 @@ QList<QRectF> LibraryStickyCard::previewLineRects() const
     QList<QRectF> rects;
     for (const PreviewRow& row : previewRows()) {
         for (qsizetype i = 0; i < row.texts.size(); ++i) {
-            rects.append(QRectF(row.rect.left(), row.rect.top() + i * metrics.lineSpacing(), row.rect.width(),
-                                metrics.height()));
+            rects.append(QRectF(
+                row.rect.left(), row.rect.top() + i * metrics.lineSpacing(), row.rect.width(), metrics.height()));
         }
     }
     return rects;
@@ -458,9 +458,9 @@ void LibraryStickyCard::paintContent(QPainter& painter, const QRectF& card) cons
     if (!m_note.tags.isEmpty()) {
         const double chipsRight = content.right() - dateWidth - stackSpacing;
         painter.save();
-        painter.setClipRect(QRectF(content.left(), bottom - chipTall - 1, std::max(0.0, chipsRight - content.left()),
-                                   chipTall + 2),
-                            Qt::IntersectClip);
+        painter.setClipRect(
+            QRectF(content.left(), bottom - chipTall - 1, std::max(0.0, chipsRight - content.left()), chipTall + 2),
+            Qt::IntersectClip);
         double x = content.left();
         for (const QString& tag : m_note.tags) {
             if (x >= chipsRight) {
@@ -489,9 +489,9 @@ void LibraryStickyCard::paintContent(QPainter& painter, const QRectF& card) cons
         if (row.line.kind == LibraryBodyPreview::Line::Kind::check) {
             // The box sits 2 below the top, against the first line of the text.
             paintCheckbox(painter, QRectF(place.left() - 20, place.top() + 2 + (metrics.height() - 16) / 2, 12, 12),
-                          row.line.checked, ink, paper);
+                row.line.checked, ink, paper);
             drawRowLines(painter, row.texts, lineFont, LibraryStyle::withOpacity(ink, row.line.checked ? 0.55 : 1),
-                         place.left(), place.top(), row.line.checked, LibraryStyle::withOpacity(ink, 0.45));
+                place.left(), place.top(), row.line.checked, LibraryStyle::withOpacity(ink, 0.45));
         } else {
             drawRowLines(painter, row.texts, lineFont, ink, place.left(), place.top());
         }

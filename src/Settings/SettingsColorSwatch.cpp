@@ -58,7 +58,7 @@ QSize SettingsColorSwatch::sizeHint() const
 {
     const double side = swatchHeight + 2 * (ringRoom + focusRoom);
     if (m_value == DefaultNoteColor::cycle) {
-        return {int(std::ceil(cycleContentWidth() + 2 * capsulePadding + 2 * (ringRoom + focusRoom))), int(side)};
+        return { int(std::ceil(cycleContentWidth() + 2 * capsulePadding + 2 * (ringRoom + focusRoom))), int(side) };
     }
     return {int(side), int(side)};
 }

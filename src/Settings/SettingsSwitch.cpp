@@ -23,7 +23,7 @@ QSize SettingsSwitch::sizeHint() const
 {
     // Room around the track for the focus ring.
     const int room = static_cast<int>(std::ceil(FocusRing::reach));
-    return {switchWidth + 2 * room, switchHeight + 2 * room};
+    return { switchWidth + 2 * room, switchHeight + 2 * room };
 }
 
 bool SettingsSwitch::hitButton(const QPoint& position) const

@@ -180,7 +180,7 @@ TEST_F(AllNotesWindowControllerTest, EscapeFromTheEditorLeavesTheFocusOnTheGridS
     EXPECT_EQ(QApplication::focusWidget(), grid());
     EXPECT_EQ(shown.model().selectedID(), first);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(opener->calls, QStringList{QStringLiteral("openNote ") + first.toString(QUuid::WithoutBraces)});
+    EXPECT_EQ(opener->calls, QStringList { QStringLiteral("openNote ") + first.toString(QUuid::WithoutBraces) });
     EXPECT_EQ(search()->text(), QString());
 }
 

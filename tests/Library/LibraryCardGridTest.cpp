@@ -38,15 +38,15 @@ void catchAccessibilityEvent(QAccessibleEvent* event)
         return;
     }
     QAccessibleInterface* item = event->accessibleInterface();
-    told.push_back({event->type(), event->child(), item ? item->text(QAccessible::Name) : QString(),
-                    item ? item->role() : QAccessible::NoRole, item ? item->state() : QAccessible::State()});
+    told.push_back({ event->type(), event->child(), item ? item->text(QAccessible::Name) : QString(),
+        item ? item->role() : QAccessible::NoRole, item ? item->state() : QAccessible::State() });
 }
 
 class LibraryCardGridTest : public LibraryViewFixture {
 protected:
     LibraryRootView& show()
     {
-        root = std::make_unique<LibraryRootView>(*model, LibraryGridColumns{}, *screens, clock, workspace);
+        root = std::make_unique<LibraryRootView>(*model, LibraryGridColumns {}, *screens, clock, workspace);
         root->resize(1000, 680);
         root->show();
         root->activateWindow();
@@ -95,20 +95,20 @@ TEST_F(LibraryCardGridTest, KeysMoveTheSelectionAClickSetsAndKeepItInView)
         qsizetype index;
     };
     const Step steps[] = {
-        {Qt::Key_Right, {}, 3},
-        {Qt::Key_Left, {}, 2},
-        {Qt::Key_Down, {}, 2 + columns},
-        {Qt::Key_Up, {}, 2},
-        {Qt::Key_Up, {}, 2}, // the first row stays
-        {Qt::Key_End, {}, last},
-        {Qt::Key_Down, {}, last},
-        {Qt::Key_Home, {}, 0},
-        {Qt::Key_Left, {}, 0},
-        {Qt::Key_End, Qt::ControlModifier, last},
-        {Qt::Key_Home, Qt::ControlModifier, 0},
-        {Qt::Key_PageDown, {}, rowsInView * columns},
-        {Qt::Key_PageDown, {}, std::min(last, 2 * rowsInView * columns)},
-        {Qt::Key_PageUp, {}, std::min(last, 2 * rowsInView * columns) - rowsInView * columns},
+        { Qt::Key_Right, {}, 3 },
+        { Qt::Key_Left, {}, 2 },
+        { Qt::Key_Down, {}, 2 + columns },
+        { Qt::Key_Up, {}, 2 },
+        { Qt::Key_Up, {}, 2 }, // the first row stays
+        { Qt::Key_End, {}, last },
+        { Qt::Key_Down, {}, last },
+        { Qt::Key_Home, {}, 0 },
+        { Qt::Key_Left, {}, 0 },
+        { Qt::Key_End, Qt::ControlModifier, last },
+        { Qt::Key_Home, Qt::ControlModifier, 0 },
+        { Qt::Key_PageDown, {}, rowsInView * columns },
+        { Qt::Key_PageDown, {}, std::min(last, 2 * rowsInView * columns) },
+        { Qt::Key_PageUp, {}, std::min(last, 2 * rowsInView * columns) - rowsInView * columns },
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(QTest::toString(QKeySequence(step.key | step.modifiers)));
@@ -158,7 +158,7 @@ TEST_F(LibraryCardGridTest, TheGridIsAListOfEveryListedNoteWhateverCardsItHasBui
         note.pinned = i == 9999;
         note.createdAt = 1'700'000'000.0 + i;
         note.updatedAt = note.createdAt;
-        note.frame = Rect{100, 100, 280, 360};
+        note.frame = Rect { 100, 100, 280, 360 };
         note.displayID = QStringLiteral("0");
         store->reinsert(note);
     }
@@ -174,7 +174,7 @@ TEST_F(LibraryCardGridTest, TheGridIsAListOfEveryListedNoteWhateverCardsItHasBui
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->role(), QAccessible::List);
     EXPECT_EQ(list->childCount(), 10000);
-    for (const int index : {0, 1, 5000, 9999}) {
+    for (const int index : { 0, 1, 5000, 9999 }) {
         QAccessibleInterface* item = list->child(index);
         ASSERT_NE(item, nullptr);
         const Note& note = grid().listed().at(index);
@@ -224,7 +224,8 @@ TEST_F(LibraryCardGridTest, TheGridIsAListOfEveryListedNoteWhateverCardsItHasBui
 TEST_F(LibraryCardGridTest, AFilterColourOrSortChangeStartsAtTheTopWithTheSelectionInView)
 {
     for (int i = 0; i < 60; ++i) {
-        add(QStringLiteral("Note %1").arg(i, 2, 10, QLatin1Char('0')), i % 2 == 0 ? NoteColor::yellow : NoteColor::blue);
+        add(QStringLiteral("Note %1").arg(i, 2, 10, QLatin1Char('0')),
+            i % 2 == 0 ? NoteColor::yellow : NoteColor::blue);
     }
     show();
     QScrollBar* bar = grid().verticalScrollBar();
@@ -233,10 +234,10 @@ TEST_F(LibraryCardGridTest, AFilterColourOrSortChangeStartsAtTheTopWithTheSelect
         std::function<void()> apply;
     };
     const Change changes[] = {
-        {"filter", [&] { model->setFilter(LibraryFilter::active); }},
-        {"colour", [&] { model->toggleColor(NoteColor::blue); }},
-        {"sort", [&] { model->setSortOrder(LibrarySortOrder::created); }},
-        {"colour again", [&] { model->toggleColor(NoteColor::blue); }},
+        { "filter", [&] { model->setFilter(LibraryFilter::active); } },
+        { "colour", [&] { model->toggleColor(NoteColor::blue); } },
+        { "sort", [&] { model->setSortOrder(LibrarySortOrder::created); } },
+        { "colour again", [&] { model->toggleColor(NoteColor::blue); } },
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
@@ -277,14 +278,14 @@ TEST_F(LibraryCardGridTest, TheHoverFollowsTheRestingPointerAsTheWheelScrolls)
     for (int notch = 0; notch < 4; ++notch) {
         // The card under the pointer passes the wheel on to the viewport.
         QWheelEvent wheel(inViewport, grid().viewport()->mapToGlobal(inViewport), QPoint(), QPoint(0, -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(grid().viewport(), &wheel);
     }
     ASSERT_GT(grid().verticalScrollBar()->value(), 210 + 14);
     int hovered = 0;
     for (LibraryStickyCard* card : grid().cards()) {
-        const bool underPointer = card->geometry().contains(inViewport)
-                                  && card->cardRect().contains(card->mapFromParent(inViewport));
+        const bool underPointer
+            = card->geometry().contains(inViewport) && card->cardRect().contains(card->mapFromParent(inViewport));
         EXPECT_EQ(card->isHovered(), underPointer) << card->displayTitle().toStdString();
         hovered += card->isHovered() ? 1 : 0;
         if (card->note().id == liftedNote) {

@@ -1,9 +1,9 @@
+#include "LibraryRootView.h"
 #include "LibraryCardGrid.h"
 #include "LibraryColorDot.h"
 #include "LibraryEditorOverlay.h"
-#include "LibraryRootView.h"
-#include "LibraryStyle.h"
 #include "LibraryStickyCard.h"
+#include "LibraryStyle.h"
 #include "LibraryToolbar.h"
 #include "LibraryTransition.h"
 #include "LibraryUndoToast.h"
@@ -310,7 +310,7 @@ TEST_F(LibraryRootViewTest, TabWalksTheToolbarAndTheGridEachWithAClearRing)
     view.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     LibraryToolbar* bar = view.toolbar();
-    QList<QWidget*> expected{bar->searchField()};
+    QList<QWidget*> expected { bar->searchField() };
     for (const LibraryFilter filter : LibraryFilters::allCases) {
         expected << bar->filterButton(filter);
     }
@@ -369,7 +369,7 @@ TEST_F(LibraryRootViewTest, TabWalksTheToolbarAndTheGridEachWithAClearRing)
     EXPECT_EQ(model->filter(), LibraryFilter::archived);
     bar->newNoteButton()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(bar->newNoteButton(), Qt::Key_Return);
-    EXPECT_EQ(opener->calls, QStringList{QStringLiteral("createAndOpenNote A")});
+    EXPECT_EQ(opener->calls, QStringList { QStringLiteral("createAndOpenNote A") });
 }
 
 TEST_F(LibraryRootViewTest, TheToolbarStaysPutWhateverTheSortLabel)
@@ -404,9 +404,9 @@ TEST_F(LibraryRootViewTest, ClosingTheEditorGivesTheFocusBackToTheGrid)
         std::function<void()> close;
     };
     const Way ways[] = {
-        {"close button", [&] { view.overlay()->closeButton()->click(); }},
-        {"backdrop", [&] { view.overlay()->backdrop()->click(); }},
-        {"model", [&] { model->closeEditor(); }},
+        { "close button", [&] { view.overlay()->closeButton()->click(); } },
+        { "backdrop", [&] { view.overlay()->backdrop()->click(); } },
+        { "model", [&] { model->closeEditor(); } },
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.what);

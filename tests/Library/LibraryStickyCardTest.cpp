@@ -1,5 +1,5 @@
-#include "LibraryCardGrid.h"
 #include "LibraryStickyCard.h"
+#include "LibraryCardGrid.h"
 #include "LibraryStyle.h"
 #include "LibraryViewFixture.h"
 #include "Screenshots.h"
@@ -215,7 +215,8 @@ namespace {
 
 TEST_F(LibraryStickyCardTest, ThePreviewDrawsOnlyWholeLines)
 {
-    const QString longLine = QStringLiteral("a line of words that wraps over more than one line on a card of this width");
+    const QString longLine
+        = QStringLiteral("a line of words that wraps over more than one line on a card of this width");
     struct Case {
         const char* what;
         QString title;
@@ -223,11 +224,11 @@ TEST_F(LibraryStickyCardTest, ThePreviewDrawsOnlyWholeLines)
         QStringList tags;
     };
     const Case cases[] = {
-        {"five long lines", QStringLiteral("Title"), QStringList(5, longLine).join(QLatin1Char('\n')), {}},
-        {"two-line title and tags", QStringLiteral("A title long enough to take two lines on the card"),
-         QStringList(5, longLine).join(QLatin1Char('\n')), {QStringLiteral("work")}},
-        {"checklist", QStringLiteral("List"), QStringList(5, QStringLiteral("- [x] ") + longLine).join(QLatin1Char('\n')),
-         {}},
+        { "five long lines", QStringLiteral("Title"), QStringList(5, longLine).join(QLatin1Char('\n')), {} },
+        { "two-line title and tags", QStringLiteral("A title long enough to take two lines on the card"),
+            QStringList(5, longLine).join(QLatin1Char('\n')), { QStringLiteral("work") } },
+        { "checklist", QStringLiteral("List"),
+            QStringList(5, QStringLiteral("- [x] ") + longLine).join(QLatin1Char('\n')), {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -240,8 +241,8 @@ TEST_F(LibraryStickyCardTest, ThePreviewDrawsOnlyWholeLines)
             EXPECT_LE(line.bottom(), area.bottom() + 0.01) << "a line cut by the footer";
         }
         // The preview is full: one more line would not fit.
-        EXPECT_GT(lines.last().bottom() + 4 + QFontMetricsF(LibraryStyle::font(13.5, QFont::Normal)).height(),
-                  area.bottom());
+        EXPECT_GT(
+            lines.last().bottom() + 4 + QFontMetricsF(LibraryStyle::font(13.5, QFont::Normal)).height(), area.bottom());
 
         // Nothing is drawn between the last whole line and the footer.
         const QImage picture = card.grab().toImage();

@@ -223,8 +223,8 @@ TEST_F(DeckSettingsPaneTest, FocusedSwitchesPickersAndSwatchesWearAClearRing)
     pane->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(pane.get()));
     settings->setDefaultColor(DefaultNoteColor::blue);
-    QWidget* controls[] = {pane->keepOpenToggle()->toggle(), pane->edgePicker(), pane->swatch(DefaultNoteColor::blue),
-                           pane->swatch(DefaultNoteColor::pink), pane->swatch(DefaultNoteColor::cycle)};
+    QWidget* controls[] = { pane->keepOpenToggle()->toggle(), pane->edgePicker(), pane->swatch(DefaultNoteColor::blue),
+        pane->swatch(DefaultNoteColor::pink), pane->swatch(DefaultNoteColor::cycle) };
     const QColor accent = SettingsStyle::accent();
     // A point one pixel in from the control's top edge, half way along: on
     // the ring (around a switch or a swatch, clear of a chosen swatch's own
@@ -235,15 +235,16 @@ TEST_F(DeckSettingsPaneTest, FocusedSwitchesPickersAndSwatchesWearAClearRing)
     };
     auto near = [&](const QColor& colour) {
         return std::abs(colour.red() - accent.red()) + std::abs(colour.green() - accent.green())
-                   + std::abs(colour.blue() - accent.blue())
-               < 40;
+            + std::abs(colour.blue() - accent.blue())
+            < 40;
     };
     for (QWidget* control : controls) {
         SCOPED_TRACE(control->metaObject()->className());
         EXPECT_FALSE(near(ringColour(control))) << "no ring without the focus";
         control->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(control->hasFocus());
-        EXPECT_TRUE(near(ringColour(control))) << "a ring in the accent colour: " << ringColour(control).name().toStdString();
+        EXPECT_TRUE(near(ringColour(control)))
+            << "a ring in the accent colour: " << ringColour(control).name().toStdString();
         control->clearFocus();
     }
 }
