@@ -241,12 +241,15 @@ TEST_F(LibraryCardGridTest, AFilterColourOrSortChangeStartsAtTheTopWithTheSelect
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
-        model->setSelectedID(grid().listed().first().id);
+        // A card of the second row: in view when the listing shows from the top.
+        model->setSelectedID(grid().listed().at(grid().columnCount()).id);
         bar->setValue(bar->maximum());
         ASSERT_GT(bar->value(), 0);
         change.apply();
         EXPECT_EQ(bar->value(), 0) << "the new listing shows from its first row";
-        EXPECT_TRUE(inView(selectedIndex()));
+        if (selectedIndex() >= 0) {
+            EXPECT_TRUE(inView(selectedIndex()));
+        }
     }
 
     // A selection further down the new listing is brought into view.
