@@ -229,20 +229,23 @@ TEST_F(LibraryCardGridTest, AFilterColourOrSortChangeStartsAtTheTopWithTheSelect
     }
     show();
     QScrollBar* bar = grid().verticalScrollBar();
+    const qsizetype secondRow = grid().columnCount();
+    // Each change with the place of the selected card before it; each such
+    // card stands in the first screenful of the new listing.
     struct Change {
         const char* what;
+        qsizetype selected;
         std::function<void()> apply;
     };
     const Change changes[] = {
-        { "filter", [&] { model->setFilter(LibraryFilter::active); } },
-        { "colour", [&] { model->toggleColor(NoteColor::blue); } },
-        { "sort", [&] { model->setSortOrder(LibrarySortOrder::created); } },
-        { "colour again", [&] { model->toggleColor(NoteColor::blue); } },
+        { "filter", secondRow, [&] { model->setFilter(LibraryFilter::active); } },
+        { "colour", secondRow, [&] { model->toggleColor(NoteColor::blue); } },
+        { "sort", secondRow, [&] { model->setSortOrder(LibrarySortOrder::created); } },
+        { "colour again", 0, [&] { model->toggleColor(NoteColor::blue); } },
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
-        // A card of the second row: in view when the listing shows from the top.
-        model->setSelectedID(grid().listed().at(grid().columnCount()).id);
+        model->setSelectedID(grid().listed().at(change.selected).id);
         bar->setValue(bar->maximum());
         ASSERT_GT(bar->value(), 0);
         change.apply();
