@@ -1,8 +1,9 @@
 // The All Notes window against a bare case-insensitive QString::contains loop
 // over the same notes: one keystroke in the search (query change to the grid
 // ready to paint), clearing the search, and opening the window on the full
-// list; and the memory the open window adds to the idle program. Runs on Qt's
-// offscreen platform.
+// list; and the memory the open window adds to the idle program. Also one
+// wheel step over the grid against repainting the same viewport once without
+// the grid's bookkeeping. Runs on Qt's offscreen platform.
 
 #include "AllNotesWindowController.h"
 #include "AppSettings.h"
@@ -22,8 +23,11 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include <SQLiteCpp/Transaction.h>
 
@@ -33,6 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -296,6 +301,55 @@ void OpenAllNotes(benchmark::State& state)
 }
 BENCHMARK(OpenAllNotes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// One notch of the wheel (Qt's default step of three lines) over the open
+// grid, the viewport then painted with its cards; against painting the same
+// viewport once more with nothing moved, the bare cost of a frame. Counted in
+// processor time of the whole process (the raster engine may use helper
+// threads), so a busy machine does not inflate it.
+double processorMilliseconds()
+{
+    return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+void WheelStep(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Program& app = program(count);
+    auto controller = app.openLibrary();
+    LibraryCardGrid* grid = controller->rootView()->grid();
+    QWidget* viewport = grid->viewport();
+    QScrollBar* bar = grid->verticalScrollBar();
+    const qreal ratio = viewport->devicePixelRatioF();
+    QImage canvas(viewport->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(ratio);
+    const QPointF pointer(viewport->width() / 2.0, viewport->height() / 2.0);
+    viewport->render(&canvas);
+    double libraryTotal = 0;
+    double bareTotal = 0;
+    int direction = -1;
+    for (auto _ : state) {
+        // Down the list, and back up from its end.
+        if (bar->value() >= bar->maximum()) {
+            direction = 1;
+        } else if (bar->value() <= bar->minimum()) {
+            direction = -1;
+        }
+        double start = processorMilliseconds();
+        QWheelEvent wheel(pointer, viewport->mapToGlobal(pointer), QPoint(), QPoint(0, 120 * direction), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        Program::readyToPaint();
+        viewport->render(&canvas);
+        libraryTotal += processorMilliseconds() - start;
+
+        start = processorMilliseconds();
+        viewport->render(&canvas);
+        bareTotal += processorMilliseconds() - start;
+    }
+    report(state, QStringLiteral("wheel"), libraryTotal, bareTotal);
+}
+BENCHMARK(WheelStep)->Arg(10000)->Iterations(120)->Unit(benchmark::kMillisecond);
+
 long residentKiB()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -359,6 +413,12 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const auto& [key, figure] : figures) {
+        if (key.second == QLatin1String("wheel")) {
+            // A 60 Hz screen shows a frame every 16.7 ms.
+            std::printf("%-9s %5d notes: library %8.2f ms, bare repaint  %7.2f ms, ratio %5.2f (goal <= 16.7 ms)\n",
+                qPrintable(key.second), key.first, figure.library, figure.bare, figure.library / figure.bare);
+            continue;
+        }
         std::printf("%-9s %5d notes: library %8.2f ms, bare contains %7.2f ms, ratio %5.2f (goal <= 1.50)\n",
                     qPrintable(key.second), key.first, figure.library, figure.bare, figure.library / figure.bare);
     }

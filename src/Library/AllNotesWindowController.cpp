@@ -9,6 +9,7 @@
 #include "NoteStore.h"
 #include "WindowLevels.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -211,7 +212,8 @@ bool AllNotesWindowController::handleKey(const QKeyEvent* event)
         if (!withoutModifiers || (event->key() == Qt::Key_Return && (modifiers & Qt::KeypadModifier))) {
             return false;
         }
-        if (m_model->isEditorPresented() || firstResponderIsTextInput()) {
+        // A focused button takes Return itself and is pressed by it.
+        if (m_model->isEditorPresented() || firstResponderIsTextInput() || firstResponderIsButton()) {
             return false;
         }
         if (!selected.isNull()) {
@@ -227,6 +229,11 @@ bool AllNotesWindowController::isListed(const QUuid& id) const
 {
     const QList<Note> listed = m_model->filteredNotes();
     return std::any_of(listed.cbegin(), listed.cend(), [&id](const Note& note) { return note.id == id; });
+}
+
+bool AllNotesWindowController::firstResponderIsButton() const
+{
+    return m_window && qobject_cast<const QAbstractButton*>(m_window->focusWidget());
 }
 
 bool AllNotesWindowController::firstResponderIsTextInput() const

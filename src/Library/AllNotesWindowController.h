@@ -68,6 +68,7 @@ private:
     bool firstResponderIsTextInput() const;
     // Whether the current filters and search list the note.
     bool isListed(const QUuid& id) const;
+    bool firstResponderIsButton() const;
     bool isOwnWidget(QObject* object) const;
     void showAndActivate();
 

@@ -1,9 +1,15 @@
 #include "LibraryCardGrid.h"
 
-#include "LibraryModel.h"
 #include "DropShadow.h"
+#include "FocusRing.h"
+#include "LibraryChrome.h"
+#include "LibraryGridAccessible.h"
+#include "LibraryModel.h"
+#include "LibraryPaperFill.h"
 #include "LibraryStickyCard.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -21,6 +27,21 @@ int cardReach()
 {
     return LibraryStickyCard::margin + DropShadow::margin(18) + 10;
 }
+
+// Where the columns lie at a viewport width.
+struct Columns {
+    int count = 1;
+    double width = 0;
+};
+
+Columns columnsFor(double viewportWidth, const LibraryGridColumns& columns)
+{
+    const double inner = std::max(0.0, viewportWidth - 2 * LibraryCardGrid::padding);
+    const int count = LibraryCardGrid::columnCount(inner, columns);
+    return { count, std::max(0.0, (inner - columns.spacing * (count - 1)) / count) };
+}
+
+constexpr double pitch = LibraryStickyCard::cardHeight + LibraryCardGrid::rowSpacing;
 
 } // namespace
 
@@ -42,8 +63,16 @@ LibraryCardGrid::LibraryCardGrid(LibraryModel& model, LibraryGridColumns columns
         "QScrollBar::handle:vertical:hover { background: rgba(232, 230, 221, 0.36); }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    // One focus stop; the viewport and the cards pass clicks' focus to it.
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    LibraryGridAccessible::install();
     connect(&m_model, &LibraryModel::filteredNotesChanged, this, &LibraryCardGrid::refresh);
-    connect(&m_model, &LibraryModel::selectedIDChanged, this, &LibraryCardGrid::refresh);
+    connect(&m_model, &LibraryModel::selectedIDChanged, this, &LibraryCardGrid::refreshSelection);
+    // A new filter, colour choice or order starts at the top of its listing.
+    connect(&m_model, &LibraryModel::filterChanged, this, &LibraryCardGrid::scrollToTopKeepingSelection);
+    connect(&m_model, &LibraryModel::colorFilterChanged, this, &LibraryCardGrid::scrollToTopKeepingSelection);
+    connect(&m_model, &LibraryModel::sortOrderChanged, this, &LibraryCardGrid::scrollToTopKeepingSelection);
     refresh();
 }
 
@@ -74,9 +103,228 @@ void LibraryCardGrid::setReduceMotion(bool reduceMotion)
 void LibraryCardGrid::refresh()
 {
     m_notes = m_model.filteredNotes();
+    m_positions.clear();
     m_selected = m_model.selectedID();
     updateScrollRange();
     placeCards();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&reordered);
+    }
+}
+
+void LibraryCardGrid::refreshSelection()
+{
+    m_selected = m_model.selectedID();
+    placeCards();
+    announceSelection();
+}
+
+qsizetype LibraryCardGrid::indexOf(const QUuid& id) const
+{
+    if (id.isNull()) {
+        return -1;
+    }
+    if (m_positions.isEmpty() && !m_notes.isEmpty()) {
+        m_positions.reserve(m_notes.size());
+        for (qsizetype i = 0; i < m_notes.size(); ++i) {
+            m_positions.insert(m_notes.at(i).id, i);
+        }
+    }
+    return m_positions.value(id, -1);
+}
+
+void LibraryCardGrid::activate(const QUuid& id)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0) {
+        return;
+    }
+    selectIndex(index);
+    m_model.setEditorPresented(true);
+}
+
+int LibraryCardGrid::columnCount() const
+{
+    return columnsFor(viewport()->width(), m_columns).count;
+}
+
+QRect LibraryCardGrid::noteRect(qsizetype index) const
+{
+    const Columns columns = columnsFor(viewport()->width(), m_columns);
+    const int row = static_cast<int>(index / columns.count);
+    const int column = static_cast<int>(index % columns.count);
+    const double x = padding + column * (columns.width + m_columns.spacing);
+    const double y = padding + row * pitch;
+    return QRect(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)) - verticalScrollBar()->value(),
+        static_cast<int>(std::lround(columns.width)), static_cast<int>(LibraryStickyCard::cardHeight));
+}
+
+void LibraryCardGrid::scrollToNote(qsizetype index)
+{
+    if (index < 0 || index >= m_notes.size()) {
+        return;
+    }
+    const QRect card = noteRect(index);
+    const int margin = static_cast<int>(padding);
+    QScrollBar* bar = verticalScrollBar();
+    if (card.bottom() + 1 > viewport()->height() - margin) {
+        bar->setValue(bar->value() + card.bottom() + 1 - (viewport()->height() - margin));
+    }
+    // The top wins when the card is taller than the view.
+    const QRect moved = noteRect(index);
+    if (moved.top() < margin) {
+        bar->setValue(bar->value() + moved.top() - margin);
+    }
+}
+
+void LibraryCardGrid::scrollToTopKeepingSelection()
+{
+    // The listing may not have been re-read yet when the choice is told.
+    refresh();
+    verticalScrollBar()->setValue(0);
+    scrollToNote(indexOf(m_selected));
+}
+
+void LibraryCardGrid::selectIndex(qsizetype index)
+{
+    const QUuid id = m_notes.at(index).id;
+    if (id != m_selected) {
+        m_model.setSelectedID(id);
+    }
+    scrollToNote(index);
+}
+
+void LibraryCardGrid::keyPressEvent(QKeyEvent* event)
+{
+    const qsizetype count = m_notes.size();
+    const Qt::KeyboardModifiers held
+        = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool plain = held == Qt::NoModifier;
+    const bool homeOrEnd = event->key() == Qt::Key_Home || event->key() == Qt::Key_End;
+    if (count == 0 || !(plain || (homeOrEnd && held == Qt::ControlModifier))) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const qsizetype current = indexOf(m_selected);
+    const qsizetype columns = columnCount();
+    const qsizetype page = columns * std::max(1, static_cast<int>(viewport()->height() / pitch));
+    const qsizetype last = count - 1;
+    qsizetype target = -1;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        target = current < 0 ? 0 : std::max<qsizetype>(0, current - 1);
+        break;
+    case Qt::Key_Right:
+        target = current < 0 ? 0 : std::min(last, current + 1);
+        break;
+    case Qt::Key_Up:
+        target = current < 0 ? 0 : (current >= columns ? current - columns : current);
+        break;
+    case Qt::Key_Down:
+        // From the row above a shorter last row, down goes to the last card.
+        target = current < 0                     ? 0
+            : current + columns <= last          ? current + columns
+            : current / columns < last / columns ? last
+                                                 : current;
+        break;
+    case Qt::Key_PageUp:
+        target = current < 0 ? 0 : (current >= page ? current - page : current % columns);
+        break;
+    case Qt::Key_PageDown:
+        target = current < 0 ? 0 : std::min(last, current + page);
+        break;
+    case Qt::Key_Home:
+        target = 0;
+        break;
+    case Qt::Key_End:
+        target = last;
+        break;
+    case Qt::Key_Space:
+        // As a click on the selected card: the editor opens on it.
+        activate(m_notes.at(current < 0 ? 0 : current).id);
+        event->accept();
+        return;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    selectIndex(target);
+    event->accept();
+}
+
+void LibraryCardGrid::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+    announceSelection();
+}
+
+void LibraryCardGrid::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void LibraryCardGrid::announceSelection()
+{
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    const qsizetype index = indexOf(m_selected);
+    if (index < 0) {
+        return;
+    }
+    QAccessibleEvent selection(this, QAccessible::Selection);
+    selection.setChild(static_cast<int>(index));
+    QAccessible::updateAccessibility(&selection);
+    if (hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(static_cast<int>(index));
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+bool LibraryCardGrid::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        m_pointer = static_cast<QMouseEvent*>(event)->position();
+        break;
+    case QEvent::Wheel:
+        // The wheel turns where the pointer rests: what comes under it lifts.
+        m_pointer = static_cast<QWheelEvent*>(event)->position();
+        break;
+    case QEvent::Leave:
+        m_pointer.reset();
+        break;
+    default:
+        break;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+bool LibraryCardGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    // The pointer moving over a card, in viewport coordinates.
+    if (event->type() == QEvent::MouseMove && watched->isWidgetType()) {
+        auto* card = static_cast<QWidget*>(watched);
+        if (card->parentWidget() == viewport()) {
+            m_pointer = card->mapToParent(static_cast<QMouseEvent*>(event)->position());
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void LibraryCardGrid::updateHover()
+{
+    if (!m_pointer) {
+        return;
+    }
+    for (LibraryStickyCard* card : std::as_const(m_order)) {
+        const QPointF inside = *m_pointer - QPointF(card->pos());
+        card->setHovered(LibraryPaperFill::shape(card->cardRect()).contains(inside));
+    }
 }
 
 void LibraryCardGrid::resizeEvent(QResizeEvent*)
@@ -89,12 +337,13 @@ void LibraryCardGrid::resizeEvent(QResizeEvent*)
 void LibraryCardGrid::scrollContentsBy(int, int)
 {
     placeCards();
+    // Cards move under a resting pointer: the hover follows it.
+    updateHover();
 }
 
 void LibraryCardGrid::updateScrollRange()
 {
-    const double inner = std::max(0.0, viewport()->width() - 2 * padding);
-    const int columns = columnCount(inner, m_columns);
+    const int columns = columnCount();
     const int rows = static_cast<int>((m_notes.size() + columns - 1) / columns);
     const int height = static_cast<int>(std::ceil(contentHeight(rows)));
     QScrollBar* bar = verticalScrollBar();
@@ -110,16 +359,13 @@ LibraryStickyCard* LibraryCardGrid::takeSpareCard()
     auto* card = new LibraryStickyCard(m_model, Note{}, false, m_clock, viewport());
     card->setReduceMotion(m_reduceMotion);
     connect(card, &LibraryStickyCard::lookChanged, viewport(), qOverload<>(&QWidget::update));
+    card->installEventFilter(this);
     return card;
 }
 
 void LibraryCardGrid::placeCards()
 {
-    const double width = viewport()->width();
-    const double inner = std::max(0.0, width - 2 * padding);
-    const int columns = columnCount(inner, m_columns);
-    const double columnWidth = std::max(0.0, (inner - m_columns.spacing * (columns - 1)) / columns);
-    const double pitch = LibraryStickyCard::cardHeight + rowSpacing;
+    const int columns = columnCount();
     const int offset = verticalScrollBar()->value();
     const int reach = cardReach();
 
@@ -156,14 +402,7 @@ void LibraryCardGrid::placeCards()
             m_bound.insert(note.id, card);
         }
         card->setNote(note, !m_selected.isNull() && note.id == m_selected);
-        const int row = static_cast<int>(i / columns);
-        const int column = static_cast<int>(i % columns);
-        const double x = padding + column * (columnWidth + m_columns.spacing);
-        const double y = padding + row * pitch;
-        card->setGeometry(static_cast<int>(std::lround(x)) - margin,
-                          static_cast<int>(std::lround(y)) - offset - margin,
-                          static_cast<int>(std::lround(columnWidth)) + 2 * margin,
-                          static_cast<int>(LibraryStickyCard::cardHeight) + 2 * margin);
+        card->setGeometry(noteRect(i).adjusted(-margin, -margin, margin, margin));
         card->show();
         m_order.append(card);
     }
@@ -183,6 +422,13 @@ void LibraryCardGrid::paintEvent(QPaintEvent* event)
         painter.translate(card->pos());
         card->paintShadow(painter);
         painter.restore();
+    }
+    // The focus ring around the selected card while the grid has the focus.
+    if (hasFocus()) {
+        if (const LibraryStickyCard* card = m_bound.value(m_selected)) {
+            const QRectF shape = card->currentShape().boundingRect().translated(card->pos());
+            FocusRing::paintAround(painter, shape, LibraryStickyCard::cornerRadius, LibraryChrome::ink());
+        }
     }
 }
 

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QUuid>
 
+#include <optional>
+
 namespace pindory {
 
 class LibraryModel;
@@ -28,6 +30,15 @@ struct LibraryGridColumns {
 // area) have a card widget. A note keeps its card while it stays in view;
 // cards of notes that scroll away are reused for the notes that come into
 // view, so the grid holds about one screenful of cards at any list length.
+//
+// The grid is one keyboard focus stop. Inside it the arrow keys move the
+// model's selection card by card (up and down by a row), Home and End (also
+// with Ctrl) go to the first and the last listed note, Page Up and Page Down
+// by a screenful, and Space opens the editor on the selection as a click
+// does; the selected card is kept in view. While the grid has the focus the
+// selected card wears the focus ring. For assistive technology the grid is a
+// list of every listed note, each a button named with its display title,
+// whether or not it has a card widget at the moment.
 class LibraryCardGrid : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -54,12 +65,42 @@ public:
     // Re-reads the listed notes and the selection.
     void refresh();
 
+    // The listed notes, as the grid shows them.
+    const QList<Note>& listed() const { return m_notes; }
+    // The position of a note in the listing, else -1.
+    qsizetype indexOf(const QUuid& id) const;
+    // The model's selection as the grid shows it.
+    const QUuid& selectedID() const { return m_selected; }
+    // As a click on the note's card: selects it and opens the editor on it.
+    void activate(const QUuid& id);
+    // Where the card of the listed note at `index` lies (without its shadow
+    // and lift), in viewport coordinates, whether or not it is in view.
+    QRect noteRect(qsizetype index) const;
+    // The number of columns at the present width.
+    int columnCount() const;
+    // Scrolls the least that brings the listed note at `index` wholly into view.
+    void scrollToNote(qsizetype index);
+    // Shows the listing from its first row, then the selected card in view.
+    void scrollToTopKeepingSelection();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void refreshSelection();
+    // Selects the listed note at `index` and brings it into view.
+    void selectIndex(qsizetype index);
+    // Every card in view lifts when the last known pointer position is over it.
+    void updateHover();
+    // Tells assistive technology which card is selected (and focused).
+    void announceSelection();
     void updateScrollRange();
     // Gives every note in view a card at its place; hides the others.
     void placeCards();
@@ -70,12 +111,16 @@ private:
     Clock& m_clock;
     bool m_reduceMotion = false;
     QList<Note> m_notes;
+    // The position of each listed note, built when first asked for.
+    mutable QHash<QUuid, qsizetype> m_positions;
     QUuid m_selected;
     // Cards in view by note id, and in list order.
     QHash<QUuid, LibraryStickyCard*> m_bound;
     QList<LibraryStickyCard*> m_order;
     // Hidden cards, ready to show another note.
     QList<LibraryStickyCard*> m_spare;
+    // Where the pointer was last seen over the grid, in viewport coordinates.
+    std::optional<QPointF> m_pointer;
 };
 
 } // namespace pindory

@@ -1,5 +1,8 @@
 #include "LibraryGhostButton.h"
 
+#include "FocusRing.h"
+#include "LibraryChrome.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -46,6 +49,10 @@ void LibraryGhostButton::paintEvent(QPaintEvent*)
     painter.setFont(m_look.font);
     painter.setPen(m_look.text);
     painter.drawText(rect(), Qt::AlignCenter, text());
+    if (hasFocus()) {
+        painter.setOpacity(1);
+        FocusRing::paintInside(painter, QRectF(rect()), m_look.cornerRadius, LibraryChrome::ink());
+    }
 }
 
 } // namespace pindory

@@ -144,8 +144,15 @@ void LibraryRootView::refreshOverlay()
         m_overlay->raise();
         LibraryTransition::insert(m_overlay, m_reduceMotion);
     } else {
+        // The editor held the focus: it goes back to the grid and its
+        // selection, not on to the next control in the chain.
+        const QWidget* focus = window()->focusWidget();
+        const bool focusInEditor = !focus || m_overlay->isAncestorOf(focus);
         LibraryTransition::remove(m_overlay, m_reduceMotion);
         m_overlay->hide();
+        if (focusInEditor && m_grid->isVisibleTo(this)) {
+            m_grid->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 

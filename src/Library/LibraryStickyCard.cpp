@@ -63,12 +63,11 @@ QStringList wrappedLines(const QString& text, const QFont& font, double width, i
     return lines;
 }
 
-// Draws the text from `top`, at most maxLines lines; returns the height used.
-double drawLines(QPainter& painter, const QString& text, const QFont& font, const QColor& color, double left,
-                 double top, double width, int maxLines, bool struck = false, const QColor& strikeColor = {})
+// Draws lines already laid out, one under the other from `top`.
+void drawRowLines(QPainter& painter, const QStringList& lines, const QFont& font, const QColor& color, double left,
+    double top, bool struck = false, const QColor& strikeColor = {})
 {
     const QFontMetricsF metrics(font);
-    const QStringList lines = wrappedLines(text, font, width, maxLines);
     painter.setFont(font);
     double y = top;
     for (const QString& line : lines) {
@@ -82,7 +81,15 @@ double drawLines(QPainter& painter, const QString& text, const QFont& font, cons
         }
         y += metrics.lineSpacing();
     }
-    return y - top;
+}
+
+// Draws the text from `top`, at most maxLines lines; returns the height used.
+double drawLines(QPainter& painter, const QString& text, const QFont& font, const QColor& color, double left,
+    double top, double width, int maxLines)
+{
+    const QStringList lines = wrappedLines(text, font, width, maxLines);
+    drawRowLines(painter, lines, font, color, left, top);
+    return static_cast<double>(lines.size()) * QFontMetricsF(font).lineSpacing();
 }
 
 void paintCheckbox(QPainter& painter, const QRectF& box, bool checked, const QColor& ink, const QColor& paper)
@@ -148,6 +155,7 @@ void LibraryStickyCard::setNote(const Note& note, bool isSelected)
     }
     m_note = note;
     m_selected = isSelected;
+    m_picture = QImage();
     setAccessibleName(displayTitle());
     setAccessibleDescription(m_note.pinned ? QStringLiteral("Pinned") : QString());
     update();
@@ -259,6 +267,34 @@ QString LibraryStickyCard::dateText() const
 void LibraryStickyCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    const double lift = m_lift.value();
+    if (lift != 0 && lift != 1) {
+        // Lifting: drawn afresh each step.
+        paintWhole(painter);
+        return;
+    }
+    // At rest the card is drawn once into a picture that is then only copied,
+    // so scrolling moves pictures instead of laying out text again.
+    const qreal ratio = devicePixelRatioF();
+    const QString date = dateText();
+    if (m_picture.isNull() || m_picture.size() != size() * ratio || m_picture.devicePixelRatio() != ratio
+        || m_pictureLift != lift || m_pictureDate != date) {
+        QImage picture(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        {
+            QPainter offscreen(&picture);
+            paintWhole(offscreen);
+        }
+        m_picture = picture;
+        m_pictureLift = lift;
+        m_pictureDate = date;
+    }
+    painter.drawImage(QPointF(0, 0), m_picture);
+}
+
+void LibraryStickyCard::paintWhole(QPainter& painter) const
+{
     if (m_note.state != NoteState::archived) {
         paintCard(painter);
         return;
@@ -273,8 +309,10 @@ void LibraryStickyCard::paintEvent(QPaintEvent*)
         paintCard(offscreen);
     }
     desaturate(image, archivedSaturation);
+    painter.save();
     painter.setOpacity(archivedOpacity);
     painter.drawImage(QPointF(0, 0), image);
+    painter.restore();
 }
 
 void LibraryStickyCard::paintCard(QPainter& painter) const
@@ -303,6 +341,98 @@ void LibraryStickyCard::paintCard(QPainter& painter) const
     painter.restore();
 }
 
+namespace {
+
+QFont titleFont()
+{
+    return LibraryStyle::font(16, QFont::Medium);
+}
+
+QFont previewFont()
+{
+    return LibraryStyle::font(13.5, QFont::Normal);
+}
+
+QFont dateFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(11);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+QFont chipFont()
+{
+    QFont font = LibraryStyle::font(9.5, QFont::DemiBold);
+    font.setPixelSize(10);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
+    return font;
+}
+
+double chipHeight()
+{
+    return QFontMetricsF(chipFont()).height() + 8;
+}
+
+} // namespace
+
+QRectF LibraryStickyCard::contentRect() const
+{
+    return cardRect().adjusted(padLeft, padTop, -padRight, -padBottom);
+}
+
+QRectF LibraryStickyCard::previewArea() const
+{
+    const QRectF content = contentRect();
+    const double titleWidth = content.width() - (m_note.pinned ? pinRoom : 0);
+    const QFontMetricsF titleMetrics(titleFont());
+    const double titleHeight = static_cast<double>(wrappedLines(displayTitle(), titleFont(), titleWidth, 2).size())
+        * titleMetrics.lineSpacing();
+    const QFontMetricsF dateMetrics(dateFont());
+    const double footerHeight
+        = m_note.tags.isEmpty() ? dateMetrics.height() : std::max(chipHeight(), dateMetrics.height());
+    const double top = content.top() + titleHeight + stackSpacing;
+    const double bottom = content.bottom() - footerHeight - stackSpacing;
+    return QRectF(content.left(), top, content.width(), std::max(0.0, bottom - top));
+}
+
+QList<LibraryStickyCard::PreviewRow> LibraryStickyCard::previewRows() const
+{
+    // Only whole lines: a line is drawn when all of it fits above the footer.
+    const QRectF area = previewArea();
+    const QFontMetricsF metrics(previewFont());
+    QList<PreviewRow> rows;
+    double y = area.top();
+    for (const LibraryBodyPreview::Line& line : previewLines()) {
+        const double room = area.bottom() - y;
+        const int fitting = room < metrics.height()
+            ? 0
+            : 1 + static_cast<int>(std::floor((room - metrics.height()) / metrics.lineSpacing()));
+        if (fitting == 0) {
+            break;
+        }
+        const bool check = line.kind == LibraryBodyPreview::Line::Kind::check;
+        const double left = check ? area.left() + 20 : area.left();
+        const QStringList texts = wrappedLines(line.text, previewFont(), area.right() - left, std::min(2, fitting));
+        rows.append({ line, QRectF(left, y, area.right() - left, metrics.lineSpacing() * texts.size()), texts });
+        y += std::max(metrics.lineSpacing() * texts.size(), check ? 14.0 : 0.0) + 4;
+    }
+    return rows;
+}
+
+QList<QRectF> LibraryStickyCard::previewLineRects() const
+{
+    const QFontMetricsF metrics(previewFont());
+    QList<QRectF> rects;
+    for (const PreviewRow& row : previewRows()) {
+        for (qsizetype i = 0; i < row.texts.size(); ++i) {
+            rects.append(QRectF(
+                row.rect.left(), row.rect.top() + i * metrics.lineSpacing(), row.rect.width(), metrics.height()));
+        }
+    }
+    return rects;
+}
+
 void LibraryStickyCard::paintContent(QPainter& painter, const QRectF& card) const
 {
     const QColor ink = NoteColors::ink(m_note.color);
@@ -310,34 +440,27 @@ void LibraryStickyCard::paintContent(QPainter& painter, const QRectF& card) cons
     const QRectF content = card.adjusted(padLeft, padTop, -padRight, -padBottom);
 
     // Title.
-    const QFont titleFont = LibraryStyle::font(16, QFont::Medium);
     const double titleWidth = content.width() - (m_note.pinned ? pinRoom : 0);
-    const double titleHeight =
-        drawLines(painter, displayTitle(), titleFont, ink, content.left(), content.top(), titleWidth, 2);
+    drawLines(painter, displayTitle(), titleFont(), ink, content.left(), content.top(), titleWidth, 2);
 
     // Footer, its items on one bottom line.
-    QFont dateFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    dateFont.setPixelSize(11);
-    dateFont.setWeight(QFont::Medium);
-    const QFontMetricsF dateMetrics(dateFont);
-    const QString date = dateText();
-    const double dateWidth = dateMetrics.horizontalAdvance(date);
-    QFont chipFont = LibraryStyle::font(9.5, QFont::DemiBold);
-    chipFont.setPixelSize(10);
-    chipFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
-    const QFontMetricsF chipMetrics(chipFont);
-    const double chipHeight = chipMetrics.height() + 8;
-    const double footerHeight = m_note.tags.isEmpty() ? dateMetrics.height() : std::max(chipHeight, dateMetrics.height());
+    const QFont date = dateFont();
+    const QFontMetricsF dateMetrics(date);
+    const QString dateLabel = dateText();
+    const double dateWidth = dateMetrics.horizontalAdvance(dateLabel);
+    const QFont chip = chipFont();
+    const QFontMetricsF chipMetrics(chip);
+    const double chipTall = chipHeight();
     const double bottom = content.bottom();
-    painter.setFont(dateFont);
+    painter.setFont(date);
     painter.setPen(LibraryStyle::withOpacity(ink, 0.5));
-    painter.drawText(QPointF(content.right() - dateWidth, bottom - dateMetrics.descent()), date);
+    painter.drawText(QPointF(content.right() - dateWidth, bottom - dateMetrics.descent()), dateLabel);
     if (!m_note.tags.isEmpty()) {
         const double chipsRight = content.right() - dateWidth - stackSpacing;
         painter.save();
-        painter.setClipRect(QRectF(content.left(), bottom - chipHeight - 1, std::max(0.0, chipsRight - content.left()),
-                                   chipHeight + 2),
-                            Qt::IntersectClip);
+        painter.setClipRect(
+            QRectF(content.left(), bottom - chipTall - 1, std::max(0.0, chipsRight - content.left()), chipTall + 2),
+            Qt::IntersectClip);
         double x = content.left();
         for (const QString& tag : m_note.tags) {
             if (x >= chipsRight) {
@@ -345,45 +468,34 @@ void LibraryStickyCard::paintContent(QPainter& painter, const QRectF& card) cons
             }
             const QString label = QStringLiteral("#") + tag;
             const double width = chipMetrics.horizontalAdvance(label) + 14;
-            const QRectF chip(x, bottom - chipHeight, width, chipHeight);
+            const QRectF chipRect(x, bottom - chipTall, width, chipTall);
             QPainterPath capsule;
-            capsule.addRoundedRect(chip, chipHeight / 2, chipHeight / 2);
+            capsule.addRoundedRect(chipRect, chipTall / 2, chipTall / 2);
             painter.fillPath(capsule, LibraryStyle::withOpacity(ink, 0.1));
-            painter.setFont(chipFont);
+            painter.setFont(chip);
             painter.setPen(LibraryStyle::withOpacity(ink, 0.8));
-            painter.drawText(chip, Qt::AlignCenter, label);
+            painter.drawText(chipRect, Qt::AlignCenter, label);
             x += width + 4;
         }
         painter.restore();
     }
 
-    // Preview, between the title and the footer.
-    const double previewTop = content.top() + titleHeight + stackSpacing;
-    const double previewBottom = bottom - footerHeight - stackSpacing;
-    painter.save();
-    painter.setClipRect(QRectF(content.left(), previewTop, content.width(), std::max(0.0, previewBottom - previewTop)),
-                        Qt::IntersectClip);
-    const QFont lineFont = LibraryStyle::font(13.5, QFont::Normal);
-    double y = previewTop;
-    for (const LibraryBodyPreview::Line& line : previewLines()) {
-        if (y >= previewBottom) {
-            break;
-        }
-        double used = 0;
-        if (line.kind == LibraryBodyPreview::Line::Kind::check) {
-            const QFontMetricsF metrics(lineFont);
+    // Preview, between the title and the footer, in whole lines.
+    const QFont lineFont = previewFont();
+    const QFontMetricsF metrics(lineFont);
+    const QPointF shift = card.topLeft() - cardRect().topLeft();
+    for (const PreviewRow& row : previewRows()) {
+        const QRectF place = row.rect.translated(shift);
+        if (row.line.kind == LibraryBodyPreview::Line::Kind::check) {
             // The box sits 2 below the top, against the first line of the text.
-            paintCheckbox(painter, QRectF(content.left(), y + 2 + (metrics.height() - 16) / 2, 12, 12), line.checked,
-                          ink, paper);
-            used = drawLines(painter, line.text, lineFont, LibraryStyle::withOpacity(ink, line.checked ? 0.55 : 1), content.left() + 20,
-                             y, content.width() - 20, 2, line.checked, LibraryStyle::withOpacity(ink, 0.45));
-            used = std::max(used, 14.0);
+            paintCheckbox(painter, QRectF(place.left() - 20, place.top() + 2 + (metrics.height() - 16) / 2, 12, 12),
+                row.line.checked, ink, paper);
+            drawRowLines(painter, row.texts, lineFont, LibraryStyle::withOpacity(ink, row.line.checked ? 0.55 : 1),
+                place.left(), place.top(), row.line.checked, LibraryStyle::withOpacity(ink, 0.45));
         } else {
-            used = drawLines(painter, line.text, lineFont, ink, content.left(), y, content.width(), 2);
+            drawRowLines(painter, row.texts, lineFont, ink, place.left(), place.top());
         }
-        y += used + 4;
     }
-    painter.restore();
 }
 
 void LibraryStickyCard::mouseMoveEvent(QMouseEvent* event)

@@ -5,6 +5,7 @@
 #include "Motion.h"
 #include "Note.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -70,6 +71,11 @@ public:
     QString displayTitle() const;
     QList<LibraryBodyPreview::Line> previewLines() const;
     QString dateText() const;
+    // The space between the title and the footer that the preview may use,
+    // and the text lines drawn in it (each as tall as the font), in this
+    // widget's coordinates without the hover lift. Only whole lines are drawn.
+    QRectF previewArea() const;
+    QList<QRectF> previewLineRects() const;
 
     // A new context menu with the note commands (the caller owns it).
     QMenu* makeContextMenu(QWidget* parent);
@@ -88,6 +94,16 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // One preview line as laid out: where its text goes and its wrapped lines.
+    struct PreviewRow {
+        LibraryBodyPreview::Line line;
+        QRectF rect;
+        QStringList texts;
+    };
+    QRectF contentRect() const;
+    QList<PreviewRow> previewRows() const;
+    // The card as it looks now, the fading of an archived note included.
+    void paintWhole(QPainter& painter) const;
     void paintCard(QPainter& painter) const;
     void paintContent(QPainter& painter, const QRectF& card) const;
     QTransform liftTransform() const;
@@ -103,6 +119,10 @@ private:
     std::unique_ptr<DelayedTask> m_clickTask;
     bool m_pressInside = false;
     QPointer<QMenu> m_menu;
+    // The card drawn at rest (lift 0 or 1), with the date text it shows.
+    QImage m_picture;
+    double m_pictureLift = 0;
+    QString m_pictureDate;
 };
 
 } // namespace pindory

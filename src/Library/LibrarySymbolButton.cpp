@@ -1,6 +1,8 @@
 #include "LibrarySymbolButton.h"
 
+#include "FocusRing.h"
 #include "Icons.h"
+#include "LibraryChrome.h"
 #include "RoundedBox.h"
 
 #include <QPainter>
@@ -42,6 +44,10 @@ void LibrarySymbolButton::paintEvent(QPaintEvent*)
     const QRectF frame(rect());
     RoundedBox::paint(painter, frame, m_cornerRadius, m_fill, m_border);
     Icons::paint(painter, frame, m_symbol, m_pointSize, m_color);
+    if (hasFocus()) {
+        painter.setOpacity(1);
+        FocusRing::paintInside(painter, frame, m_cornerRadius, LibraryChrome::ink());
+    }
 }
 
 } // namespace pindory

@@ -1,5 +1,6 @@
 #include "LibraryToolbar.h"
 
+#include "FocusRing.h"
 #include "Icons.h"
 #include "LibraryChrome.h"
 #include "LibraryColorDot.h"
@@ -13,6 +14,7 @@
 #include <QActionGroup>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -86,7 +88,8 @@ void styleSortMenu(QMenu* menu)
 } // namespace
 
 // The search field's frame: the magnifying glass and the text field on a dark
-// rounded box whose border turns amber, with a faint glow, while focused.
+// rounded box whose border turns amber, with the focus ring around it, while
+// focused.
 class LibraryToolbar::SearchBox : public QWidget {
 public:
     explicit SearchBox(QWidget* parent) : QWidget(parent) {}
@@ -97,17 +100,11 @@ protected:
     {
         QPainter painter(this);
         const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
-        if (focused) {
-            // The glow: a soft amber line around the box.
-            painter.setRenderHint(QPainter::Antialiasing);
-            for (int ring = 1; ring <= 3; ++ring) {
-                QPainterPath glow;
-                glow.addRoundedRect(box.adjusted(-ring, -ring, ring, ring), 8 + ring, 8 + ring);
-                painter.strokePath(glow, QPen(LibraryStyle::withOpacity(LibraryChrome::amber(), 0.18 / ring), 1));
-            }
-        }
         RoundedBox::paint(painter, box, 8, LibraryStyle::withOpacity(Qt::black, 0.28),
                           focused ? LibraryStyle::withOpacity(LibraryChrome::amber(), 0.55) : LibraryChrome::hair());
+        if (focused) {
+            FocusRing::paintAround(painter, box, 8, LibraryChrome::ink());
+        }
     }
 };
 
@@ -130,14 +127,20 @@ class LibraryToolbar::SortFace : public QAbstractButton {
 public:
     explicit SortFace(QWidget* parent) : QAbstractButton(parent)
     {
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(30);
     }
+    // As wide as the widest order's label needs, so the toolbar stays put
+    // when the order changes.
     QSize sizeHint() const override
     {
         const QFontMetricsF metrics(LibraryStyle::font(12, QFont::DemiBold));
-        return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + 6 + chevronWidth() + 20)), 30);
+        double widest = 0;
+        for (const LibrarySortOrder order : LibrarySortOrders::allCases) {
+            widest = std::max(widest, metrics.horizontalAdvance(LibrarySortOrders::label(order)));
+        }
+        return QSize(static_cast<int>(std::ceil(widest + 6 + chevronWidth() + 20)), 30);
     }
     static double chevronWidth() { return Icons::glyphPixelSize(8); }
 
@@ -158,6 +161,10 @@ protected:
         const double glyph = chevronWidth();
         Icons::paint(painter, QRectF(10 + textWidth + 6, (height() - glyph) / 2, glyph, glyph),
                      QStringLiteral("chevron.down"), 8, LibraryChrome::ink2());
+        if (hasFocus()) {
+            painter.setOpacity(1);
+            FocusRing::paintInside(painter, QRectF(rect()), 8, LibraryChrome::ink());
+        }
     }
 };
 
@@ -216,6 +223,8 @@ LibraryToolbar::LibraryToolbar(LibraryModel& model, ScreenCatalog& screens, QWid
         auto* button = new LibraryGhostButton(label, segmentLook(false), segment);
         button->setObjectName(QStringLiteral("filter-") + LibraryFilters::rawValue(filter));
         button->setToolTip(label);
+        button->setFocusPolicy(Qt::TabFocus);
+        button->installEventFilter(this);
         connect(button, &QAbstractButton::clicked, this, [this, filter] { m_model.setFilter(filter); });
         segmentRow->addWidget(button);
         m_filters.append(button);
@@ -241,6 +250,8 @@ LibraryToolbar::LibraryToolbar(LibraryModel& model, ScreenCatalog& screens, QWid
         dot->setAccessibleName(QStringLiteral("Filter ") + raw);
         // A toggle: a screen reader tells whether the colour is in the filter.
         dot->setCheckable(true);
+        dot->setFocusPolicy(Qt::TabFocus);
+        dot->installEventFilter(this);
         connect(dot, &QAbstractButton::clicked, this, [this, color] { m_model.toggleColor(color); });
         dots->addWidget(dot);
         m_dots.append(dot);
@@ -270,6 +281,7 @@ LibraryToolbar::LibraryToolbar(LibraryModel& model, ScreenCatalog& screens, QWid
     connect(sort, &QAbstractButton::clicked, this, [this, sort] {
         m_sortMenu->popup(sort->mapToGlobal(QPoint(0, sort->height() + 4)));
     });
+    sort->installEventFilter(this);
     row->addWidget(sort, 0, Qt::AlignVCenter);
     row->addSpacing(10);
     m_sort = sort;
@@ -281,6 +293,8 @@ LibraryToolbar::LibraryToolbar(LibraryModel& model, ScreenCatalog& screens, QWid
     newNote->setBackground(LibraryStyle::withOpacity(Qt::black, 0.22), LibraryChrome::hair(), 8);
     newNote->setToolTip(QStringLiteral("New Note"));
     newNote->setAccessibleName(QStringLiteral("New Note"));
+    newNote->setFocusPolicy(Qt::TabFocus);
+    newNote->installEventFilter(this);
     connect(newNote, &QAbstractButton::clicked, this, &LibraryToolbar::createNote);
     row->addWidget(newNote, 0, Qt::AlignVCenter);
     m_newNote = newNote;
@@ -349,6 +363,20 @@ bool LibraryToolbar::eventFilter(QObject* watched, QEvent* event)
         m_searchBox->focused = event->type() == QEvent::FocusIn;
         m_searchBox->update();
     }
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (button && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        // A colour dot's ring lies around it, on the toolbar.
+        update();
+    }
+    if (button && event->type() == QEvent::KeyPress) {
+        // Return and Enter press a focused button, as Space does.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            button->click();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -357,6 +385,15 @@ void LibraryToolbar::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), LibraryStyle::withOpacity(LibraryChrome::matrix2(), 0.92));
     painter.fillRect(QRectF(0, height() - 1, width(), 1), LibraryChrome::hair());
+    // The focused colour dot: the ring clear of the dot's own chosen ring,
+    // which reaches 2.5 beyond the circle.
+    for (const QAbstractButton* dot : std::as_const(m_dots)) {
+        if (dot->hasFocus()) {
+            const double inset = LibraryColorDot::padding - (2.5 + 0.5 - FocusRing::gap);
+            const QRectF around = QRectF(dot->geometry()).adjusted(inset, inset, -inset, -inset);
+            FocusRing::paintAround(painter, around, around.width() / 2, LibraryChrome::ink());
+        }
+    }
 }
 
 } // namespace pindory

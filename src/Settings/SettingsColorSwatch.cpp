@@ -1,5 +1,6 @@
 #include "SettingsColorSwatch.h"
 
+#include "FocusRing.h"
 #include "NoteColor.h"
 #include "SettingsStyle.h"
 
@@ -13,8 +14,10 @@ namespace pindory {
 
 namespace {
 
-// Room around the circle for the outer selection ring.
+// Room around the circle for the outer selection ring, and beyond it for the
+// focus ring.
 constexpr double ringRoom = 3;
+constexpr double focusRoom = 0.5 + FocusRing::width;
 constexpr double capsulePadding = 8;
 constexpr double cycleDot = 7;
 constexpr double cycleDotGap = 2;
@@ -53,9 +56,9 @@ QString SettingsColorSwatch::label(DefaultNoteColor value)
 
 QSize SettingsColorSwatch::sizeHint() const
 {
-    const double side = swatchHeight + 2 * ringRoom;
+    const double side = swatchHeight + 2 * (ringRoom + focusRoom);
     if (m_value == DefaultNoteColor::cycle) {
-        return {int(std::ceil(cycleContentWidth() + 2 * capsulePadding)), int(side)};
+        return { int(std::ceil(cycleContentWidth() + 2 * capsulePadding + 2 * (ringRoom + focusRoom))), int(side) };
     }
     return {int(side), int(side)};
 }
@@ -74,6 +77,13 @@ void SettingsColorSwatch::paintEvent(QPaintEvent*)
         paintCycle(painter);
     } else {
         paintPaper(painter);
+    }
+    if (hasFocus()) {
+        // Clear of the selection ring, which reaches ringRoom beyond the swatch.
+        const QRectF swatch = swatchRect();
+        const double out = ringRoom + 0.5 - FocusRing::gap;
+        const QRectF around = swatch.adjusted(-out, -out, out, out);
+        FocusRing::paintAround(painter, around, around.height() / 2, SettingsStyle::accent());
     }
 }
 

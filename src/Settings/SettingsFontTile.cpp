@@ -1,5 +1,6 @@
 #include "SettingsFontTile.h"
 
+#include "FocusRing.h"
 #include "SettingsStyle.h"
 
 #include <QFontMetricsF>
@@ -92,6 +93,10 @@ void SettingsFontTile::paintEvent(QPaintEvent*)
     const QRectF captionLine(content.left(), previewLine.bottom() + lineSpacing, content.width(),
                              QFontMetricsF(caption).height());
     painter.drawText(captionLine, Qt::AlignLeft | Qt::AlignVCenter, SettingsFontFaces::title(m_face).toUpper());
+    if (hasFocus()) {
+        // In the room kept around the tile for its glow.
+        FocusRing::paintInside(painter, QRectF(rect()), cornerRadius + 2, SettingsStyle::accent());
+    }
 }
 
 } // namespace pindory

@@ -1,5 +1,6 @@
 #include "SettingsSegmentedPicker.h"
 
+#include "FocusRing.h"
 #include "RoundedBox.h"
 #include "SettingsStyle.h"
 
@@ -96,11 +97,7 @@ void SettingsSegmentedPicker::paintEvent(QPaintEvent*)
         painter.drawText(segment, Qt::AlignCenter, m_segments.at(index));
     }
     if (hasFocus()) {
-        QColor ring = SettingsStyle::accent();
-        ring.setAlphaF(0.5f);
-        painter.setPen(QPen(ring, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(track.adjusted(1, 1, -1, -1), trackRadius, trackRadius);
+        FocusRing::paintInside(painter, QRectF(rect()), trackRadius, SettingsStyle::accent());
     }
 }
 

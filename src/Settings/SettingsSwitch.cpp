@@ -1,9 +1,12 @@
 #include "SettingsSwitch.h"
 
+#include "FocusRing.h"
 #include "RoundedBox.h"
 #include "SettingsStyle.h"
 
 #include <QPainter>
+
+#include <cmath>
 
 namespace pindory {
 
@@ -18,7 +21,9 @@ SettingsSwitch::SettingsSwitch(QWidget* parent)
 
 QSize SettingsSwitch::sizeHint() const
 {
-    return {switchWidth, switchHeight};
+    // Room around the track for the focus ring.
+    const int room = static_cast<int>(std::ceil(FocusRing::reach));
+    return { switchWidth + 2 * room, switchHeight + 2 * room };
 }
 
 bool SettingsSwitch::hitButton(const QPoint& position) const
@@ -48,11 +53,7 @@ void SettingsSwitch::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::white);
     painter.drawEllipse(knob);
     if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        QColor ring = SettingsStyle::accent();
-        ring.setAlphaF(0.5f);
-        painter.setPen(QPen(ring, 2));
-        painter.drawRoundedRect(track.adjusted(-1, -1, 1, 1), radius + 1, radius + 1);
+        FocusRing::paintAround(painter, track, radius, SettingsStyle::accent());
     }
 }
 

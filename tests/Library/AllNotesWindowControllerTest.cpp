@@ -188,6 +188,44 @@ TEST_F(AllNotesWindowControllerTest, ReturnOpensTheSelectedNoteOutsideTextInput)
     EXPECT_EQ(opener->calls.size(), 2);
 }
 
+TEST_F(AllNotesWindowControllerTest, ReturnPressesAFocusedToolbarButtonInsteadOfOpeningTheNote)
+{
+    add(QStringLiteral("Open me"));
+    AllNotesWindowController& shown = make();
+    shown.reveal();
+    QAbstractButton* archived = shown.rootView()->toolbar()->filterButton(LibraryFilter::archived);
+    archived->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(archived, Qt::Key_Return);
+    EXPECT_EQ(shown.model().filter(), LibraryFilter::archived);
+    QAbstractButton* all = shown.rootView()->toolbar()->filterButton(LibraryFilter::all);
+    all->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(all, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(shown.model().filter(), LibraryFilter::all);
+    EXPECT_TRUE(opener->calls.isEmpty());
+}
+
+TEST_F(AllNotesWindowControllerTest, EscapeFromTheEditorLeavesTheFocusOnTheGridSoReturnOpensTheNote)
+{
+    add(QStringLiteral("Second"));
+    const QUuid first = add(QStringLiteral("First"));
+    AllNotesWindowController& shown = make();
+    shown.reveal();
+    shown.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown.window()));
+    grid()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(grid(), Qt::Key_Space);
+    LibraryEditorOverlay* overlay = shown.rootView()->overlay();
+    ASSERT_TRUE(overlay->isVisible());
+    overlay->titleField()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(overlay->titleField(), Qt::Key_Escape);
+    EXPECT_FALSE(shown.model().isEditorPresented());
+    EXPECT_EQ(QApplication::focusWidget(), grid());
+    EXPECT_EQ(shown.model().selectedID(), first);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(opener->calls, QStringList { QStringLiteral("openNote ") + first.toString(QUuid::WithoutBraces) });
+    EXPECT_EQ(search()->text(), QString());
+}
+
 TEST_F(AllNotesWindowControllerTest, KeysOfOtherWindowsAreLeftAlone)
 {
     const QUuid id = add(QStringLiteral("Other"));

@@ -1,7 +1,9 @@
-#include "LibraryCardGrid.h"
-#include "LibraryEditorOverlay.h"
 #include "LibraryRootView.h"
+#include "LibraryCardGrid.h"
+#include "LibraryColorDot.h"
+#include "LibraryEditorOverlay.h"
 #include "LibraryStickyCard.h"
+#include "LibraryStyle.h"
 #include "LibraryToolbar.h"
 #include "LibraryTransition.h"
 #include "LibraryUndoToast.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace pindory::test {
 namespace {
@@ -296,6 +299,126 @@ TEST_F(LibraryRootViewTest, TheEditorAndTheToastGrowInAndShrinkOutAsTheyFade)
         EXPECT_TRUE(looksLike(toastOut->look(), 0.25, reduceMotion ? 1.0 : 0.97));
         toastOut->finish();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(LibraryRootViewTest, TabWalksTheToolbarAndTheGridEachWithAClearRing)
+{
+    add(QStringLiteral("Second"));
+    add(QStringLiteral("First"));
+    LibraryRootView& view = show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    LibraryToolbar* bar = view.toolbar();
+    QList<QWidget*> expected { bar->searchField() };
+    for (const LibraryFilter filter : LibraryFilters::allCases) {
+        expected << bar->filterButton(filter);
+    }
+    for (const NoteColor color : NoteColors::allCases) {
+        expected << bar->colorDot(color);
+    }
+    expected << bar->sortButton() << bar->newNoteButton() << view.grid() << bar->searchField();
+
+    // Where each control's ring shows: just outside its shape (a colour dot's
+    // ring lies beyond the ring that marks a chosen colour), or just inside
+    // its bounds.
+    auto ringPoint = [&](QWidget* control) {
+        const QRect box = control->geometry();
+        QPoint point;
+        if (control == bar->searchField()) {
+            const QRect frame = control->parentWidget()->geometry();
+            return bar->mapTo(&view, QPoint(frame.left() + 4 - 3, frame.center().y()));
+        }
+        if (qobject_cast<LibraryColorDot*>(control)) {
+            return bar->mapTo(&view, QPoint(box.center().x(), box.top() + 3 - 4));
+        }
+        if (control == view.grid()) {
+            const QRect card = view.grid()->noteRect(0);
+            return view.grid()->viewport()->mapTo(&view, QPoint(card.left() - 3, card.center().y()));
+        }
+        return control->mapTo(&view, QPoint(1, control->height() / 2));
+    };
+    auto lightness = [&](const QPoint& point) {
+        const QImage picture = view.grab().toImage();
+        return picture.pixelColor(point * picture.devicePixelRatio()).lightness();
+    };
+
+    bar->searchField()->setFocus(Qt::TabFocusReason);
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+        QWidget* control = expected.at(i);
+        SCOPED_TRACE(control->objectName().toStdString());
+        const QPoint ring = ringPoint(control);
+        const int before = lightness(ring);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), control);
+        if (control != bar->searchField()) {
+            EXPECT_GT(lightness(ring), 180) << "a clear ring";
+            EXPECT_GT(lightness(ring) - before, 60) << "the ring shows only with the focus";
+        }
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), view.grid());
+    test::saveScreenshot(&view, QStringLiteral("library-focus-grid"));
+
+    // Space presses a focused button as a click does.
+    bar->colorDot(NoteColor::yellow)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bar->colorDot(NoteColor::yellow), Qt::Key_Space);
+    EXPECT_TRUE(model->colorFilter().contains(NoteColor::yellow));
+    bar->filterButton(LibraryFilter::archived)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bar->filterButton(LibraryFilter::archived), Qt::Key_Space);
+    EXPECT_EQ(model->filter(), LibraryFilter::archived);
+    bar->newNoteButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bar->newNoteButton(), Qt::Key_Return);
+    EXPECT_EQ(opener->calls, QStringList { QStringLiteral("createAndOpenNote A") });
+}
+
+TEST_F(LibraryRootViewTest, TheToolbarStaysPutWhateverTheSortLabel)
+{
+    add(QStringLiteral("a"));
+    LibraryRootView& view = show();
+    QAbstractButton* sort = view.toolbar()->sortButton();
+    const QRect sortPlace = sort->geometry();
+    const QRect plusPlace = view.toolbar()->newNoteButton()->geometry();
+    const QRect dotsEnd = view.toolbar()->colorDot(NoteColor::grey)->geometry();
+    for (const LibrarySortOrder order : LibrarySortOrders::allCases) {
+        SCOPED_TRACE(LibrarySortOrders::label(order).toStdString());
+        model->setSortOrder(order);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(sort->geometry(), sortPlace);
+        EXPECT_EQ(view.toolbar()->newNoteButton()->geometry(), plusPlace);
+        EXPECT_EQ(view.toolbar()->colorDot(NoteColor::grey)->geometry(), dotsEnd);
+        const QFontMetricsF metrics(LibraryStyle::font(12, QFont::DemiBold));
+        EXPECT_GE(sort->width(), metrics.horizontalAdvance(LibrarySortOrders::label(order)) + 20);
+    }
+}
+
+TEST_F(LibraryRootViewTest, ClosingTheEditorGivesTheFocusBackToTheGrid)
+{
+    add(QStringLiteral("Second"));
+    const QUuid first = add(QStringLiteral("First"));
+    LibraryRootView& view = show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    struct Way {
+        const char* what;
+        std::function<void()> close;
+    };
+    const Way ways[] = {
+        { "close button", [&] { view.overlay()->closeButton()->click(); } },
+        { "backdrop", [&] { view.overlay()->backdrop()->click(); } },
+        { "model", [&] { model->closeEditor(); } },
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        view.grid()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(view.grid(), Qt::Key_Space);
+        ASSERT_TRUE(view.overlay()->isVisible());
+        view.overlay()->titleField()->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(view.overlay()->titleField()->hasFocus());
+        way.close();
+        EXPECT_FALSE(view.overlay()->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), view.grid());
+        EXPECT_EQ(model->selectedID(), first);
     }
 }
 

@@ -1,11 +1,14 @@
-#include "LibraryCardGrid.h"
 #include "LibraryStickyCard.h"
+#include "LibraryCardGrid.h"
+#include "LibraryStyle.h"
 #include "LibraryViewFixture.h"
 #include "Screenshots.h"
 
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+
+#include <cmath>
 
 namespace pindory::test {
 namespace {
@@ -202,6 +205,59 @@ TEST_F(LibraryStickyCardTest, AGridOfTenThousandNotesHoldsCardsOnlyForTheNotesIn
     EXPECT_EQ(view.cards().last()->note().id, listed.last().id);
     expectOnlyCardsInView(10000 - view.cards().size(), "at the end");
     saveScreenshot(&view, QStringLiteral("library-grid-end-of-10000"));
+}
+
+} // namespace
+} // namespace pindory::test
+
+namespace pindory::test {
+namespace {
+
+TEST_F(LibraryStickyCardTest, ThePreviewDrawsOnlyWholeLines)
+{
+    const QString longLine
+        = QStringLiteral("a line of words that wraps over more than one line on a card of this width");
+    struct Case {
+        const char* what;
+        QString title;
+        QString body;
+        QStringList tags;
+    };
+    const Case cases[] = {
+        { "five long lines", QStringLiteral("Title"), QStringList(5, longLine).join(QLatin1Char('\n')), {} },
+        { "two-line title and tags", QStringLiteral("A title long enough to take two lines on the card"),
+            QStringList(5, longLine).join(QLatin1Char('\n')), { QStringLiteral("work") } },
+        { "checklist", QStringLiteral("List"),
+            QStringList(5, QStringLiteral("- [x] ") + longLine).join(QLatin1Char('\n')), {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QUuid id = add(c.title, NoteColor::yellow, c.body, c.tags);
+        LibraryStickyCard& card = cardOf(id);
+        const QRectF area = card.previewArea();
+        const QList<QRectF> lines = card.previewLineRects();
+        ASSERT_FALSE(lines.isEmpty());
+        for (const QRectF& line : lines) {
+            EXPECT_LE(line.bottom(), area.bottom() + 0.01) << "a line cut by the footer";
+        }
+        // The preview is full: one more line would not fit.
+        EXPECT_GT(
+            lines.last().bottom() + 4 + QFontMetricsF(LibraryStyle::font(13.5, QFont::Normal)).height(), area.bottom());
+
+        // Nothing is drawn between the last whole line and the footer.
+        const QImage picture = card.grab().toImage();
+        const qreal ratio = picture.devicePixelRatio();
+        const QColor paper = picture.pixelColor(QPointF(area.right() - 2, area.bottom() - 1).toPoint() * ratio);
+        int inked = 0;
+        for (int y = int(std::ceil(lines.last().bottom() + 1)); y < int(area.bottom()); ++y) {
+            for (int x = int(area.left()); x < int(area.right()); ++x) {
+                const QColor pixel = picture.pixelColor(QPoint(x, y) * ratio);
+                inked += std::abs(pixel.lightness() - paper.lightness()) > 40 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(inked, 0) << "part of a line shows below the last whole line";
+        grid.reset();
+    }
 }
 
 } // namespace

@@ -6,11 +6,13 @@
 #include "SettingsColorSwatch.h"
 #include "SettingsLabeledToggle.h"
 #include "SettingsSegmentedPicker.h"
+#include "SettingsStyle.h"
 #include "SettingsSwitch.h"
 
 #include <QImage>
 #include <QLabel>
 #include <QSlider>
+#include <QTest>
 #include <QVariantAnimation>
 
 using namespace pindory;
@@ -210,6 +212,41 @@ TEST_F(DeckSettingsPaneTest, ResetShowsTheDefaults)
     EXPECT_FALSE(pane->overFullscreenToggle()->toggle()->isChecked());
     EXPECT_EQ(selectedSwatches(), QList<DefaultNoteColor>{DefaultNoteColor::cycle});
     EXPECT_EQ(pane->widthText()->text(), QStringLiteral("200 pt"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DeckSettingsPaneTest, FocusedSwitchesPickersAndSwatchesWearAClearRing)
+{
+    pane->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pane.get()));
+    settings->setDefaultColor(DefaultNoteColor::blue);
+    QWidget* controls[] = { pane->keepOpenToggle()->toggle(), pane->edgePicker(), pane->swatch(DefaultNoteColor::blue),
+        pane->swatch(DefaultNoteColor::pink), pane->swatch(DefaultNoteColor::cycle) };
+    const QColor accent = SettingsStyle::accent();
+    // A point one pixel in from the control's top edge, half way along: on
+    // the ring (around a switch or a swatch, clear of a chosen swatch's own
+    // ring, or just inside a picker's edge).
+    auto ringColour = [](QWidget* control) {
+        const QImage picture = control->grab().toImage();
+        return picture.pixelColor(QPoint(control->width() / 2, 1) * picture.devicePixelRatio());
+    };
+    auto near = [&](const QColor& colour) {
+        return std::abs(colour.red() - accent.red()) + std::abs(colour.green() - accent.green())
+            + std::abs(colour.blue() - accent.blue())
+            < 40;
+    };
+    for (QWidget* control : controls) {
+        SCOPED_TRACE(control->metaObject()->className());
+        EXPECT_FALSE(near(ringColour(control))) << "no ring without the focus";
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(control->hasFocus());
+        EXPECT_TRUE(near(ringColour(control)))
+            << "a ring in the accent colour: " << ringColour(control).name().toStdString();
+        control->clearFocus();
+    }
 }
 
 } // namespace
