@@ -254,8 +254,9 @@ NoteChromeView::NoteChromeView(NoteEditorSession& session, std::function<void()>
     inputs.font = m_session.bodyFont();
     inputs.focusNonce = m_session.bodyFocusNonce();
     inputs.checklistNonce = m_session.checklistInsertNonce();
-    inputs.onTextChange = [this](const QString& text) {
-        m_session.setBody(text);
+    // The session reads the body from the editor when it needs it.
+    inputs.onEdit = [this] {
+        m_session.setBodyEdited([editor = m_bodyEditor] { return editor->text(); });
         m_session.scheduleAutosave();
     };
     // The counters start where the session is: only later requests act.
@@ -280,7 +281,11 @@ NoteChromeView::NoteChromeView(NoteEditorSession& session, std::function<void()>
     scheduleSavedTick();
 }
 
-NoteChromeView::~NoteChromeView() = default;
+NoteChromeView::~NoteChromeView()
+{
+    // The session takes an edit still held only by the editor before the editor goes.
+    (void)m_session.body();
+}
 
 void NoteChromeView::buildToolStrip()
 {
