@@ -663,14 +663,17 @@ void NoteBodyTextView::keyPressEvent(QKeyEvent* event)
     }
 }
 
-QList<ChecklistSyntax::Match> NoteBodyTextView::visibleItems() const
+QList<ChecklistSyntax::Match> NoteBodyTextView::visibleItems(const QRect& area) const
 {
     QList<ChecklistSyntax::Match> result;
-    const qreal bottom = viewport()->height();
+    const QRect within = area.isNull() ? viewport()->rect() : area;
     QPointF offset = contentOffset();
-    for (QTextBlock block = firstVisibleBlock(); block.isValid() && offset.y() <= bottom; block = block.next()) {
+    for (QTextBlock block = firstVisibleBlock(); block.isValid() && offset.y() <= within.bottom();
+         block = block.next()) {
+        const qreal top = offset.y();
         offset.ry() += blockBoundingRect(block).height();
-        if (isContinuation(block)) {
+        // A box may reach a few points beyond its line.
+        if (isContinuation(block) || offset.y() + boxSide < within.top() || top - boxSide > within.bottom()) {
             continue;
         }
         // A checklist prefix stands at the start of its line, so within its first block.
@@ -710,14 +713,14 @@ void NoteBodyTextView::paintEvent(QPaintEvent* event)
 {
     QPlainTextEdit::paintEvent(event);
     QPainter painter(viewport());
-    drawChecklistBoxes(painter);
+    drawChecklistBoxes(painter, event->rect());
 }
 
-void NoteBodyTextView::drawChecklistBoxes(QPainter& painter)
+void NoteBodyTextView::drawChecklistBoxes(QPainter& painter, const QRect& dirty)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    for (const ChecklistSyntax::Match& item : visibleItems()) {
+    for (const ChecklistSyntax::Match& item : visibleItems(dirty)) {
         const QRectF marker = markerRect(item);
         if (marker.isEmpty() && marker.topLeft().isNull()) {
             continue;

@@ -122,7 +122,7 @@ private:
     };
 
     bool handleChecklistReturn();
-    void drawChecklistBoxes(QPainter& painter);
+    void drawChecklistBoxes(QPainter& painter, const QRect& dirty);
     std::optional<ChecklistSyntax::Range> checkboxPrefix(const QPointF& point) const;
     void toggleChecklist(const ChecklistSyntax::Range& prefix);
     // The link at the insertion point nearest to the point, and that index.
@@ -131,8 +131,8 @@ private:
     std::optional<std::pair<Link, int>> linkUnderCharacter(const QPointF& point) const;
     std::optional<Link> linkAtIndex(qsizetype index) const;
     int characterIndexAt(const QPointF& point) const;
-    // Checklist items of the blocks on screen.
-    QList<ChecklistSyntax::Match> visibleItems() const;
+    // Checklist items of the blocks on screen, or of those within an area of the viewport.
+    QList<ChecklistSyntax::Match> visibleItems(const QRect& area = QRect()) const;
 
     // Replaces a range through the editing path: one undo step, reported like
     // typing; the caret ends after the new text.

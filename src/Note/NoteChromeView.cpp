@@ -14,9 +14,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <cmath>
 
 namespace pindory {
 
@@ -455,13 +457,22 @@ void NoteChromeView::markComplete()
     m_session.onRequestClose();
 }
 
-void NoteChromeView::paintEvent(QPaintEvent*)
+void NoteChromeView::paintEvent(QPaintEvent* event)
 {
     const QRect paper = paperRect();
     if (paper.isEmpty()) {
         return;
     }
     QPainter painter(this);
+    // Where the repaint lies wholly on the paper away from its rounded corners
+    // (as under a line of typing), the opaque paper covers the shadow: plain
+    // paper gives the same pixels.
+    const int radius = int(std::ceil(paperRadius));
+    const QRect dirty = event->rect();
+    if (paper.adjusted(radius, 0, -radius, 0).contains(dirty) || paper.adjusted(0, radius, 0, -radius).contains(dirty)) {
+        painter.fillRect(dirty, NoteColors::fill(m_shownColor));
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     DropShadow::paint(painter, QRectF(paper), paperRadius, shadowBlur, shadowOpacity, shadowDrop);
     QPainterPath shape;
