@@ -38,7 +38,7 @@ class FixedKeyStore : public SecretStore {
 public:
     Result copyMatching(const QString&, const QString&) override
     {
-        return {statusSuccess, true, QCryptographicHash::hash("pindory bench key", QCryptographicHash::Sha256)};
+        return { statusSuccess, true, QCryptographicHash::hash("pindory bench key", QCryptographicHash::Sha256) };
     }
     int add(const QString&, const QString&, const QByteArray&) override { return statusDuplicateItem; }
 };
@@ -52,8 +52,26 @@ public:
 };
 
 const char* const words[] = {
-    "apple", "river", "stone", "paper", "window", "coffee", "planet", "yellow", "meeting", "ticket",
-    "monday", "orange", "pencil", "market", "letter", "summer", "bridge", "forest", "silver", "travel",
+    "apple",
+    "river",
+    "stone",
+    "paper",
+    "window",
+    "coffee",
+    "planet",
+    "yellow",
+    "meeting",
+    "ticket",
+    "monday",
+    "orange",
+    "pencil",
+    "market",
+    "letter",
+    "summer",
+    "bridge",
+    "forest",
+    "silver",
+    "travel",
 };
 constexpr int wordCount = static_cast<int>(sizeof words / sizeof words[0]);
 
@@ -132,15 +150,15 @@ struct Program {
 
     QUuid makeNote(const QString& body)
     {
-        const QUuid id = store->createNote(NoteColor::yellow, Rect{100, 200, 280, 360}, QStringLiteral("0")).id;
+        const QUuid id = store->createNote(NoteColor::yellow, Rect { 100, 200, 280, 360 }, QStringLiteral("0")).id;
         store->updateBody(id, body);
         return id;
     }
 
     std::unique_ptr<NoteWindowController> open(const QUuid& id)
     {
-        auto controller = std::make_unique<NoteWindowController>(id, store, settings, nullptr, screens,
-                                                                 Clock::system(), Workspace::system());
+        auto controller = std::make_unique<NoteWindowController>(
+            id, store, settings, nullptr, screens, Clock::system(), Workspace::system());
         controller->reveal();
         waitForExposure(controller->window());
         return controller;
@@ -223,7 +241,7 @@ void Keystroke(benchmark::State& state)
     state.counters["pindory_ms"] = pindoryTotal / iterations;
     state.counters["bare_ms"] = bareTotal / iterations;
     state.counters["ratio"] = pindoryTotal / bareTotal;
-    figures[QStringLiteral("keystroke %1 chars").arg(size)] = {pindoryTotal / iterations, bareTotal / iterations};
+    figures[QStringLiteral("keystroke %1 chars").arg(size)] = { pindoryTotal / iterations, bareTotal / iterations };
     controller.reset();
     settle();
 }
@@ -259,8 +277,8 @@ void UnbrokenLine(benchmark::State& state)
     const double iterations = static_cast<double>(state.iterations());
     state.counters["open_ms"] = openTotal / iterations;
     state.counters["keystroke_ms"] = keyTotal / iterations;
-    figures[QStringLiteral("unbroken line %1 chars: open").arg(size)] = {openTotal / iterations, 1000};
-    figures[QStringLiteral("unbroken line %1 chars: keystroke").arg(size)] = {keyTotal / iterations, 1000.0 / 60};
+    figures[QStringLiteral("unbroken line %1 chars: open").arg(size)] = { openTotal / iterations, 1000 };
+    figures[QStringLiteral("unbroken line %1 chars: keystroke").arg(size)] = { keyTotal / iterations, 1000.0 / 60 };
 }
 BENCHMARK(UnbrokenLine)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -289,7 +307,7 @@ int main(int argc, char** argv)
     for (const auto& [what, figure] : figures) {
         if (what.startsWith(QLatin1String("keystroke"))) {
             std::printf("%-22s: Pindory %8.2f ms, bare QPlainTextEdit %7.2f ms, ratio %6.2f (goal <= 1.50)\n",
-                        qPrintable(what), figure.pindory, figure.bare, figure.pindory / figure.bare);
+                qPrintable(what), figure.pindory, figure.bare, figure.pindory / figure.bare);
         } else {
             std::printf("%-40s: %9.2f ms (goal <= %.1f ms)\n", qPrintable(what), figure.pindory, figure.bare);
         }

@@ -69,18 +69,18 @@ std::pair<int, qsizetype> breakAt(QStringView text, qsizetype at)
 {
     switch (text[at].unicode()) {
     case u'\n':
-        return {lineFeed, 1};
+        return { lineFeed, 1 };
     case u'\r':
-        return at + 1 < text.size() && text[at + 1] == u'\n' ? std::pair<int, qsizetype>{crLf, 2}
-                                                              : std::pair<int, qsizetype>{carriageReturn, 1};
+        return at + 1 < text.size() && text[at + 1] == u'\n' ? std::pair<int, qsizetype> { crLf, 2 }
+                                                             : std::pair<int, qsizetype> { carriageReturn, 1 };
     case 0x2029:
-        return {paragraphSeparator, 1};
+        return { paragraphSeparator, 1 };
     case 0xFDD0:
-        return {frameStart, 1};
+        return { frameStart, 1 };
     case 0xFDD1:
-        return {frameEnd, 1};
+        return { frameEnd, 1 };
     default:
-        return {lineFeed, 0};
+        return { lineFeed, 0 };
     }
 }
 
@@ -233,7 +233,7 @@ void NoteBodyTextView::setText(const QString& text)
                 const qsizetype end = pieceEnd(line, from);
                 if (from > 0) {
                     shown += QLatin1Char('\n');
-                    marks.append({++block, continuation});
+                    marks.append({ ++block, continuation });
                 }
                 shown += line.mid(from, end - from);
                 from = end;
@@ -250,7 +250,7 @@ void NoteBodyTextView::setText(const QString& text)
             shown += QLatin1Char('\n');
             ++block;
             if (kind != lineFeed) {
-                marks.append({block, kind});
+                marks.append({ block, kind });
             }
             at += length;
             lineStart = at;
@@ -510,7 +510,7 @@ NoteBodyTextView::LineBounds NoteBodyTextView::lineAt(qsizetype position) const
     while (isContinuation(last.next())) {
         last = last.next();
     }
-    return {first.position(), last.position() + last.length() - 1};
+    return { first.position(), last.position() + last.length() - 1 };
 }
 
 void NoteBodyTextView::replaceRange(qsizetype start, qsizetype end, const QString& replacement)
@@ -541,8 +541,8 @@ std::pair<qsizetype, qsizetype> NoteBodyTextView::contentAt(const LineBounds& li
     const QTextDocument* document = this->document();
     auto isBlank = [document](qsizetype at) {
         const QChar c = document->characterAt(int(at));
-        return c == QLatin1Char(' ') || c == QLatin1Char('\t') ||
-               (c == QChar::ParagraphSeparator && isContinuation(document->findBlock(int(at + 1))));
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t')
+            || (c == QChar::ParagraphSeparator && isContinuation(document->findBlock(int(at + 1))));
     };
     qsizetype first = line.start;
     while (first < line.contentEnd && isBlank(first)) {
@@ -552,7 +552,7 @@ std::pair<qsizetype, qsizetype> NoteBodyTextView::contentAt(const LineBounds& li
     while (last >= first && isBlank(last)) {
         --last;
     }
-    return {first, last};
+    return { first, last };
 }
 
 void NoteBodyTextView::insertChecklistItem()
@@ -591,7 +591,7 @@ bool NoteBodyTextView::handleChecklistReturn()
     if (!match.hasMatch() || match.capturedStart() != 0) {
         return false;
     }
-    const auto [first, last] = contentAt(LineBounds{line.start + match.capturedLength(), line.contentEnd});
+    const auto [first, last] = contentAt(LineBounds { line.start + match.capturedLength(), line.contentEnd });
     if (first <= last) {
         // The text after the caret moves to the new item: the same as putting
         // the new line and prefix in at the caret, with the caret then at the
@@ -647,17 +647,18 @@ void NoteBodyTextView::keyPressEvent(QKeyEvent* event)
     }
     const int before = textCursor().position();
     QPlainTextEdit::keyPressEvent(event);
-    const bool selecting = event->matches(QKeySequence::SelectNextChar) || event->matches(QKeySequence::SelectPreviousChar);
+    const bool selecting
+        = event->matches(QKeySequence::SelectNextChar) || event->matches(QKeySequence::SelectPreviousChar);
     const bool forward = event->matches(QKeySequence::MoveToNextChar) || event->matches(QKeySequence::SelectNextChar);
-    const bool backward =
-        event->matches(QKeySequence::MoveToPreviousChar) || event->matches(QKeySequence::SelectPreviousChar);
+    const bool backward
+        = event->matches(QKeySequence::MoveToPreviousChar) || event->matches(QKeySequence::SelectPreviousChar);
     QTextCursor after = textCursor();
     const auto mode = selecting ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
     if (forward && after.position() == before + 1 && after.atBlockStart() && isContinuation(after.block())) {
         after.movePosition(QTextCursor::NextCharacter, mode);
         setTextCursor(after);
-    } else if (backward && after.position() == before - 1 && after.atBlockEnd() &&
-               isContinuation(after.block().next())) {
+    } else if (backward && after.position() == before - 1 && after.atBlockEnd()
+        && isContinuation(after.block().next())) {
         after.movePosition(QTextCursor::PreviousCharacter, mode);
         setTextCursor(after);
     }

@@ -6,8 +6,8 @@
 #include <QFont>
 #include <QList>
 #include <QPlainTextEdit>
-#include <QUrl>
 #include <QTextBlock>
+#include <QUrl>
 #include <QVariant>
 
 #include <functional>

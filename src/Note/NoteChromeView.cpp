@@ -13,8 +13,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
@@ -469,7 +469,8 @@ void NoteChromeView::paintEvent(QPaintEvent* event)
     // paper gives the same pixels.
     const int radius = int(std::ceil(paperRadius));
     const QRect dirty = event->rect();
-    if (paper.adjusted(radius, 0, -radius, 0).contains(dirty) || paper.adjusted(0, radius, 0, -radius).contains(dirty)) {
+    if (paper.adjusted(radius, 0, -radius, 0).contains(dirty)
+        || paper.adjusted(0, radius, 0, -radius).contains(dirty)) {
         painter.fillRect(dirty, NoteColors::fill(m_shownColor));
         return;
     }

@@ -116,7 +116,7 @@ TEST_F(NoteChromeViewTest, TheSavedRowAppearsAfterTheFirstWriteAndCountsOn)
 TEST_F(NoteChromeViewTest, AnEditElsewhereKeepsEveryStoredCharacter)
 {
     const QString text = QStringLiteral("a\u2029b\r\nc\uFDD0d\u00A0e\rf");
-    const QUuid id = makeNote(NoteColor::yellow, Rect{100, 200, 280, 360}, QString(), text);
+    const QUuid id = makeNote(NoteColor::yellow, Rect { 100, 200, 280, 360 }, QString(), text);
     NoteWindowController& controller = open(id);
     NoteBodyTextView* body = bodyOf(controller);
     QTextCursor cursor = body->textCursor();

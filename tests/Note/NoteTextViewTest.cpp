@@ -113,7 +113,8 @@ protected:
     // The checklist item that starts a block, in document positions.
     static ChecklistSyntax::Match itemOf(const QTextBlock& block)
     {
-        return ChecklistSyntax::Match{ChecklistSyntax::Range{block.position(), ChecklistSyntax::prefixLength}, false};
+        return ChecklistSyntax::Match { ChecklistSyntax::Range { block.position(), ChecklistSyntax::prefixLength },
+            false };
     }
 
     // True when the block's display formats underline the range and hide the
@@ -123,10 +124,10 @@ protected:
         bool underlined = false;
         bool markerHidden = false;
         for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
-            underlined = underlined || (range.format.fontUnderline() && range.start == linkStart &&
-                                        range.length == linkLength);
-            markerHidden = markerHidden || (range.start == ChecklistSyntax::markerOffset &&
-                                            range.format.foreground().color().alpha() == 0);
+            underlined = underlined
+                || (range.format.fontUnderline() && range.start == linkStart && range.length == linkLength);
+            markerHidden = markerHidden
+                || (range.start == ChecklistSyntax::markerOffset && range.format.foreground().color().alpha() == 0);
         }
         return underlined && markerHidden;
     }
@@ -139,8 +140,8 @@ protected:
         const qreal dpr = image.devicePixelRatio();
         int ink = 0;
         for (int dx = -7; dx <= -5; ++dx) {
-            const QColor pixel = image.pixelColor(
-                QPoint(int((marker.center().x() + dx) * dpr), int(marker.center().y() * dpr)));
+            const QColor pixel
+                = image.pixelColor(QPoint(int((marker.center().x() + dx) * dpr), int(marker.center().y() * dpr)));
             ink += pixel.alpha() > 128 && pixel.lightness() < 128;
         }
         return ink > 0;
@@ -624,26 +625,26 @@ TEST_F(NoteTextViewTest, ThePiecesOfALongLineEditAsOneLine)
         QString expected;
     };
     const Case cases[] = {
-        {"two steps right then typing", cut - 1,
-         [this] {
-             QTest::keyClick(body, Qt::Key_Right);
-             QTest::keyClick(body, Qt::Key_Right);
-             QTest::keyClicks(body, QStringLiteral("|"));
-         },
-         line.left(cut + 1) + QStringLiteral("|") + line.mid(cut + 1)},
-        {"two steps left then typing", cut + 2,
-         [this] {
-             QTest::keyClick(body, Qt::Key_Left);
-             QTest::keyClick(body, Qt::Key_Left);
-             QTest::keyClicks(body, QStringLiteral("|"));
-         },
-         line.left(cut - 1) + QStringLiteral("|") + line.mid(cut - 1)},
-        {"backspace at the start of a piece", cut + 1, [this] { QTest::keyClick(body, Qt::Key_Backspace); },
-         line.left(cut - 1) + line.mid(cut)},
-        {"delete at the end of a piece", cut, [this] { QTest::keyClick(body, Qt::Key_Delete); },
-         line.left(cut) + line.mid(cut + 1)},
-        {"return inside a piece", cut + 11, [this] { QTest::keyClick(body, Qt::Key_Return); },
-         line.left(cut + 10) + QStringLiteral("\n") + line.mid(cut + 10)},
+        { "two steps right then typing", cut - 1,
+            [this] {
+                QTest::keyClick(body, Qt::Key_Right);
+                QTest::keyClick(body, Qt::Key_Right);
+                QTest::keyClicks(body, QStringLiteral("|"));
+            },
+            line.left(cut + 1) + QStringLiteral("|") + line.mid(cut + 1) },
+        { "two steps left then typing", cut + 2,
+            [this] {
+                QTest::keyClick(body, Qt::Key_Left);
+                QTest::keyClick(body, Qt::Key_Left);
+                QTest::keyClicks(body, QStringLiteral("|"));
+            },
+            line.left(cut - 1) + QStringLiteral("|") + line.mid(cut - 1) },
+        { "backspace at the start of a piece", cut + 1, [this] { QTest::keyClick(body, Qt::Key_Backspace); },
+            line.left(cut - 1) + line.mid(cut) },
+        { "delete at the end of a piece", cut, [this] { QTest::keyClick(body, Qt::Key_Delete); },
+            line.left(cut) + line.mid(cut + 1) },
+        { "return inside a piece", cut + 11, [this] { QTest::keyClick(body, Qt::Key_Return); },
+            line.left(cut + 10) + QStringLiteral("\n") + line.mid(cut + 10) },
     };
     for (const Case& c : cases) {
         start(line, c.caret);
