@@ -33,6 +33,10 @@ void NoteBodyHighlighter::highlightBlock(const QString& text)
     for (const NoteBodyTextView::Link& found : NoteBodyTextView::links(text)) {
         setFormat(int(found.range.start), int(found.range.length), link);
     }
+    // A piece of a long line does not start a line: no checklist prefix there.
+    if (NoteBodyTextView::isContinuation(currentBlock())) {
+        return;
+    }
     // Each character after the hyphen gets a fixed advance: its own advance in
     // the body font corrected by letter spacing, without kerning.
     const QFontMetricsF metrics(document()->defaultFont());

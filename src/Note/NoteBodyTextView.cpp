@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
@@ -17,10 +18,93 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace pindory {
 
 namespace {
+
+// The block format property that tells which line break stands before the
+// block in the text. Absent is "\n"; a continuation has none (a piece of a
+// long line).
+constexpr int breakProperty = QTextFormat::UserProperty + 0x50;
+enum BreakKind : int {
+    lineFeed = 0,
+    continuation = 1,
+    crLf = 2,
+    carriageReturn = 3,
+    paragraphSeparator = 4,
+    frameStart = 5,
+    frameEnd = 6,
+};
+
+QStringView breakText(int kind)
+{
+    switch (kind) {
+    case continuation:
+        return u"";
+    case crLf:
+        return u"\r\n";
+    case carriageReturn:
+        return u"\r";
+    case paragraphSeparator:
+        return u"\u2029";
+    case frameStart:
+        return u"\uFDD0";
+    case frameEnd:
+        return u"\uFDD1";
+    default:
+        return u"\n";
+    }
+}
+
+int breakKind(const QTextBlock& block)
+{
+    return block.blockFormat().intProperty(breakProperty);
+}
+
+// The line break that starts at text[at], read as Qt's plain-text insertion
+// reads it: its kind and its length, or length 0 when there is none.
+std::pair<int, qsizetype> breakAt(QStringView text, qsizetype at)
+{
+    switch (text[at].unicode()) {
+    case u'\n':
+        return { lineFeed, 1 };
+    case u'\r':
+        return at + 1 < text.size() && text[at + 1] == u'\n' ? std::pair<int, qsizetype> { crLf, 2 }
+                                                             : std::pair<int, qsizetype> { carriageReturn, 1 };
+    case 0x2029:
+        return { paragraphSeparator, 1 };
+    case 0xFDD0:
+        return { frameStart, 1 };
+    case 0xFDD1:
+        return { frameEnd, 1 };
+    default:
+        return { lineFeed, 0 };
+    }
+}
+
+// Where the piece of a long line that starts at `from` ends: at most
+// pieceLength on, after a white space in its last stretch when there is one,
+// never inside a surrogate pair or before a combining mark.
+qsizetype pieceEnd(QStringView line, qsizetype from)
+{
+    constexpr qsizetype cutWindow = 256;
+    const qsizetype end = from + NoteBodyTextView::pieceLength;
+    if (end >= line.size()) {
+        return line.size();
+    }
+    for (qsizetype at = end; at > end - cutWindow; --at) {
+        if (line[at - 1].isSpace()) {
+            return at;
+        }
+    }
+    qsizetype cut = end;
+    while (cut > from + 1 && (line[cut].isLowSurrogate() || line[cut].isMark())) {
+        --cut;
+    }
+    return cut;
+}
 
 // Growth of a marker's rectangle for box clicks: left and right, top and bottom.
 constexpr qreal boxSlopX = 3;
@@ -60,20 +144,6 @@ std::optional<QUrl> addressFor(const QString& text)
     return url;
 }
 
-QString trimmedSpacesAndTabs(QStringView text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && isBlank(text[start])) {
-        ++start;
-    }
-    while (end > start && isBlank(text[end - 1])) {
-        --end;
-    }
-    return text.mid(start, end - start).toString();
-}
-
 constexpr Qt::KeyboardModifiers caretModifiers =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
@@ -104,6 +174,7 @@ NoteBodyTextView::NoteBodyTextView(QWidget* parent)
     setViewportMargins(0, 2, 0, 2);
 
     m_highlighter = new NoteBodyHighlighter(document());
+    connect(document(), &QTextDocument::contentsChange, this, &NoteBodyTextView::noteContentsChange);
     applyAppearance(m_bodyFont, m_inkColor);
     // The margin is a format change of the document: not something to undo.
     document()->clearUndoRedoStacks();
@@ -113,11 +184,260 @@ NoteBodyTextView::~NoteBodyTextView() = default;
 
 QString NoteBodyTextView::text() const
 {
-    // toPlainText() would turn non-breaking spaces into spaces; the raw text keeps
-    // every character and separates blocks with the paragraph separator.
-    QString raw = document()->toRawText();
-    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return raw;
+    if (!m_hasMarks) {
+        // toPlainText() would turn non-breaking spaces into spaces; the raw text
+        // keeps every character and separates blocks with the paragraph separator.
+        QString raw = document()->toRawText();
+        raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        return raw;
+    }
+    QString result;
+    result.reserve(document()->characterCount());
+    const QTextBlock first = document()->firstBlock();
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        if (block != first) {
+            result += breakText(breakKind(block));
+        }
+        result += block.text();
+    }
+    return result;
+}
+
+void NoteBodyTextView::setText(const QString& text)
+{
+    // The document is given "\n" for every line break and for every cut between
+    // the pieces of a long line; the blocks after other breaks and after cuts
+    // are then marked.
+    const QStringView view(text);
+    bool plain = true;
+    qsizetype lineStart = 0;
+    for (qsizetype at = 0; at <= view.size() && plain; ++at) {
+        const bool end = at == view.size();
+        if (!end && breakAt(view, at).second == 0) {
+            continue;
+        }
+        plain = at - lineStart <= longLineLength && (end || view[at] == u'\n');
+        lineStart = at + 1;
+    }
+    QList<std::pair<int, int>> marks;
+    QString shown;
+    if (!plain) {
+        shown.reserve(text.size() + text.size() / pieceLength + 1);
+        int block = 0;
+        auto addLine = [&](QStringView line) {
+            if (line.size() <= longLineLength) {
+                shown += line;
+                return;
+            }
+            for (qsizetype from = 0; from < line.size();) {
+                const qsizetype end = pieceEnd(line, from);
+                if (from > 0) {
+                    shown += QLatin1Char('\n');
+                    marks.append({ ++block, continuation });
+                }
+                shown += line.mid(from, end - from);
+                from = end;
+            }
+        };
+        lineStart = 0;
+        for (qsizetype at = 0; at < view.size();) {
+            const auto [kind, length] = breakAt(view, at);
+            if (length == 0) {
+                ++at;
+                continue;
+            }
+            addLine(view.mid(lineStart, at - lineStart));
+            shown += QLatin1Char('\n');
+            ++block;
+            if (kind != lineFeed) {
+                marks.append({ block, kind });
+            }
+            at += length;
+            lineStart = at;
+        }
+        addLine(view.mid(lineStart));
+    }
+
+    m_isMarking = true;
+    setPlainText(plain ? text : shown);
+    if (!marks.isEmpty()) {
+        QTextCursor cursor(document());
+        cursor.beginEditBlock();
+        for (const auto& [number, kind] : marks) {
+            const QTextBlock block = document()->findBlockByNumber(number);
+            QTextBlockFormat format = block.blockFormat();
+            format.setProperty(breakProperty, kind);
+            cursor.setPosition(block.position());
+            cursor.setBlockFormat(format);
+        }
+        cursor.endEditBlock();
+        document()->clearUndoRedoStacks();
+    }
+    m_isMarking = false;
+    m_hasMarks = !marks.isEmpty();
+    m_edited = false;
+    m_editStart = m_editEnd = -1;
+}
+
+bool NoteBodyTextView::takeEdit()
+{
+    return std::exchange(m_edited, false);
+}
+
+void NoteBodyTextView::noteContentsChange(int from, int removed, int added)
+{
+    Q_UNUSED(removed);
+    if (m_isMarking) {
+        return;
+    }
+    m_edited = true;
+    m_editStart = m_editStart < 0 ? from : std::min<qsizetype>(m_editStart, from);
+    m_editEnd = std::max<qsizetype>(m_editEnd, from + added);
+}
+
+bool NoteBodyTextView::isContinuation(const QTextBlock& block)
+{
+    return block.isValid() && breakKind(block) == continuation;
+}
+
+void NoteBodyTextView::tidyEditedLines()
+{
+    if (m_editStart < 0) {
+        return;
+    }
+    const int last = document()->characterCount() - 1;
+    const QTextBlock first = document()->findBlock(int(std::clamp<qsizetype>(m_editStart, 0, last)));
+    const QTextBlock end = document()->findBlock(int(std::clamp<qsizetype>(m_editEnd, 0, last)));
+    m_editStart = m_editEnd = -1;
+    // Block numbers, from the last: each change leaves the blocks before it as they were.
+    QList<int> edited;
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        edited.prepend(block.blockNumber());
+        if (block == end) {
+            break;
+        }
+    }
+    for (const int number : std::as_const(edited)) {
+        const QTextBlock block = document()->findBlockByNumber(number);
+        if (block.length() - 1 > longLineLength) {
+            splitLongBlock(block);
+        } else if (block.length() == 1 && (isContinuation(block) || isContinuation(block.next()))) {
+            // An empty piece would show as an empty line: the break goes.
+            m_isMarking = true;
+            QTextCursor cursor(document());
+            cursor.joinPreviousEditBlock();
+            cursor.setPosition(isContinuation(block) ? block.position() - 1 : block.position());
+            cursor.deleteChar();
+            cursor.endEditBlock();
+            m_isMarking = false;
+        }
+    }
+}
+
+void NoteBodyTextView::splitLongBlock(const QTextBlock& block)
+{
+    const QString content = block.text();
+    QList<qsizetype> cuts;
+    for (qsizetype from = 0; from < content.size();) {
+        from = pieceEnd(content, from);
+        if (from < content.size()) {
+            cuts.prepend(from);
+        }
+    }
+    m_isMarking = true;
+    QTextCursor cursor(document());
+    cursor.joinPreviousEditBlock();
+    for (const qsizetype cut : std::as_const(cuts)) {
+        cursor.setPosition(int(block.position() + cut));
+        insertBreak(cursor, continuation);
+    }
+    cursor.endEditBlock();
+    m_isMarking = false;
+}
+
+void NoteBodyTextView::insertBreak(QTextCursor& cursor, int kind)
+{
+    // A new block takes the format of the block it is split from; its break
+    // is the one inserted.
+    QTextBlockFormat format = cursor.blockFormat();
+    if (kind == lineFeed) {
+        format.clearProperty(breakProperty);
+    } else {
+        format.setProperty(breakProperty, kind);
+        m_hasMarks = true;
+    }
+    cursor.insertBlock(format);
+}
+
+void NoteBodyTextView::insertPlainText(QTextCursor& cursor, QStringView text)
+{
+    auto insertLine = [&](QStringView line) {
+        if (line.size() <= longLineLength) {
+            cursor.insertText(line.toString());
+            return;
+        }
+        for (qsizetype from = 0; from < line.size();) {
+            const qsizetype end = pieceEnd(line, from);
+            if (from > 0) {
+                insertBreak(cursor, continuation);
+            }
+            cursor.insertText(line.mid(from, end - from).toString());
+            from = end;
+        }
+    };
+    qsizetype lineStart = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        const auto [kind, length] = breakAt(text, at);
+        if (length == 0) {
+            ++at;
+            continue;
+        }
+        insertLine(text.mid(lineStart, at - lineStart));
+        insertBreak(cursor, kind);
+        at += length;
+        lineStart = at;
+    }
+    insertLine(text.mid(lineStart));
+}
+
+QString NoteBodyTextView::textBetween(qsizetype start, qsizetype end) const
+{
+    QString result;
+    QTextBlock block = document()->findBlock(int(start));
+    for (; block.isValid() && block.position() <= end; block = block.next()) {
+        const qsizetype blockStart = block.position();
+        if (blockStart > start) {
+            result += breakText(breakKind(block));
+        }
+        const qsizetype from = std::max(start, blockStart) - blockStart;
+        const qsizetype to = std::min<qsizetype>(end, blockStart + block.length() - 1) - blockStart;
+        if (to > from) {
+            result += block.text().mid(from, to - from);
+        }
+    }
+    return result;
+}
+
+QMimeData* NoteBodyTextView::createMimeDataFromSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    auto* mime = new QMimeData;
+    mime->setText(textBetween(cursor.selectionStart(), cursor.selectionEnd()));
+    return mime;
+}
+
+void NoteBodyTextView::insertFromMimeData(const QMimeData* source)
+{
+    if (!source || !source->hasText()) {
+        return;
+    }
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    insertPlainText(cursor, source->text());
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 void NoteBodyTextView::applyAppearance(const QFont& font, const QColor& ink)
@@ -179,15 +499,18 @@ void NoteBodyTextView::openLink(const QVariant& link, Workspace& workspace)
     }
 }
 
-NoteBodyTextView::LineBounds NoteBodyTextView::lineAt(const QString& text, qsizetype position) const
+NoteBodyTextView::LineBounds NoteBodyTextView::lineAt(qsizetype position) const
 {
-    position = std::clamp<qsizetype>(position, 0, text.size());
-    const qsizetype start = position > 0 ? text.lastIndexOf(QLatin1Char('\n'), position - 1) + 1 : 0;
-    qsizetype end = text.indexOf(QLatin1Char('\n'), position);
-    if (end < 0) {
-        end = text.size();
+    const int at = int(std::clamp<qsizetype>(position, 0, document()->characterCount() - 1));
+    QTextBlock first = document()->findBlock(at);
+    QTextBlock last = first;
+    while (isContinuation(first) && first.previous().isValid()) {
+        first = first.previous();
     }
-    return {start, end};
+    while (isContinuation(last.next())) {
+        last = last.next();
+    }
+    return { first.position(), last.position() + last.length() - 1 };
 }
 
 void NoteBodyTextView::replaceRange(qsizetype start, qsizetype end, const QString& replacement)
@@ -196,7 +519,8 @@ void NoteBodyTextView::replaceRange(qsizetype start, qsizetype end, const QStrin
     cursor.setPosition(int(start));
     cursor.setPosition(int(end), QTextCursor::KeepAnchor);
     cursor.beginEditBlock();
-    cursor.insertText(replacement);
+    cursor.removeSelectedText();
+    insertPlainText(cursor, replacement);
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
@@ -209,13 +533,34 @@ void NoteBodyTextView::placeCaret(qsizetype position)
     setTextCursor(cursor);
 }
 
+// The first and last character of a line that are neither spaces nor tabs, in
+// document positions (the breaks between the pieces of a long line count as
+// blanks); first > last when the line is blank.
+std::pair<qsizetype, qsizetype> NoteBodyTextView::contentAt(const LineBounds& line) const
+{
+    const QTextDocument* document = this->document();
+    auto isBlank = [document](qsizetype at) {
+        const QChar c = document->characterAt(int(at));
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t')
+            || (c == QChar::ParagraphSeparator && isContinuation(document->findBlock(int(at + 1))));
+    };
+    qsizetype first = line.start;
+    while (first < line.contentEnd && isBlank(first)) {
+        ++first;
+    }
+    qsizetype last = line.contentEnd - 1;
+    while (last >= first && isBlank(last)) {
+        --last;
+    }
+    return { first, last };
+}
+
 void NoteBodyTextView::insertChecklistItem()
 {
-    const QString current = text();
     const QTextCursor cursor = textCursor();
-    const LineBounds line = lineAt(current, cursor.selectionStart());
+    const LineBounds line = lineAt(cursor.selectionStart());
     const QString item = QStringLiteral("- [ ] ");
-    if (!trimmedSpacesAndTabs(QStringView(current).mid(line.start, line.contentEnd - line.start)).isEmpty()) {
+    if (const auto [first, last] = contentAt(line); first <= last) {
         replaceRange(cursor.selectionStart(), cursor.selectionEnd(), QLatin1Char('\n') + item);
     } else {
         replaceRange(line.start, line.contentEnd, item);
@@ -227,10 +572,9 @@ void NoteBodyTextView::expandBracketShortcutIfNeeded()
     if (m_isApplyingShortcut) {
         return;
     }
-    const QString current = text();
-    const LineBounds line = lineAt(current, textCursor().selectionStart());
-    if (trimmedSpacesAndTabs(QStringView(current).mid(line.start, line.contentEnd - line.start)) !=
-        QLatin1String("[]")) {
+    const LineBounds line = lineAt(textCursor().selectionStart());
+    const auto [first, last] = contentAt(line);
+    if (last - first != 1 || textBetween(first, last + 1) != QLatin1String("[]")) {
         return;
     }
     m_isApplyingShortcut = true;
@@ -240,18 +584,26 @@ void NoteBodyTextView::expandBracketShortcutIfNeeded()
 
 bool NoteBodyTextView::handleChecklistReturn()
 {
-    const QString current = text();
-    const qsizetype caret = std::min<qsizetype>(textCursor().selectionStart(), current.size());
-    const LineBounds line = lineAt(current, caret);
-    const QString content = current.mid(line.start, line.contentEnd - line.start);
-    const QRegularExpressionMatch match = ChecklistSyntax::regex().match(content);
+    const qsizetype caret = std::min<qsizetype>(textCursor().selectionStart(), document()->characterCount() - 1);
+    const LineBounds line = lineAt(caret);
+    const QString head = textBetween(line.start, std::min(line.contentEnd, line.start + ChecklistSyntax::prefixLength));
+    const QRegularExpressionMatch match = ChecklistSyntax::regex().match(head);
     if (!match.hasMatch() || match.capturedStart() != 0) {
         return false;
     }
-    const QString rest = trimmedSpacesAndTabs(QStringView(content).mid(match.capturedLength()));
-    if (!rest.isEmpty()) {
-        const QString moved = current.mid(caret, line.contentEnd - caret);
-        replaceRange(caret, line.contentEnd, QStringLiteral("\n- [ ] ") + moved);
+    const auto [first, last] = contentAt(LineBounds { line.start + match.capturedLength(), line.contentEnd });
+    if (first <= last) {
+        // The text after the caret moves to the new item: the same as putting
+        // the new line and prefix in at the caret, with the caret then at the
+        // end of that line.
+        QTextCursor cursor(document());
+        cursor.setPosition(int(caret));
+        cursor.beginEditBlock();
+        insertPlainText(cursor, u"\n- [ ] ");
+        cursor.endEditBlock();
+        cursor.setPosition(int(lineAt(cursor.position()).contentEnd));
+        setTextCursor(cursor);
+        ensureCursorVisible();
     } else {
         // An empty item ends the list: the line is emptied, no line break added.
         replaceRange(line.start, line.contentEnd, QString());
@@ -270,35 +622,64 @@ void NoteBodyTextView::keyPressEvent(QKeyEvent* event)
         }
         // Every plain, Shift or Alt Return starts a new line ("\n"), never a soft
         // line separator.
-        QKeyEvent plain(QEvent::KeyPress, event->key(), event->modifiers() & Qt::KeypadModifier,
-                        QStringLiteral("\r"), event->isAutoRepeat(), ushort(event->count()));
-        QPlainTextEdit::keyPressEvent(&plain);
-        event->setAccepted(plain.isAccepted());
+        QTextCursor cursor = textCursor();
+        cursor.beginEditBlock();
+        cursor.removeSelectedText();
+        insertBreak(cursor, lineFeed);
+        cursor.endEditBlock();
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        event->accept();
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
-}
-
-QList<ChecklistSyntax::Match> NoteBodyTextView::visibleItems() const
-{
-    QList<ChecklistSyntax::Match> result;
-    const QTextBlock first = firstVisibleBlock();
-    if (!first.isValid()) {
-        return result;
-    }
-    const qsizetype from = first.position();
-    const qreal bottom = viewport()->height();
-    qsizetype to = from;
-    QPointF offset = contentOffset();
-    for (QTextBlock block = first; block.isValid(); block = block.next()) {
-        to = block.position() + block.length();
-        offset.ry() += blockBoundingRect(block).height();
-        if (offset.y() > bottom) {
-            break;
+    // Between two pieces of a long line the document holds a break that the
+    // text has not: a deletion takes the character beyond it, and the caret
+    // steps over it together with the character next to it.
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection()) {
+        if (event->key() == Qt::Key_Backspace && cursor.atBlockStart() && isContinuation(cursor.block())) {
+            cursor.movePosition(QTextCursor::PreviousCharacter);
+            setTextCursor(cursor);
+        } else if (event->key() == Qt::Key_Delete && cursor.atBlockEnd() && isContinuation(cursor.block().next())) {
+            cursor.movePosition(QTextCursor::NextCharacter);
+            setTextCursor(cursor);
         }
     }
-    for (const ChecklistSyntax::Match& item : ChecklistSyntax::matches(text())) {
-        if (item.prefix.start >= from && item.prefix.start < to) {
+    const int before = textCursor().position();
+    QPlainTextEdit::keyPressEvent(event);
+    const bool selecting
+        = event->matches(QKeySequence::SelectNextChar) || event->matches(QKeySequence::SelectPreviousChar);
+    const bool forward = event->matches(QKeySequence::MoveToNextChar) || event->matches(QKeySequence::SelectNextChar);
+    const bool backward
+        = event->matches(QKeySequence::MoveToPreviousChar) || event->matches(QKeySequence::SelectPreviousChar);
+    QTextCursor after = textCursor();
+    const auto mode = selecting ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+    if (forward && after.position() == before + 1 && after.atBlockStart() && isContinuation(after.block())) {
+        after.movePosition(QTextCursor::NextCharacter, mode);
+        setTextCursor(after);
+    } else if (backward && after.position() == before - 1 && after.atBlockEnd()
+        && isContinuation(after.block().next())) {
+        after.movePosition(QTextCursor::PreviousCharacter, mode);
+        setTextCursor(after);
+    }
+}
+
+QList<ChecklistSyntax::Match> NoteBodyTextView::visibleItems(const QRect& area) const
+{
+    QList<ChecklistSyntax::Match> result;
+    const QRect within = area.isNull() ? viewport()->rect() : area;
+    QPointF offset = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid() && offset.y() <= within.bottom();
+         block = block.next()) {
+        const qreal top = offset.y();
+        offset.ry() += blockBoundingRect(block).height();
+        // A box may reach a few points beyond its line.
+        if (isContinuation(block) || offset.y() + boxSide < within.top() || top - boxSide > within.bottom()) {
+            continue;
+        }
+        // A checklist prefix stands at the start of its line, so within its first block.
+        for (ChecklistSyntax::Match item : ChecklistSyntax::matches(block.text().left(ChecklistSyntax::prefixLength))) {
+            item.prefix.start += block.position();
             result.append(item);
         }
     }
@@ -333,14 +714,14 @@ void NoteBodyTextView::paintEvent(QPaintEvent* event)
 {
     QPlainTextEdit::paintEvent(event);
     QPainter painter(viewport());
-    drawChecklistBoxes(painter);
+    drawChecklistBoxes(painter, event->rect());
 }
 
-void NoteBodyTextView::drawChecklistBoxes(QPainter& painter)
+void NoteBodyTextView::drawChecklistBoxes(QPainter& painter, const QRect& dirty)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    for (const ChecklistSyntax::Match& item : visibleItems()) {
+    for (const ChecklistSyntax::Match& item : visibleItems(dirty)) {
         const QRectF marker = markerRect(item);
         if (marker.isEmpty() && marker.topLeft().isNull()) {
             continue;
@@ -376,7 +757,7 @@ std::optional<ChecklistSyntax::Range> NoteBodyTextView::checkboxPrefix(const QPo
 
 void NoteBodyTextView::toggleChecklist(const ChecklistSyntax::Range& prefix)
 {
-    const QString current = text().mid(prefix.start, prefix.length);
+    const QString current = textBetween(prefix.start, prefix.end());
     const bool checked = current.contains(QLatin1Char('x'), Qt::CaseInsensitive);
     // Keep the caret and selection where they are.
     const QTextCursor before = textCursor();

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QList>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QUrl>
 #include <QVariant>
 
@@ -13,6 +14,7 @@
 #include <optional>
 
 class QPainter;
+class QTextCursor;
 
 namespace pindory {
 
@@ -24,6 +26,16 @@ class Workspace;
 // the bracketed marker, underlines web addresses and opens them on a click, and
 // continues or ends checklists on Return. Decorations are display-only: they
 // never change the text and never become undo steps.
+//
+// The text round trip is lossless. The document keeps one kind of line break;
+// each block records in its format the break that stood before it in the text
+// ("\n", "\r\n", "\r", U+2029, U+FDD0, U+FDD1), and so keeps it through edits
+// elsewhere, undo and redo. A line longer than longLineLength is held in blocks
+// of at most pieceLength characters, each after the first marked as the same
+// line's continuation: Qt lays out and re-lays out a block whole, so one huge
+// block would take seconds to open and to type into. Such a line shows a
+// shorter visual line where one piece ends; lines of ordinary notes are never
+// split and look as they always did.
 class NoteBodyTextView : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -34,11 +46,22 @@ public:
         bool operator==(const Link&) const = default;
     };
 
+    // Lines longer than this are split into pieces of at most pieceLength.
+    static constexpr qsizetype longLineLength = 4096;
+    static constexpr qsizetype pieceLength = 2048;
+
     explicit NoteBodyTextView(QWidget* parent = nullptr);
     ~NoteBodyTextView() override;
 
-    // The whole text, lines separated by "\n", exactly as typed.
+    // The whole text, every character as it was given or typed.
     QString text() const;
+    // Replaces the whole text (no undo step; a fresh undo history).
+    void setText(const QString& text);
+    // True once after each change of the text since the last call; changes of
+    // display formats alone do not count.
+    bool takeEdit();
+    // After an edit: keeps long lines in pieces and drops pieces left empty.
+    void tidyEditedLines();
 
     QColor inkColor() const { return m_inkColor; }
     QFont bodyFont() const { return m_bodyFont; }
@@ -67,6 +90,10 @@ public:
     // Viewport rectangle of the first line fragment of a checklist marker.
     QRectF markerRect(const ChecklistSyntax::Match& match) const;
 
+    // True when the block continues the line of the block before it (no line
+    // break between them in the text).
+    static bool isContinuation(const QTextBlock& block);
+
 Q_SIGNALS:
     // A click without a drag on a link; modifiers are those held when the button went up.
     void linkClicked(const QUrl& url, int characterIndex, Qt::KeyboardModifiers modifiers);
@@ -79,8 +106,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    // A line of the text: its first and last block, in document positions.
     struct LineBounds {
         qsizetype start = 0;
         qsizetype contentEnd = 0;
@@ -92,7 +122,7 @@ private:
     };
 
     bool handleChecklistReturn();
-    void drawChecklistBoxes(QPainter& painter);
+    void drawChecklistBoxes(QPainter& painter, const QRect& dirty);
     std::optional<ChecklistSyntax::Range> checkboxPrefix(const QPointF& point) const;
     void toggleChecklist(const ChecklistSyntax::Range& prefix);
     // The link at the insertion point nearest to the point, and that index.
@@ -101,18 +131,36 @@ private:
     std::optional<std::pair<Link, int>> linkUnderCharacter(const QPointF& point) const;
     std::optional<Link> linkAtIndex(qsizetype index) const;
     int characterIndexAt(const QPointF& point) const;
-    // Checklist items of the blocks on screen.
-    QList<ChecklistSyntax::Match> visibleItems() const;
+    // Checklist items of the blocks on screen, or of those within an area of the viewport.
+    QList<ChecklistSyntax::Match> visibleItems(const QRect& area = QRect()) const;
 
     // Replaces a range through the editing path: one undo step, reported like
     // typing; the caret ends after the new text.
     void replaceRange(qsizetype start, qsizetype end, const QString& replacement);
     void placeCaret(qsizetype position);
-    LineBounds lineAt(const QString& text, qsizetype position) const;
+    LineBounds lineAt(qsizetype position) const;
+    std::pair<qsizetype, qsizetype> contentAt(const LineBounds& line) const;
+    // The text between two document positions, line breaks as in the text.
+    QString textBetween(qsizetype start, qsizetype end) const;
+    // Inserts plain text at the cursor, each line break as a block marked with
+    // its kind, long lines in pieces.
+    void insertPlainText(QTextCursor& cursor, QStringView text);
+    void insertBreak(QTextCursor& cursor, int kind);
+    // Splits a block longer than longLineLength into pieces.
+    void splitLongBlock(const QTextBlock& block);
+    void noteContentsChange(int from, int removed, int added);
 
     QColor m_inkColor;
     QFont m_bodyFont;
     bool m_isApplyingShortcut = false;
+    // True while the view itself changes block formats (not an edit).
+    bool m_isMarking = false;
+    // Some block may carry a break other than "\n" or continue a line.
+    bool m_hasMarks = false;
+    bool m_edited = false;
+    // The span of the edits since the last tidy, in document positions.
+    qsizetype m_editStart = -1;
+    qsizetype m_editEnd = -1;
     NoteBodyHighlighter* m_highlighter = nullptr;
     std::function<bool()> m_capsLockProbe;
     std::optional<PendingLinkClick> m_pendingLinkClick;

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -264,8 +265,9 @@ NoteChromeView::NoteChromeView(NoteEditorSession& session, std::function<void()>
     inputs.font = m_session.bodyFont();
     inputs.focusNonce = m_session.bodyFocusNonce();
     inputs.checklistNonce = m_session.checklistInsertNonce();
-    inputs.onTextChange = [this](const QString& text) {
-        m_session.setBody(text);
+    // The session reads the body from the editor when it needs it.
+    inputs.onEdit = [this] {
+        m_session.setBodyEdited([editor = m_bodyEditor] { return editor->text(); });
         m_session.scheduleAutosave();
     };
     // The counters start where the session is: only later requests act.
@@ -293,7 +295,11 @@ NoteChromeView::NoteChromeView(NoteEditorSession& session, std::function<void()>
     scheduleSavedTick();
 }
 
-NoteChromeView::~NoteChromeView() = default;
+NoteChromeView::~NoteChromeView()
+{
+    // The session takes an edit still held only by the editor before the editor goes.
+    (void)m_session.body();
+}
 
 void NoteChromeView::buildToolStrip()
 {
@@ -476,13 +482,23 @@ void NoteChromeView::markComplete()
     m_session.onRequestClose();
 }
 
-void NoteChromeView::paintEvent(QPaintEvent*)
+void NoteChromeView::paintEvent(QPaintEvent* event)
 {
     const QRect paper = paperRect();
     if (paper.isEmpty()) {
         return;
     }
     QPainter painter(this);
+    // Where the repaint lies wholly on the paper away from its rounded corners
+    // (as under a line of typing), the opaque paper covers the shadow: plain
+    // paper gives the same pixels.
+    const int radius = int(std::ceil(paperRadius));
+    const QRect dirty = event->rect();
+    if (paper.adjusted(radius, 0, -radius, 0).contains(dirty)
+        || paper.adjusted(0, radius, 0, -radius).contains(dirty)) {
+        painter.fillRect(dirty, NoteColors::fill(m_shownColor));
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     DropShadow::paint(painter, QRectF(paper), paperRadius, shadowBlur, shadowOpacity, shadowDrop);
     QPainterPath shape;

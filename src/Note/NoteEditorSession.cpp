@@ -43,15 +43,35 @@ void NoteEditorSession::setTitle(const QString& title)
     }
 }
 
+QString NoteEditorSession::body() const
+{
+    takeEditedBody();
+    return m_body.text();
+}
+
 void NoteEditorSession::setBody(const QString& body)
 {
+    m_editedBody = nullptr;
     if (m_body.edit(body)) {
         Q_EMIT bodyChanged(m_body.text());
     }
 }
 
+void NoteEditorSession::setBodyEdited(std::function<QString()> currentBody)
+{
+    m_editedBody = std::move(currentBody);
+}
+
+void NoteEditorSession::takeEditedBody() const
+{
+    if (const std::function<QString()> edited = std::exchange(m_editedBody, nullptr)) {
+        m_body.edit(edited());
+    }
+}
+
 void NoteEditorSession::followStore()
 {
+    takeEditedBody();
     const std::optional<Note> note = m_store->note(m_noteID);
     if (!note) {
         return;
@@ -97,6 +117,7 @@ void NoteEditorSession::scheduleAutosave()
 void NoteEditorSession::flush()
 {
     m_autosaveTask.reset();
+    takeEditedBody();
     const std::optional<Note> note = m_store->note(m_noteID);
     if (!note) {
         return;

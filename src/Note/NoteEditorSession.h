@@ -46,8 +46,13 @@ public:
     // user's edit; a text taken up from the store signals as well.
     QString title() const { return m_title.text(); }
     void setTitle(const QString& title);
-    QString body() const { return m_body.text(); }
+    QString body() const;
     void setBody(const QString& body);
+    // The user's edit of the body, handed over lazily: currentBody gives the
+    // text when the session needs it (body(), a flush, a change in the store),
+    // so a keystroke copies nothing. The editor that calls this already shows
+    // that text: bodyChanged is not signalled for it.
+    void setBodyEdited(std::function<QString()> currentBody);
     // When the store last wrote a change of this session to the database
     // (seconds since 1970); none before the first.
     std::optional<double> lastSavedAt() const { return m_lastSavedAt; }
@@ -96,13 +101,16 @@ private:
     void followStore();
     // The store wrote (or could not write) what waited.
     void followPendingWrites();
+    // Reads a body edit handed over lazily into the draft.
+    void takeEditedBody() const;
 
     QUuid m_noteID;
     std::shared_ptr<NoteStore> m_store;
     std::shared_ptr<AppSettings> m_settings;
     Clock& m_clock;
     DraftText m_title;
-    DraftText m_body;
+    mutable DraftText m_body;
+    mutable std::function<QString()> m_editedBody;
     bool m_flushing = false;
     bool m_storeChangedWhileFlushing = false;
     std::optional<double> m_lastSavedAt;

@@ -17,7 +17,8 @@ class NoteTextView::Coordinator {
 public:
     Coordinator(NoteTextView& owner, NoteBodyTextView* view) : textView(view), m_owner(owner) {}
 
-    // After every edit: expand the "[]" shortcut, redecorate, then report.
+    // After every edit: keep long lines in pieces, expand the "[]" shortcut,
+    // then report. The highlighter has already redecorated the changed blocks.
     void textDidChange()
     {
         if (isReplacingText || !textView) {
@@ -25,19 +26,20 @@ public:
         }
         // The document also signals changes of display formats (decorations);
         // only a changed text is an edit.
-        if (const QString current = textView->text(); current != lastText) {
-            lastText = current;
-        } else {
+        if (!textView->takeEdit()) {
             return;
         }
         isMutating = true;
+        textView->tidyEditedLines();
         textView->expandBracketShortcutIfNeeded();
-        textView->applyDecorations();
         isMutating = false;
-        const QString text = textView->text();
-        m_owner.m_inputs.text = text;
+        m_owner.m_textStale = true;
         if (onTextChange) {
+            const QString text = m_owner.text();
             onTextChange(text);
+        }
+        if (onEdit) {
+            onEdit();
         }
     }
 
@@ -59,14 +61,13 @@ public:
     }
 
     std::function<void(const QString&)> onTextChange;
+    std::function<void()> onEdit;
     QPointer<NoteBodyTextView> textView;
     int lastFocusNonce = 0;
     int lastChecklistNonce = 0;
     bool isMutating = false;
     // True while the text is replaced from outside (not an edit).
     bool isReplacingText = false;
-    // The text as of the last edit or replacement.
-    QString lastText;
 
 private:
     NoteTextView& m_owner;
@@ -104,16 +105,44 @@ NoteBodyTextView* NoteTextView::textView() const
     return m_textView;
 }
 
+const NoteTextView::Inputs& NoteTextView::inputs() const
+{
+    syncText();
+    return m_inputs;
+}
+
+QString NoteTextView::text() const
+{
+    syncText();
+    return m_inputs.text;
+}
+
+void NoteTextView::syncText() const
+{
+    if (m_textStale) {
+        m_textStale = false;
+        m_inputs.text = m_textView->text();
+    }
+}
+
 void NoteTextView::setInputs(Inputs inputs)
 {
+    syncText();
     m_inputs = std::move(inputs);
-    updateView();
+    updateView(true);
 }
 
 void NoteTextView::setText(const QString& text)
 {
+    // The text input holds what the editor shows (read after edits): the same
+    // text changes nothing.
+    syncText();
+    if (text == m_inputs.text) {
+        updateView();
+        return;
+    }
     m_inputs.text = text;
-    updateView();
+    updateView(true);
 }
 
 void NoteTextView::setInk(const QColor& ink)
@@ -146,24 +175,31 @@ void NoteTextView::setOnTextChange(std::function<void(const QString&)> onTextCha
     updateView();
 }
 
-void NoteTextView::updateView()
+void NoteTextView::setOnEdit(std::function<void()> onEdit)
+{
+    m_inputs.onEdit = std::move(onEdit);
+    updateView();
+}
+
+void NoteTextView::updateView(bool textSet)
 {
     Coordinator& coordinator = *m_coordinator;
     coordinator.onTextChange = m_inputs.onTextChange;
+    coordinator.onEdit = m_inputs.onEdit;
     coordinator.textView = m_textView;
 
     m_textView->applyAppearance(m_inputs.font, m_inputs.ink);
 
-    if (!coordinator.isMutating && m_textView->text() != m_inputs.text) {
+    // While the coordinator is mutating the text is never replaced.
+    if (textSet && !coordinator.isMutating && m_textView->text() != m_inputs.text) {
         const int start = m_textView->textCursor().selectionStart();
         coordinator.isReplacingText = true;
-        m_textView->setPlainText(m_inputs.text);
+        // Highlighting the new text decorates it.
+        m_textView->setText(m_inputs.text);
         coordinator.isReplacingText = false;
-        coordinator.lastText = m_textView->text();
         QTextCursor cursor = m_textView->textCursor();
         cursor.setPosition(std::min(start, m_textView->document()->characterCount() - 1));
         m_textView->setTextCursor(cursor);
-        m_textView->applyDecorations();
     }
 
     if (m_inputs.focusNonce != coordinator.lastFocusNonce) {

@@ -16,7 +16,9 @@ class Workspace;
 
 // The editor of a note body, embedded by note windows and the library's editor
 // overlay. It holds no note state: it is given the text, the ink colour, the
-// font and two request counters, and reports every edit through onTextChange.
+// font and two request counters, and reports every edit through onTextChange
+// (with the whole text) or onEdit (without it: the owner asks text() when it
+// needs the text, so a keystroke in a long body copies nothing).
 //
 // The owner keeps the text: it answers onTextChange by storing the new text and
 // passing it back with setText() (which then changes nothing). A text set from
@@ -37,13 +39,17 @@ public:
         int focusNonce = 0;
         int checklistNonce = 0;
         std::function<void(const QString&)> onTextChange;
+        std::function<void()> onEdit;
     };
 
     // Links open through the workspace.
     explicit NoteTextView(Workspace& workspace, QWidget* parent = nullptr);
     ~NoteTextView() override;
 
-    const Inputs& inputs() const { return m_inputs; }
+    // After an edit, the text input is the editor's text.
+    const Inputs& inputs() const;
+    // The text the editor shows.
+    QString text() const;
     // Sets every input, then brings the editor up to date once.
     void setInputs(Inputs inputs);
     void setText(const QString& text);
@@ -52,17 +58,23 @@ public:
     void setFocusNonce(int nonce);
     void setChecklistNonce(int nonce);
     void setOnTextChange(std::function<void(const QString&)> onTextChange);
+    void setOnEdit(std::function<void()> onEdit);
 
     NoteBodyTextView* textView() const;
 
 private:
     class Coordinator;
 
-    // Brings the editor in line with the inputs.
-    void updateView();
+    // Brings the editor in line with the inputs; compares the text only when
+    // the text input was set.
+    void updateView(bool textSet = false);
+    // Reads the editor's text into the text input after edits.
+    void syncText() const;
 
     Workspace& m_workspace;
-    Inputs m_inputs;
+    mutable Inputs m_inputs;
+    // The editor was edited since the text input last held its text.
+    mutable bool m_textStale = false;
     NoteBodyTextView* m_textView = nullptr;
     std::unique_ptr<Coordinator> m_coordinator;
 };

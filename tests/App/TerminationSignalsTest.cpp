@@ -1,6 +1,11 @@
 #include "TerminationSignals.h"
 
+#include "AppFixture.h"
+#include "NotePanel.h"
+#include "NoteWindowController.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -8,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 
 namespace pindory {
 namespace {
@@ -45,6 +51,48 @@ TEST(TerminationSignalsTest, SigtermEndsTheProgramEvenWithAModalNoticeUp)
     for (QWidget* window : QApplication::topLevelWidgets()) {
         EXPECT_FALSE(window->isVisible()) << window->metaObject()->className();
     }
+}
+
+using TerminationDuringOpeningTest = test::AppFixture;
+
+// SIGTERM that arrives while a note whose body is one unbroken line of a
+// million characters opens ends the program once the opening is done, which
+// takes well under a second (it took minutes, and the signal waited). The
+// bound is generous: only a return of that wait fails it.
+TEST_F(TerminationDuringOpeningTest, SigtermWhileANoteWithAMillionCharacterLineOpensEndsTheProgram)
+{
+    TerminationSignals signals;
+    ASSERT_TRUE(signals.isInstalled());
+    QList<int> received;
+    QObject::connect(&signals, &TerminationSignals::received, [&](int number) { received.append(number); });
+    QString line(1'000'000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        line[i] = QLatin1Char(char('a' + i * 7 % 26));
+    }
+    const QUuid id = store->createNote(NoteColor::yellow, Rect { 100, 200, 280, 360 }, QStringLiteral("00000001")).id;
+    store->updateBody(id, line);
+
+    std::unique_ptr<NoteWindowController> controller;
+    QElapsedTimer timer;
+    QTimer::singleShot(0, [&] {
+        timer.start();
+        std::raise(SIGTERM);
+        controller
+            = std::make_unique<NoteWindowController>(id, store, settings, opener.get(), *screens, clock, workspace);
+        controller->reveal();
+        controller->window()->grab();
+    });
+    // Only a guard against a test run that never ends.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(120000);
+
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_EQ(received, QList<int> { SIGTERM });
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(store->note(id)->body, line);
 }
 
 } // namespace

@@ -173,6 +173,23 @@ TEST_F(NoteChromeViewTest, NothingTicksWhileNoSavedStatusShows)
     EXPECT_EQ(clock.pendingCount(), 1);
 }
 
+// A stored body's own line breaks and characters come back from the editor
+// untouched when the user types elsewhere in it: the autosave writes the
+// stored text with the typing, nothing else.
+TEST_F(NoteChromeViewTest, AnEditElsewhereKeepsEveryStoredCharacter)
+{
+    const QString text = QStringLiteral("a\u2029b\r\nc\uFDD0d\u00A0e\rf");
+    const QUuid id = makeNote(NoteColor::yellow, Rect { 100, 200, 280, 360 }, QString(), text);
+    NoteWindowController& controller = open(id);
+    NoteBodyTextView* body = bodyOf(controller);
+    QTextCursor cursor = body->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    body->setTextCursor(cursor);
+    QTest::keyClicks(body, QStringLiteral("!"));
+    clock.advance(0.25);
+    EXPECT_EQ(stored(id).body, text + QStringLiteral("!"));
+}
+
 TEST_F(NoteChromeViewTest, DotsPinAndChecklistActOnTheNote)
 {
     const QUuid id = makeNote(NoteColor::yellow, Rect{100, 200, 280, 360}, {}, QStringLiteral("milk"));

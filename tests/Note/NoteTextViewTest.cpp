@@ -6,18 +6,22 @@
 #include "Screenshots.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace pindory {
@@ -104,6 +108,43 @@ protected:
     void click(QPointF point, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::mouseClick(body->viewport(), Qt::LeftButton, modifiers, point.toPoint());
+    }
+
+    // The checklist item that starts a block, in document positions.
+    static ChecklistSyntax::Match itemOf(const QTextBlock& block)
+    {
+        return ChecklistSyntax::Match { ChecklistSyntax::Range { block.position(), ChecklistSyntax::prefixLength },
+            false };
+    }
+
+    // True when the block's display formats underline the range and hide the
+    // bracketed marker of its checklist prefix.
+    static bool decorated(const QTextBlock& block, int linkStart, int linkLength)
+    {
+        bool underlined = false;
+        bool markerHidden = false;
+        for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+            underlined = underlined
+                || (range.format.fontUnderline() && range.start == linkStart && range.length == linkLength);
+            markerHidden = markerHidden
+                || (range.start == ChecklistSyntax::markerOffset && range.format.foreground().color().alpha() == 0);
+        }
+        return underlined && markerHidden;
+    }
+
+    // True when the box of the item is drawn in ink on the editor.
+    bool boxDrawn(const ChecklistSyntax::Match& item) const
+    {
+        const QImage image = body->viewport()->grab().toImage();
+        const QRectF marker = body->markerRect(item);
+        const qreal dpr = image.devicePixelRatio();
+        int ink = 0;
+        for (int dx = -7; dx <= -5; ++dx) {
+            const QColor pixel
+                = image.pixelColor(QPoint(int((marker.center().x() + dx) * dpr), int(marker.center().y() * dpr)));
+            ink += pixel.alpha() > 128 && pixel.lightness() < 128;
+        }
+        return ink > 0;
     }
 
     FakeWorkspace workspace;
@@ -465,6 +506,161 @@ TEST_F(NoteTextViewTest, TextFromOutsideKeepsTheCaretWithinTheText)
     const QString special = QStringLiteral("a\u00A0b\tc");
     view->setText(special);
     EXPECT_EQ(body->text(), special);
+}
+
+// Typing at the end of a long checklist redecorates the edited line, and the
+// lines far from the edit keep their decorations and boxes.
+TEST_F(NoteTextViewTest, TypingIntoTenThousandChecklistLinesKeepsEveryLineDecorated)
+{
+    QString text;
+    for (int line = 0; line < 10000; ++line) {
+        text += QStringLiteral("- [ ] item %1 www.site%1.org\n").arg(line);
+    }
+    text.chop(1);
+    start(text, int(text.size()));
+    body->ensureCursorVisible();
+    QTest::keyClicks(body, QStringLiteral(" see www.new.org"));
+    const QString expected = text + QStringLiteral(" see www.new.org");
+    EXPECT_EQ(reported.last(), expected);
+    EXPECT_EQ(body->text(), expected);
+
+    const QTextBlock edited = body->document()->lastBlock();
+    const int newLink = int(edited.text().indexOf(QStringLiteral("www.new.org")));
+    EXPECT_TRUE(decorated(edited, newLink, 11)) << "the edited line";
+    const QTextBlock far = body->document()->findBlockByNumber(10);
+    EXPECT_TRUE(decorated(far, 14, 14)) << "a far-away line";
+
+    EXPECT_TRUE(boxDrawn(itemOf(edited)));
+    click(body->markerRect(itemOf(edited)).center());
+    EXPECT_TRUE(body->document()->lastBlock().text().startsWith(QStringLiteral("- [x] ")));
+    placeCaret(far.position());
+    body->ensureCursorVisible();
+    EXPECT_TRUE(boxDrawn(itemOf(far)));
+    click(body->markerRect(itemOf(far)).center());
+    EXPECT_TRUE(body->document()->findBlockByNumber(10).text().startsWith(QStringLiteral("- [x] ")));
+    EXPECT_EQ(reported.last().count(QStringLiteral("- [x] ")), 2);
+}
+
+// Line breaks other than "\n" are kept as they were wherever the user does not
+// edit them: through typing, a new line, undo, copying and pasting.
+TEST_F(NoteTextViewTest, EveryLineBreakSurvivesEditsElsewhere)
+{
+    const QString stored = QStringLiteral("one\u2029two\r\nthree\uFDD0four\rfive\uFDD1six\nseven");
+    start(stored, 0);
+    EXPECT_EQ(body->text(), stored);
+
+    // At the end of "seven", in the middle of "three", then undone.
+    placeCaret(body->document()->characterCount() - 1);
+    QTest::keyClicks(body, QStringLiteral("!"));
+    EXPECT_EQ(reported.last(), stored + QStringLiteral("!"));
+    placeCaret(body->document()->findBlockByNumber(2).position() + 3);
+    QTest::keyClick(body, Qt::Key_Return);
+    QString split = stored + QStringLiteral("!");
+    split.replace(QStringLiteral("three"), QStringLiteral("thr\nee"));
+    EXPECT_EQ(reported.last(), split);
+    QTest::keyClick(body, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(body->text(), stored + QStringLiteral("!"));
+
+    // A break the user deletes is gone; undo brings back the same break.
+    placeCaret(body->document()->findBlockByNumber(4).position());
+    QTest::keyClick(body, Qt::Key_Backspace);
+    QString joined = stored + QStringLiteral("!");
+    joined.replace(QStringLiteral("four\rfive"), QStringLiteral("fourfive"));
+    EXPECT_EQ(body->text(), joined);
+    QTest::keyClick(body, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(body->text(), stored + QStringLiteral("!"));
+
+    // Copied and pasted whole, into an empty editor.
+    body->selectAll();
+    body->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), stored + QStringLiteral("!"));
+    start(QString(), 0);
+    body->paste();
+    EXPECT_EQ(reported.last(), stored + QStringLiteral("!"));
+}
+
+// A line of a million characters without a break opportunity opens and takes
+// a keystroke at once (the goal, a second and a frame, is measured by
+// bench/editor_bench; the bound here only catches a return of the seconds it
+// took). It is wrapped anywhere, held in pieces, and its text is exact.
+TEST_F(NoteTextViewTest, AnUnbrokenLineOfAMillionCharactersOpensAndTypesAtOnce)
+{
+    QString line(1'000'000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        line[i] = QLatin1Char(char('a' + i % 26));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    start(line, 0);
+    window.grab();
+    placeCaret(body->document()->characterCount() - 1);
+    QTest::keyClick(body, 'z');
+    window.grab();
+    EXPECT_LT(timer.elapsed(), 10000) << "open and type";
+
+    EXPECT_EQ(reported.last(), line + QStringLiteral("z"));
+    int longest = 0;
+    for (QTextBlock block = body->document()->firstBlock(); block.isValid(); block = block.next()) {
+        longest = std::max(longest, block.length() - 1);
+    }
+    EXPECT_LE(longest, NoteBodyTextView::longLineLength);
+    const QTextLayout* first = body->document()->firstBlock().layout();
+    ASSERT_GT(first->lineCount(), 1);
+    EXPECT_GT(first->lineAt(0).naturalTextWidth(), body->viewport()->width() - 30) << "wrapped anywhere";
+}
+
+// Where one piece of a long line ends and the next begins, the caret, the
+// deletions and a copy act on the text as if the line were whole.
+TEST_F(NoteTextViewTest, ThePiecesOfALongLineEditAsOneLine)
+{
+    QString line(5000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        line[i] = QLatin1Char(char('a' + i % 26));
+    }
+    const int cut = int(NoteBodyTextView::pieceLength);
+    struct Case {
+        const char* name;
+        int caret; // document position
+        std::function<void()> keys;
+        QString expected;
+    };
+    const Case cases[] = {
+        { "two steps right then typing", cut - 1,
+            [this] {
+                QTest::keyClick(body, Qt::Key_Right);
+                QTest::keyClick(body, Qt::Key_Right);
+                QTest::keyClicks(body, QStringLiteral("|"));
+            },
+            line.left(cut + 1) + QStringLiteral("|") + line.mid(cut + 1) },
+        { "two steps left then typing", cut + 2,
+            [this] {
+                QTest::keyClick(body, Qt::Key_Left);
+                QTest::keyClick(body, Qt::Key_Left);
+                QTest::keyClicks(body, QStringLiteral("|"));
+            },
+            line.left(cut - 1) + QStringLiteral("|") + line.mid(cut - 1) },
+        { "backspace at the start of a piece", cut + 1, [this] { QTest::keyClick(body, Qt::Key_Backspace); },
+            line.left(cut - 1) + line.mid(cut) },
+        { "delete at the end of a piece", cut, [this] { QTest::keyClick(body, Qt::Key_Delete); },
+            line.left(cut) + line.mid(cut + 1) },
+        { "return inside a piece", cut + 11, [this] { QTest::keyClick(body, Qt::Key_Return); },
+            line.left(cut + 10) + QStringLiteral("\n") + line.mid(cut + 10) },
+    };
+    for (const Case& c : cases) {
+        start(line, c.caret);
+        ASSERT_TRUE(NoteBodyTextView::isContinuation(body->document()->findBlockByNumber(1))) << c.name;
+        ASSERT_EQ(body->document()->findBlockByNumber(1).position(), cut + 1) << c.name;
+        c.keys();
+        EXPECT_EQ(body->text(), c.expected) << c.name;
+    }
+
+    start(line, 0);
+    QTextCursor selection = body->textCursor();
+    selection.setPosition(cut - 10);
+    selection.setPosition(cut + 11, QTextCursor::KeepAnchor);
+    body->setTextCursor(selection);
+    body->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), line.mid(cut - 10, 20));
 }
 
 TEST_F(NoteTextViewTest, RequestCountersActOncePerNewValue)
