@@ -245,7 +245,7 @@ void Keystroke(benchmark::State& state)
     }
     report(state, QStringLiteral("keystroke"), libraryTotal, bareTotal);
 }
-BENCHMARK(Keystroke)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Keystroke)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // Clearing the typed word: every note is listed again.
 void ClearSearch(benchmark::State& state)
@@ -273,7 +273,7 @@ void ClearSearch(benchmark::State& state)
     }
     report(state, QStringLiteral("clear"), libraryTotal, bareTotal);
 }
-BENCHMARK(ClearSearch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ClearSearch)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // Opening All Notes for the first time, on the full list.
 void OpenAllNotes(benchmark::State& state)
@@ -299,7 +299,7 @@ void OpenAllNotes(benchmark::State& state)
     }
     report(state, QStringLiteral("open"), libraryTotal, bareTotal);
 }
-BENCHMARK(OpenAllNotes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenAllNotes)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // One notch of the wheel (Qt's default step of three lines) over the open
 // grid, the viewport then painted with its cards; against painting the same
@@ -361,8 +361,10 @@ long residentKiB()
 }
 
 // What the open library adds to the resident size of the idle program: the
-// store of 10,000 notes open, then the window opened, painted, searched and
+// store of 50,000 notes open, then the window opened, painted, searched and
 // cleared. Measured first, in a fresh process.
+constexpr int memoryNotes = 50000;
+
 struct Memory {
     long idle = 0;
     long open = 0;
@@ -409,7 +411,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    const Memory memory = measureMemory(10000);
+    const Memory memory = measureMemory(memoryNotes);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const auto& [key, figure] : figures) {
@@ -422,8 +424,8 @@ int main(int argc, char** argv)
         std::printf("%-9s %5d notes: library %8.2f ms, bare contains %7.2f ms, ratio %5.2f (goal <= 1.50)\n",
                     qPrintable(key.second), key.first, figure.library, figure.bare, figure.library / figure.bare);
     }
-    std::printf("memory   10000 notes: idle %ld KiB, library open %ld KiB, added %.1f MB (goal <= 50)\n", memory.idle,
-                memory.open, (memory.open - memory.idle) / 1024.0);
+    std::printf("memory   %5d notes: idle %ld KiB, library open %ld KiB, added %.1f MB (goal < 50)\n", memoryNotes,
+                memory.idle, memory.open, (memory.open - memory.idle) / 1024.0);
     std::fflush(stdout);
     // The windows and the store go with the process.
     std::_Exit(0);

@@ -186,7 +186,7 @@ void OpenStoreVersusBareRead(benchmark::State& state)
     state.counters["ratio"] = storeTotal / bareTotal;
     summaries[count] = { storeTotal / iterations, bareTotal / iterations };
 }
-BENCHMARK(OpenStoreVersusBareRead)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenStoreVersusBareRead)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // One autosave: stamp, seal, write one row in its own transaction (one fsync).
 void UpdateBody(benchmark::State& state)

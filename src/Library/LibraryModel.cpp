@@ -63,7 +63,11 @@ void LibraryModel::notify(Change change)
     // Told at once when no operation runs.
     Operation operation(*this);
     if (change == Change::filteredNotes) {
-        m_listed.reset();
+        if (m_listed) {
+            m_spareListed = std::exchange(m_previousListed, std::move(*m_listed));
+            m_listed.reset();
+        }
+        m_searched.reset();
     }
     // A list or a font read once after the operation sees every change.
     const bool derived = change == Change::filteredNotes || change == Change::bodyFont;
@@ -152,8 +156,11 @@ void LibraryModel::setQuery(const QString& query)
     }
     Operation operation(*this);
     m_query = query;
+    // Nothing but the search text changed: the last list stays usable.
+    std::optional<QList<Note>> searched = std::move(m_searched);
     notify(Change::query);
     notify(Change::filteredNotes);
+    m_searched = std::move(searched);
 }
 
 void LibraryModel::setColorFilter(const LibraryColorSet& colors)
@@ -245,7 +252,15 @@ void LibraryModel::setPendingDeleted(const std::optional<Note>& note)
 QList<Note> LibraryModel::filteredNotes() const
 {
     if (!m_listed) {
-        m_listed = LibraryQuery::matching(m_store->notes(), m_filter, m_query, m_colorFilter, m_sortOrder);
+        // A list already filtered and ordered the same way, searched again,
+        // lists what a search of every note would, in the same order.
+        const bool narrowing = m_searched && LibraryQuery::narrows(m_searchedQuery, m_query);
+        QList<Note> listed = std::exchange(m_spareListed, {});
+        LibraryQuery::matching(
+            narrowing ? *m_searched : m_store->notes(), m_filter, m_query, m_colorFilter, m_sortOrder, listed);
+        m_listed = std::move(listed);
+        m_searched = m_listed;
+        m_searchedQuery = m_query;
     }
     return *m_listed;
 }

@@ -187,6 +187,15 @@ private:
     // The listed notes since the last change of the store, filter, query,
     // colours or sort order; none until read again.
     mutable std::optional<QList<Note>> m_listed;
+    // The list last worked out and the search text it was found for, kept
+    // while only the search text changes: a search that narrows it (one more
+    // letter typed) looks only at the notes it lists.
+    mutable std::optional<QList<Note>> m_searched;
+    mutable QString m_searchedQuery;
+    // The two lists worked out before: the older one is no longer held by the
+    // views once they show the newer, and its storage takes the next list.
+    QList<Note> m_previousListed;
+    mutable QList<Note> m_spareListed;
     int m_operations = 0;
     std::vector<Change> m_changes;
 };

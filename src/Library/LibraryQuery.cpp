@@ -375,7 +375,7 @@ bool isListedBefore(const Note& a, const Note& b, const QCollatorSortKey* aTitle
     return compareIDs(a.id, b.id) < 0;
 }
 
-QList<Note> sorted(const std::vector<const Note*>& notes, LibrarySortOrder sort)
+void sorted(const std::vector<const Note*>& notes, LibrarySortOrder sort, QList<Note>& result)
 {
     // The display titles' collation keys, computed once per sort.
     std::vector<QCollatorSortKey> titles;
@@ -390,16 +390,20 @@ QList<Note> sorted(const std::vector<const Note*>& notes, LibrarySortOrder sort)
     }
     std::vector<std::size_t> order(notes.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const auto before = [&](std::size_t a, std::size_t b) {
         return titles.empty() ? isListedBefore(*notes[a], *notes[b], nullptr, nullptr, sort)
                               : isListedBefore(*notes[a], *notes[b], &titles[a], &titles[b], sort);
-    });
-    QList<Note> result;
+    };
+    // Notes taken from a list already in this order (a search narrowed by one
+    // more letter) need no sorting.
+    if (!std::is_sorted(order.begin(), order.end(), before)) {
+        std::stable_sort(order.begin(), order.end(), before);
+    }
+    result.clear();
     result.reserve(static_cast<qsizetype>(order.size()));
     for (const std::size_t index : order) {
         result.append(*notes[index]);
     }
-    return result;
 }
 
 } // namespace
@@ -417,6 +421,18 @@ bool LibraryQuery::matchesFilter(const Note& note, LibraryFilter filter)
     return false;
 }
 
+bool LibraryQuery::narrows(const QString& before, const QString& after)
+{
+    // A text is found when its folded form contains the folded search text;
+    // containing the folded `after` then means containing the folded `before`.
+    const QString earlier = NotePlacement::trimmed(before);
+    if (earlier.isEmpty()) {
+        return true;
+    }
+    const QLocale locale = textLocale();
+    return folded(NotePlacement::trimmed(after), locale).contains(folded(earlier, locale));
+}
+
 bool LibraryQuery::containsIgnoringCase(const QString& text, const QString& needle)
 {
     return Needle(needle, textLocale()).isIn(text);
@@ -424,6 +440,14 @@ bool LibraryQuery::containsIgnoringCase(const QString& text, const QString& need
 
 QList<Note> LibraryQuery::matching(const QList<Note>& notes, LibraryFilter filter, const QString& query,
                                    const LibraryColorSet& colors, LibrarySortOrder sort)
+{
+    QList<Note> listed;
+    matching(notes, filter, query, colors, sort, listed);
+    return listed;
+}
+
+void LibraryQuery::matching(const QList<Note>& notes, LibraryFilter filter, const QString& query,
+                            const LibraryColorSet& colors, LibrarySortOrder sort, QList<Note>& listed)
 {
     std::vector<const Note*> kept;
     kept.reserve(static_cast<std::size_t>(notes.size()));
@@ -444,7 +468,7 @@ QList<Note> LibraryQuery::matching(const QList<Note>& notes, LibraryFilter filte
         std::erase_if(kept, [&](const Note* note) { return !found(note); });
     }
 
-    return sorted(kept, sort);
+    sorted(kept, sort, listed);
 }
 
 QStringList LibraryQuery::parseTags(const QString& text)

@@ -29,6 +29,16 @@ public:
     // trimmed query is one search string), sorted stably by `sort`.
     static QList<Note> matching(const QList<Note>& notes, LibraryFilter filter, const QString& query,
                                 const LibraryColorSet& colors, LibrarySortOrder sort);
+    // The same into `listed`, whose storage is reused when it is not shared
+    // (a list of many thousand notes is then not allocated afresh each time).
+    static void matching(const QList<Note>& notes, LibraryFilter filter, const QString& query,
+                         const LibraryColorSet& colors, LibrarySortOrder sort, QList<Note>& listed);
+
+    // Whether every note that `after` finds is also found by `before` (the
+    // search texts trimmed as `matching` trims them): so a list found for
+    // `before` can be searched again for `after`, typing one more letter say,
+    // in place of every note.
+    static bool narrows(const QString& before, const QString& after);
 
     // Whether the note's state passes the filter.
     static bool matchesFilter(const Note& note, LibraryFilter filter);

@@ -96,12 +96,25 @@ NoteStore::~NoteStore()
 
 QList<Note> NoteStore::activeNotes() const
 {
-    QList<Note> active;
-    std::copy_if(m_notes.begin(), m_notes.end(), std::back_inserter(active),
-        [](const Note& note) { return note.state == NoteState::active; });
-    std::stable_sort(
-        active.begin(), active.end(), [](const Note& a, const Note& b) { return a.sortOrder < b.sortOrder; });
-    return active;
+    if (!m_activeNotes) {
+        // Sorted as places in the list, so that each note is copied once.
+        std::vector<const Note*> active;
+        active.reserve(static_cast<std::size_t>(m_notes.size()));
+        for (const Note& note : m_notes) {
+            if (note.state == NoteState::active) {
+                active.push_back(&note);
+            }
+        }
+        std::stable_sort(
+            active.begin(), active.end(), [](const Note* a, const Note* b) { return a->sortOrder < b->sortOrder; });
+        QList<Note> sorted;
+        sorted.reserve(static_cast<qsizetype>(active.size()));
+        for (const Note* note : active) {
+            sorted.append(*note);
+        }
+        m_activeNotes = std::move(sorted);
+    }
+    return *m_activeNotes;
 }
 
 std::optional<Note> NoteStore::note(const QUuid& id) const
@@ -135,7 +148,7 @@ Note NoteStore::createNote(NoteColor color, const Rect& frame, const QString& di
     note.updatedAt = now;
     persist(PendingWrites::Change::save(note), "createNote");
     m_notes.append(note);
-    Q_EMIT notesChanged();
+    listChanged();
     return note;
 }
 
@@ -186,7 +199,7 @@ void NoteStore::deleteNote(const QUuid& id)
 {
     persist(PendingWrites::Change::remove(id), "deleteNote");
     m_notes.removeIf([&](const Note& n) { return n.id == id; });
-    Q_EMIT notesChanged();
+    listChanged();
 }
 
 void NoteStore::reinsert(const Note& note)
@@ -391,6 +404,7 @@ void NoteStore::applyPendingToList()
             break;
         }
     }
+    m_activeNotes.reset();
 }
 
 void NoteStore::replace(const Note& note)
@@ -401,7 +415,7 @@ void NoteStore::replace(const Note& note)
     } else {
         m_notes.append(note);
     }
-    Q_EMIT notesChanged();
+    listChanged();
 }
 
 void NoteStore::assignNotes(QList<Note> notes)
@@ -410,6 +424,12 @@ void NoteStore::assignNotes(QList<Note> notes)
         return;
     }
     m_notes = std::move(notes);
+    listChanged();
+}
+
+void NoteStore::listChanged()
+{
+    m_activeNotes.reset();
     Q_EMIT notesChanged();
 }
 

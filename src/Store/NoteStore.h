@@ -54,7 +54,8 @@ public:
     ~NoteStore() override;
 
     const QList<Note>& notes() const { return m_notes; }
-    // Active notes by ascending sortOrder (stable).
+    // Active notes by ascending sortOrder (stable). Worked out once per change
+    // of the list and shared by every reader until the next change.
     QList<Note> activeNotes() const;
     std::optional<Note> note(const QUuid& id) const;
 
@@ -111,10 +112,14 @@ private:
     void replace(const Note& note);
     // The whole list at once; notifies only when it differs.
     void assignNotes(QList<Note> notes);
+    // The list changed: drops what was worked out from it, then notifies.
+    void listChanged();
     static QList<Note> loadNotes(PindoryDatabase& database, const CryptoBox& crypto);
     static void logWriteFailure(const char* operation, const std::exception& error);
 
     QList<Note> m_notes;
+    // The active notes in order since the last change of the list; none until read.
+    mutable std::optional<QList<Note>> m_activeNotes;
     std::unique_ptr<CryptoBox> m_crypto;
     std::unique_ptr<PindoryDatabase> m_database;
     Clock& m_clock;

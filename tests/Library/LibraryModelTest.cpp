@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace pindory {
@@ -318,6 +319,70 @@ TEST_F(LibraryModelTest, SignalsComeOnceTheModelIsConsistentAgain)
     model->toggleColor(NoteColor::yellow);
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.first(), QStringLiteral("colours: selected none, listed 1"));
+}
+
+// Typing searches only the notes the last letters found; whatever is typed,
+// deleted, changed in the store or filtered between two reads, the list is the
+// one a search of every note gives.
+TEST_F(LibraryModelTest, EachKeystrokeListsWhatASearchOfEveryNoteLists)
+{
+    add(QStringLiteral("garden party"), NoteColor::green);
+    add(QStringLiteral("Garage"), NoteColor::blue, QStringLiteral("tools"));
+    add(QStringLiteral("caf\u00E9"), NoteColor::yellow); // precomposed: "cafe" does not find it
+    add(QStringLiteral("cafe au lait"), NoteColor::green, QString(), {QStringLiteral("drinks")});
+    add(QStringLiteral("plain"), NoteColor::grey, QStringLiteral("a GARDEN hose"));
+    const auto everyNote = [&] {
+        QStringList result;
+        for (const Note& note : LibraryQuery::matching(store->notes(), model->filter(), model->query(),
+                                                       model->colorFilter(), model->sortOrder())) {
+            result << note.title;
+        }
+        return result;
+    };
+    const struct {
+        const char* step;
+        std::function<void()> apply;
+    } steps[] = {
+        {"g", [&] { model->setQuery(QStringLiteral("g")); }},
+        {"ga", [&] { model->setQuery(QStringLiteral("ga")); }},
+        {"gar", [&] { model->setQuery(QStringLiteral("gar")); }},
+        {"gard, not read", [&] { model->setQuery(QStringLiteral("gard")); }},
+        {"garde", [&] { model->setQuery(QStringLiteral("garde")); }},
+        {"a note that matches comes", [&] { add(QStringLiteral("garden gnome")); }},
+        {"garden", [&] { model->setQuery(QStringLiteral("garden")); }},
+        {"a matching note archived under active",
+         [&] {
+             model->setFilter(LibraryFilter::active);
+             store->archive(store->notes().first().id);
+         }},
+        {"GARDEN ", [&] { model->setQuery(QStringLiteral("GARDEN ")); }},
+        {"gard (deleting)", [&] { model->setQuery(QStringLiteral("gard")); }},
+        {"all, gar", [&] {
+             model->setFilter(LibraryFilter::all);
+             model->setQuery(QStringLiteral("gar"));
+         }},
+        {"green only", [&] { model->setColorFilter({NoteColor::green}); }},
+        {"garden, green only", [&] { model->setQuery(QStringLiteral("garden")); }},
+        {"every colour, by title", [&] {
+             model->setColorFilter({});
+             model->setSortOrder(LibrarySortOrder::title);
+         }},
+        {"cafe", [&] { model->setQuery(QStringLiteral("cafe")); }},
+        // The combining accent joins the "e" typed before it: more is found.
+        {"cafe + accent", [&] { model->setQuery(QStringLiteral("cafe\u0301")); }},
+        {"", [&] { model->setQuery(QString()); }},
+        {"drinks", [&] { model->setQuery(QStringLiteral("drinks")); }},
+    };
+    for (const auto& step : steps) {
+        step.apply();
+        if (QByteArray(step.step).endsWith("not read")) {
+            continue;
+        }
+        EXPECT_EQ(listedTitles(), everyNote()) << step.step;
+    }
+    EXPECT_EQ(listedTitles(), QStringList{QStringLiteral("cafe au lait")});
+    model->setQuery(QStringLiteral("cafe\u0301"));
+    EXPECT_EQ(listedTitles(), QStringList{QStringLiteral("caf\u00E9")});
 }
 
 TEST_F(LibraryModelTest, ArchiveAndRestoreKeepTheSelectionUnderAll)

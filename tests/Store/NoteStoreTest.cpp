@@ -169,6 +169,51 @@ TEST_F(NoteStoreTest, ActiveNotesAreSortedStablyWithoutArchivedOnes)
     EXPECT_EQ(s.note(a)->sortOrder, 2.0);
 }
 
+// Readers between two changes share one list; every kind of change is seen by
+// the next reader, also by one that reads from the change signal.
+TEST_F(NoteStoreTest, ActiveNotesAreWorkedOutOncePerChangeAndSeenFreshAfterEachChange)
+{
+    seed({ makeNote(QStringLiteral("A"), 2), makeNote(QStringLiteral("B"), 1) });
+    NoteStore& s = open();
+    const QUuid a = s.notes()[0].id;
+    const QUuid b = s.notes()[1].id;
+    EXPECT_EQ(s.activeNotes().constData(), s.activeNotes().constData()) << "one list for every reader";
+
+    QStringList seenBySignal;
+    QObject::connect(&s, &NoteStore::notesChanged, &s, [&] { seenBySignal = titles(s.activeNotes()); });
+    Note removed;
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        QStringList listed;
+    } cases[] = {
+        { "updateTitle", [&] { s.updateTitle(a, QStringLiteral("A2")); },
+            { QStringLiteral("B"), QStringLiteral("A2") } },
+        { "archive", [&] { s.archive(b); }, { QStringLiteral("A2") } },
+        { "createNote",
+            [&] { s.updateTitle(s.createNote(NoteColor::blue, Rect {}, QStringLiteral("0")).id, QStringLiteral("N")); },
+            { QStringLiteral("N"), QStringLiteral("A2") } },
+        // B comes back at 1, beside the new note at 1, and before it in the list.
+        { "restore", [&] { s.restore(b); }, { QStringLiteral("B"), QStringLiteral("N"), QStringLiteral("A2") } },
+        { "deleteNote",
+            [&] {
+                removed = *s.note(a);
+                s.deleteNote(a);
+            },
+            { QStringLiteral("B"), QStringLiteral("N") } },
+        { "reinsert", [&] { s.reinsert(removed); },
+            { QStringLiteral("B"), QStringLiteral("N"), QStringLiteral("A2") } },
+    };
+    for (const auto& c : cases) {
+        const QList<Note> before = s.activeNotes();
+        c.apply();
+        EXPECT_EQ(titles(s.activeNotes()), c.listed) << c.change;
+        EXPECT_EQ(seenBySignal, c.listed) << c.change << ", read from the change signal";
+        EXPECT_EQ(s.activeNotes().constData(), s.activeNotes().constData()) << c.change;
+        EXPECT_NE(titles(before), c.listed) << c.change << ": a list taken before a change stays as it was";
+    }
+}
+
 TEST_F(NoteStoreTest, EveryUpdateSetsItsFieldsStampsTheTimeWritesAndNotifies)
 {
     struct Case {
