@@ -247,11 +247,11 @@ NoteChromeView::NoteChromeView(NoteEditorSession& session, std::function<void()>
     savedLayout->addWidget(m_savedText);
     stack->addWidget(m_savedRow);
     stack->addSpacing(2);
+    // The tick keeps its one-second step from when the view was built, so
+    // arming it again changes nothing but whether it runs.
     auto savedStateChanged = [this] {
         refreshSavedRow();
-        if (!m_savedTick || !m_savedTick->isPending()) {
-            scheduleSavedTick();
-        }
+        scheduleSavedTick();
     };
     connect(&m_session, &NoteEditorSession::lastSavedAtChanged, this, savedStateChanged);
     connect(m_session.settings().get(), &AppSettings::showSavedLabelChanged, this, savedStateChanged);

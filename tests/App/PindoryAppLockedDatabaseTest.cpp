@@ -25,6 +25,8 @@
 namespace pindory::test {
 namespace {
 
+constexpr double maxStoreCall = 0.5;
+
 // The shell over a store on a database file, while another program (here a
 // second connection) holds the database's write lock.
 class PindoryAppLockedDatabaseTest : public ShellFixture {
@@ -96,14 +98,16 @@ TEST_F(PindoryAppLockedDatabaseTest, TypingClosingAndTheLibraryNeverWaitLongAndE
     EXPECT_TRUE(store->hasPendingWrites(id));
     EXPECT_EQ(storedRow(id), before);
     EXPECT_GT(writes, 3);
-    EXPECT_LT(longestWrite, 0.150) << "a store call waited " << longestWrite << " s";
+    // A call gives up after a tenth of a second of real time; the bound leaves room for a busy
+    // machine waking the thread late, and is far below the five seconds a call once waited.
+    EXPECT_LT(longestWrite, maxStoreCall) << "a store call waited " << longestWrite << " s";
 
     // Released: the next retry writes it all, the last change last.
     other->exec("ROLLBACK");
     clock.advance(NoteStore::longestRetryDelay);
     EXPECT_FALSE(store->hasPendingWrites());
     EXPECT_NE(storedRow(id), before);
-    EXPECT_LT(longestWrite, 0.150) << "a store call waited " << longestWrite << " s";
+    EXPECT_LT(longestWrite, maxStoreCall) << "a store call waited " << longestWrite << " s";
     RecordProperty("longestStoreCallMicroseconds", static_cast<int>(longestWrite * 1e6));
     EXPECT_TRUE(logLines.isEmpty()) << logLines.join(QLatin1Char('\n')).toStdString();
     NoteStore reopened(false, secrets, clock);

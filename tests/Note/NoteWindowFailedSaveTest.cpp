@@ -74,7 +74,7 @@ TEST_F(NoteWindowFailedSaveTest, EveryWayOfClosingKeepsTheTypedTextUntilTheDatab
             [](NoteWindowController& c) { QTest::mouseClick(c.chrome()->markCompleteButton(), Qt::LeftButton); } },
         { "a delete, then its undo, then the close button",
             [](NoteWindowController& c) {
-                QTest::keyClick(bodyOf(c), Qt::Key_Backspace, Qt::ControlModifier);
+                QTest::keyClick(bodyOf(c), Qt::Key_Delete, Qt::ControlModifier);
                 auto* toast = c.toast().panel()->findChild<DeleteToastView*>();
                 ASSERT_NE(toast, nullptr);
                 QTest::mouseClick(toast->undoButton(), Qt::LeftButton);

@@ -19,8 +19,11 @@ click_at $((sx + 60)) $((sy + 52))
 pointer_to $((sx + 440)) $((sy + 300))
 xdotool click --repeat 12 --delay 40 5
 file=$(shot_window "$settings" deck-pane)
-ox=483
+# The swatches lie along one row; the orange one is the run of its paper there.
 oy=357
+read -r ox0 ox1 < <(row_runs "$file" 300 "$oy" 400 "#F5C49A" 4 | head -n 1) ||
+  fail "no orange swatch along the row at $oy"
+ox=$(((ox0 + ox1) / 2))
 colour_near "$(pixel "$file" "$ox" "$oy")" "#F5C49A" || fail "no orange swatch at $ox,$oy: $(pixel "$file" "$ox" "$oy")"
 click_at $((sx + ox)) $((sy + oy))
 wait_for "defaultColor=orange in the store" store_has '.settings.defaultColor == "orange"'
