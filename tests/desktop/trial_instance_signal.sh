@@ -30,6 +30,10 @@ kill -TERM "$app_pid"
 wait_app_exit
 kill "$typist" 2>/dev/null || true
 wait "$typist" 2>/dev/null || true
+# The typist may be stopped between a key's press and its release; a key left
+# down in the X server turns the next press of it into a repeat, which starts
+# no hot key, so every key it types is released.
+command xdotool keyup $(printf '%s' "$text" | fold -w1 | sort -u | sed 's/^ $/space/') 2>/dev/null || true
 [ "$app_status" -eq 0 ] || fail "SIGTERM ended pindory with status $app_status"
 body=$(store -r '[.notes[] | select(.body != "")] | .[0].body // ""')
 note "stored after SIGTERM: \"$body\""
