@@ -249,6 +249,7 @@ void DBusMenuExporter::setMenu(QMenu* menu)
         m_menu->removeEventFilter(this);
     }
     m_menu = menu;
+    m_watchedMenu = menu;
     m_ids.clear();
     m_nextId = 1;
     if (m_menu) {
@@ -477,7 +478,7 @@ bool DBusMenuExporter::handleMessage(const QDBusMessage& message, const QDBusCon
 
 bool DBusMenuExporter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_menu) {
+    if (watched == m_watchedMenu.data()) {
         switch (event->type()) {
         case QEvent::ActionAdded:
             idOf(static_cast<QActionEvent*>(event)->action());

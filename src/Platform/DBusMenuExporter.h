@@ -56,6 +56,9 @@ private:
     QString m_path;
     bool m_registered = false;
     QPointer<QMenu> m_menu;
+    // The watched menu as a plain object: its events arrive also while it is
+    // being destroyed, when it is no longer a QMenu and must not be cast to one.
+    QPointer<QObject> m_watchedMenu;
     QHash<QAction*, int> m_ids;
     int m_nextId = 1;
     uint m_revision = 1;

@@ -46,7 +46,7 @@ QByteArray propertyBytes(xcb_connection_t* connection, xcb_window_t window, cons
         return {};
     }
     return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
-        xcb_get_property_value_length(reply.get()) * (reply->format / 8));
+        xcb_get_property_value_length(reply.get()));
 }
 
 std::optional<uint32_t> cardinal(xcb_connection_t* connection, xcb_window_t window, const char* name)
