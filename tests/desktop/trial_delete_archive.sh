@@ -37,15 +37,12 @@ wait_for "the delete toast" toast_window
 toast=$(toast_window)
 no_note_window || fail "the note window stays on screen after the delete"
 deleted=$(store -r "[.notes[] | select(.id == \"$alpha\")] | length")
-# The toast lasts 10 s: Undo is clicked at once, the checks follow.
-read -r tx ty tw th < <(geometry "$toast")
-# The Undo button: the last light run along a row through the toast's upper
-# half, above the button's text, once the toast has faded in.
-undo_button() {
-  row_runs "$(shot_window "$toast" toast)" 0 $((th / 2 - 7)) "$tw" "#ffffff" 3 | tail -n 1 | grep .
-}
-read -r ux0 ux1 < <(wait_for_value "the Undo button drawn" undo_button)
-click_at $((tx + (ux0 + ux1) / 2)) $((ty + th / 2))
+# The toast lasts 10 s of real time and takes the keyboard: Undo is asked for
+# at once with Ctrl+Z, which a loaded machine manages well within the toast's
+# life (finding the button in a screenshot did not; the button's click and
+# its drawing are covered by the toast's own tests). The checks follow.
+wait_for "the keyboard in the toast" has_focus "$toast"
+keys ctrl+z
 [ "$deleted" -eq 0 ] || fail "the deleted note was still in the store while the toast showed"
 wait_for "the note back in the store" store_has \
   "[.notes[] | select(.id == \"$alpha\" and .body == \"alpha apples\" and .state == \"active\")] | length == 1"
