@@ -300,4 +300,10 @@ QString XdgAutostartService::knownExecutable() const
     return path;
 }
 
+LoginItemService& XdgAutostartService::system()
+{
+    static XdgAutostartService service;
+    return service;
+}
+
 } // namespace pindory

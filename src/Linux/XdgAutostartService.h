@@ -30,6 +30,8 @@ public:
 
     // Where the entry lives; empty when there is no configuration directory.
     static QString entryPath();
+    // The process-wide service.
+    static LoginItemService& system();
     // The whole entry that starts the given executable.
     static QByteArray entryText(const QString& executable);
     // Whether an entry can name this path exactly, for every reader: not when
