@@ -66,8 +66,7 @@ std::optional<uint32_t> cardinal(xcb_connection_t* connection, xcb_window_t wind
 
 std::vector<xcb_atom_t> currentStates(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t stateAtom)
 {
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(connection, 0, window, stateAtom, XCB_ATOM_ATOM, 0, 1024);
+    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, window, stateAtom, XCB_ATOM_ATOM, 0, 1024);
     ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr), &std::free);
     std::vector<xcb_atom_t> atoms;
     if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
@@ -78,9 +77,9 @@ std::vector<xcb_atom_t> currentStates(xcb_connection_t* connection, xcb_window_t
 }
 
 void sendToRoot(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
-                std::initializer_list<uint32_t> data)
+    std::initializer_list<uint32_t> data)
 {
-    xcb_client_message_event_t message{};
+    xcb_client_message_event_t message {};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
@@ -89,9 +88,8 @@ void sendToRoot(xcb_connection_t* connection, xcb_window_t root, xcb_window_t wi
     for (const uint32_t value : data) {
         message.data.data32[index++] = value;
     }
-    xcb_send_event(connection, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char*>(&message));
 }
 
 // Whether the window manager has let go of the window: it is a child of the
@@ -125,9 +123,9 @@ void X11WindowSystem::showOnAllWorkspaces(QWidget* window)
     const auto id = static_cast<xcb_window_t>(nativeWindow(window));
     const xcb_atom_t desktopAtom = X11Atoms::intern(connection, "_NET_WM_DESKTOP");
     const xcb_atom_t stateAtom = X11Atoms::intern(connection, "_NET_WM_STATE");
-    const xcb_atom_t wanted[] = {X11Atoms::intern(connection, "_NET_WM_STATE_STICKY"),
-                                 X11Atoms::intern(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                 X11Atoms::intern(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    const xcb_atom_t wanted[] = { X11Atoms::intern(connection, "_NET_WM_STATE_STICKY"),
+        X11Atoms::intern(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+        X11Atoms::intern(connection, "_NET_WM_STATE_SKIP_PAGER") };
 
     // Properties, read by the window manager when the window is mapped.
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktopAtom, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
@@ -138,16 +136,16 @@ void X11WindowSystem::showOnAllWorkspaces(QWidget* window)
         }
     }
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, stateAtom, XCB_ATOM_ATOM, 32,
-                        static_cast<uint32_t>(states.size()), states.data());
+        static_cast<uint32_t>(states.size()), states.data());
 
     // Requests, for a window the window manager already manages.
     const xcb_window_t root = rootWindow(connection);
     if (root != XCB_WINDOW_NONE) {
         constexpr uint32_t sourceApplication = 1;
         constexpr uint32_t addState = 1;
-        sendToRoot(connection, root, id, desktopAtom, {allDesktops, sourceApplication});
-        sendToRoot(connection, root, id, stateAtom, {addState, wanted[0], XCB_ATOM_NONE, sourceApplication});
-        sendToRoot(connection, root, id, stateAtom, {addState, wanted[1], wanted[2], sourceApplication});
+        sendToRoot(connection, root, id, desktopAtom, { allDesktops, sourceApplication });
+        sendToRoot(connection, root, id, stateAtom, { addState, wanted[0], XCB_ATOM_NONE, sourceApplication });
+        sendToRoot(connection, root, id, stateAtom, { addState, wanted[1], wanted[2], sourceApplication });
     }
     xcb_flush(connection);
 }
@@ -207,11 +205,12 @@ bool X11WindowSystem::setInputShape(QWidget* window, const QList<QRect>& rects)
         const auto top = int(std::floor(rect.y() * ratio));
         const auto right = int(std::ceil((rect.x() + rect.width()) * ratio));
         const auto bottom = int(std::ceil((rect.y() + rect.height()) * ratio));
-        native.push_back(xcb_rectangle_t{int16_t(left), int16_t(top), uint16_t(right - left), uint16_t(bottom - top)});
+        native.push_back(
+            xcb_rectangle_t { int16_t(left), int16_t(top), uint16_t(right - left), uint16_t(bottom - top) });
     }
     const auto id = xcb_window_t(nativeWindow(window));
     xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
-                         uint32_t(native.size()), native.data());
+        uint32_t(native.size()), native.data());
     xcb_flush(connection);
     return true;
 }
@@ -222,8 +221,8 @@ bool X11WindowSystem::clearInputShape(QWidget* window)
     if (!connection || !window) {
         return false;
     }
-    xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, xcb_window_t(nativeWindow(window)), 0, 0,
-        XCB_PIXMAP_NONE);
+    xcb_shape_mask(
+        connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, xcb_window_t(nativeWindow(window)), 0, 0, XCB_PIXMAP_NONE);
     xcb_flush(connection);
     return true;
 }
@@ -281,7 +280,7 @@ void X11WindowSystem::bringToCurrentDesktop(QWidget* window)
     } else {
         // A managed window is moved by the window manager, on request.
         constexpr uint32_t sourceApplication = 1;
-        sendToRoot(connection, rootWindow(connection), id, desktopAtom, {*current, sourceApplication});
+        sendToRoot(connection, rootWindow(connection), id, desktopAtom, { *current, sourceApplication });
     }
     xcb_flush(connection);
 }

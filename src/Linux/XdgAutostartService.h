@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <functional>
-
 namespace pindory {
 
 // The login item as an XDG autostart entry:
@@ -19,9 +17,9 @@ class XdgAutostartService : public LoginItemService {
 public:
     // The running executable (an absolute path), as the platform reports it.
     XdgAutostartService();
-    // executablePath gives the absolute path of the program to start, or an
+    // executablePath is the absolute path of the program to start, or an
     // empty text when it is not known.
-    explicit XdgAutostartService(std::function<QString()> executablePath);
+    explicit XdgAutostartService(QString executablePath);
 
     Status status() override;
     bool switchedOffByUser() override;
@@ -51,7 +49,7 @@ public:
 private:
     QString knownExecutable() const;
 
-    std::function<QString()> m_executablePath;
+    QString m_executablePath;
 };
 
 } // namespace pindory

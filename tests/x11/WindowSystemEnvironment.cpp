@@ -14,8 +14,7 @@ public:
     void TearDown() override { WindowSystem::install(nullptr); }
 };
 
-const ::testing::Environment* const environment
-    = ::testing::AddGlobalTestEnvironment(new WindowSystemEnvironment);
+const ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new WindowSystemEnvironment);
 
 } // namespace
 } // namespace pindory
