@@ -5,6 +5,7 @@
 // then one keystroke at its end. Runs on Qt's offscreen platform.
 
 #include "AppSettings.h"
+#include "DesktopWorkspace.h"
 #include "LoginItemService.h"
 #include "NoteBodyTextView.h"
 #include "NoteChromeView.h"
@@ -158,7 +159,7 @@ struct Program {
     std::unique_ptr<NoteWindowController> open(const QUuid& id)
     {
         auto controller = std::make_unique<NoteWindowController>(
-            id, store, settings, nullptr, screens, Clock::system(), Workspace::system());
+            id, store, settings, nullptr, screens, Clock::system(), DesktopWorkspace::system());
         controller->reveal();
         waitForExposure(controller->window());
         return controller;

@@ -8,6 +8,7 @@
 #include "AllNotesWindowController.h"
 #include "AppSettings.h"
 #include "CryptoBox.h"
+#include "DesktopWorkspace.h"
 #include "LibraryCardGrid.h"
 #include "LibraryModel.h"
 #include "LibraryRootView.h"
@@ -136,7 +137,7 @@ struct Program {
     std::unique_ptr<AllNotesWindowController> openLibrary()
     {
         auto controller = std::make_unique<AllNotesWindowController>(store, settings, nullptr, screens,
-                                                                     Clock::system(), Workspace::system());
+                                                                     Clock::system(), DesktopWorkspace::system());
         controller->reveal();
         readyToPaint();
         return controller;

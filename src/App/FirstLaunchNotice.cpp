@@ -1,6 +1,7 @@
 #include "FirstLaunchNotice.h"
 
 #include "BundleInfo.h"
+#include "DesktopWorkspace.h"
 #include "UserDefaults.h"
 #include "Workspace.h"
 
@@ -24,7 +25,7 @@ FirstLaunchNotice::Alert FirstLaunchNotice::alert()
 void FirstLaunchNotice::showIfNeeded()
 {
     UserDefaults defaults;
-    showIfNeeded(defaults, Workspace::system(), &FirstLaunchNotice::runModal);
+    showIfNeeded(defaults, DesktopWorkspace::system(), &FirstLaunchNotice::runModal);
 }
 
 void FirstLaunchNotice::showIfNeeded(UserDefaults& defaults, Workspace& workspace, const Presenter& present)

@@ -3,10 +3,12 @@
 #include "AllNotesWindowController.h"
 #include "AppSettings.h"
 #include "DeckController.h"
+#include "DesktopWorkspace.h"
 #include "DisplayCatalog.h"
 #include "EventRouter.h"
 #include "FirstLaunchNotice.h"
 #include "FullScreenMonitor.h"
+#include "GlobalShortcutChoice.h"
 #include "GlobalShortcutService.h"
 #include "HotKeyCenter.h"
 #include "LibraryModel.h"
@@ -25,6 +27,9 @@
 #include "StatusItemController.h"
 #include "SystemLog.h"
 #include "Workspace.h"
+#include "X11FullScreenMonitor.h"
+#include "X11PointerMonitor.h"
+#include "XdgAutostartService.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -42,13 +47,13 @@ PindoryApp::Services PindoryApp::systemServices()
         static LibsecretStore secrets;
         return std::make_shared<NoteStore>(false, secrets, Clock::system());
     };
-    services.loginItems = &LoginItemService::system();
+    services.loginItems = &XdgAutostartService::system();
     services.screens = new QtScreenCatalog(qApp);
-    services.shortcuts = &GlobalShortcutService::system();
+    services.shortcuts = &GlobalShortcutChoice::system();
     services.clock = &Clock::system();
-    services.workspace = &Workspace::system();
-    services.pointer = PointerMonitor::system();
-    services.fullScreens = FullScreenMonitor::system();
+    services.workspace = &DesktopWorkspace::system();
+    services.pointer = X11PointerMonitor::system();
+    services.fullScreens = X11FullScreenMonitor::system();
     services.showFirstLaunchNotice = [] { FirstLaunchNotice::showIfNeeded(); };
     services.terminate = [](int exitCode) { QCoreApplication::exit(exitCode); };
     return services;

@@ -6,6 +6,8 @@
 #include "SingleInstance.h"
 #include "StartupFailure.h"
 #include "TerminationSignals.h"
+#include "WindowSystem.h"
+#include "X11WindowSystem.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -23,6 +25,7 @@ int main(int argc, char** argv)
     }
     QApplication application(argc, argv);
     ApplicationIdentity::apply(BundleInfo::current());
+    WindowSystem::install(&X11WindowSystem::system());
     // Pindory lives in the tray: closing its last window never quits it.
     QApplication::setQuitOnLastWindowClosed(false);
 

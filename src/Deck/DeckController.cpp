@@ -128,7 +128,8 @@ void DeckController::installNotifications()
 
 void DeckController::scheduleObservation()
 {
-    m_observation = new ChangeCoalescer([this] { handleModelChange(); }, this);
+    m_observation = new ChangeCoalescer(this);
+    connect(m_observation, &ChangeCoalescer::coalesced, this, &DeckController::handleModelChange);
     m_observation->watch(m_store.get(), &NoteStore::notesChanged);
     m_observation->watch(m_settings.get(), &AppSettings::edgeChanged);
     m_observation->watch(m_settings.get(), &AppSettings::fanModeChanged);

@@ -2,6 +2,7 @@
 
 #include "DeckModel.h"
 #include "FanCardView.h"
+#include "MotionValue.h"
 #include "OverflowCardView.h"
 #include "PillView.h"
 #include "PlusControlView.h"
@@ -22,7 +23,7 @@ struct DeckRootView::Piece {
     bool shown = false;
     // The layout rectangle in this view's coordinates.
     QRectF place;
-    std::unique_ptr<Motion::Value> progress;
+    std::unique_ptr<MotionValue> progress;
 };
 
 DeckRootView::DeckRootView(DeckModel* model, std::function<void(const QUuid&)> onSelect,
@@ -74,7 +75,8 @@ std::unique_ptr<DeckRootView::Piece> DeckRootView::makePiece(QWidget* widget, bo
     piece->widget = widget;
     piece->slides = slides;
     Piece* raw = piece.get();
-    piece->progress = std::make_unique<Motion::Value>(0.0, [this, raw](double) { applyProgress(*raw); });
+    piece->progress = std::make_unique<MotionValue>(0.0);
+    connect(piece->progress.get(), &MotionValue::valueChanged, this, [this, raw] { applyProgress(*raw); });
     return piece;
 }
 

@@ -14,8 +14,9 @@ namespace pindory {
 FanCardView::FanCardView(const Note& note, EdgeSide edge, bool reduceMotion, std::function<void()> action,
                          std::function<void(bool)> onHover, QWidget* parent)
     : QAbstractButton(parent), m_note(note), m_edge(edge), m_reduceMotion(reduceMotion), m_action(std::move(action)),
-      m_onHover(std::move(onHover)), m_hover(0.0, [this](double) { update(); })
+      m_onHover(std::move(onHover)), m_hover(0.0)
 {
+    connect(&m_hover, &MotionValue::valueChanged, this, [this] { update(); });
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     m_press = new FanPressStyle(this);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EdgeSide.h"
-#include "Motion.h"
+#include "MotionValue.h"
 #include "Note.h"
 
 #include <QAbstractButton>
@@ -63,7 +63,7 @@ private:
     std::function<void()> m_action;
     std::function<void(bool)> m_onHover;
     bool m_isHovered = false;
-    Motion::Value m_hover;
+    MotionValue m_hover;
     FanPressStyle* m_press = nullptr;
 };
 

@@ -7,8 +7,9 @@
 namespace pindory {
 
 FanPressStyle::FanPressStyle(QAbstractButton* button)
-    : QObject(button), m_scale(1.0, [button](double) { button->update(); })
+    : QObject(button), m_scale(1.0)
 {
+    connect(&m_scale, &MotionValue::valueChanged, button, [button] { button->update(); });
     connect(button, &QAbstractButton::pressed, this, [this] { m_scale.animateTo(pressedScale, Motion::Curve::press); });
     connect(button, &QAbstractButton::released, this, [this] { m_scale.animateTo(1.0, Motion::Curve::press); });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Motion.h"
+#include "MotionValue.h"
 
 #include <QObject>
 
@@ -28,7 +28,7 @@ public:
     void finishAnimations() { m_scale.finish(); }
 
 private:
-    Motion::Value m_scale;
+    MotionValue m_scale;
 };
 
 } // namespace pindory

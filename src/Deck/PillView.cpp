@@ -10,8 +10,9 @@
 namespace pindory {
 
 PillView::PillView(const QList<Note>& notes, EdgeSide edge, QWidget* parent)
-    : QWidget(parent), m_notes(notes), m_edge(edge), m_hover(0.0, [this](double) { update(); })
+    : QWidget(parent), m_notes(notes), m_edge(edge), m_hover(0.0)
 {
+    connect(&m_hover, &MotionValue::valueChanged, this, [this] { update(); });
     setMouseTracking(true);
     setAttribute(Qt::WA_NoSystemBackground);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EdgeSide.h"
-#include "Motion.h"
+#include "MotionValue.h"
 #include "Note.h"
 
 #include <QList>
@@ -73,7 +73,7 @@ private:
     double m_opacity = 1;
     bool m_isHovered = false;
     bool m_pressed = false;
-    Motion::Value m_hover;
+    MotionValue m_hover;
 };
 
 } // namespace pindory

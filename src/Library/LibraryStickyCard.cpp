@@ -131,11 +131,12 @@ void desaturate(QImage& image, double saturation)
 LibraryStickyCard::LibraryStickyCard(LibraryModel& model, const Note& note, bool isSelected, Clock& clock,
                                      QWidget* parent)
     : QWidget(parent), m_model(model), m_note(note), m_selected(isSelected), m_clock(clock),
-      m_lift(0, [this](double) {
-          update();
-          Q_EMIT lookChanged();
-      })
+      m_lift(0)
 {
+    connect(&m_lift, &MotionValue::valueChanged, this, [this] {
+        update();
+        Q_EMIT lookChanged();
+    });
     setMouseTracking(true);
     setMinimumHeight(static_cast<int>(cardHeight) + 2 * margin);
     setAccessibleName(displayTitle());

@@ -2,7 +2,7 @@
 
 #include "Clock.h"
 #include "LibraryBodyPreview.h"
-#include "Motion.h"
+#include "MotionValue.h"
 #include "Note.h"
 
 #include <QImage>
@@ -115,7 +115,7 @@ private:
     bool m_hovered = false;
     bool m_reduceMotion = false;
     Clock& m_clock;
-    Motion::Value m_lift;
+    MotionValue m_lift;
     std::unique_ptr<DelayedTask> m_clickTask;
     bool m_pressInside = false;
     QPointer<QMenu> m_menu;

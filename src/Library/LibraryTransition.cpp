@@ -81,8 +81,9 @@ LibraryTransition::Look LibraryTransition::lookAt(double presence, bool reduceMo
 
 LibraryTransition::LibraryTransition(QWidget* view, QWidget* source, bool insertion, bool reduceMotion)
     : QObject(view), m_view(view), m_source(source), m_insertion(insertion), m_reduceMotion(reduceMotion),
-      m_presence(insertion ? 0.0 : 1.0, [this](double presence) { apply(presence); })
+      m_presence(insertion ? 0.0 : 1.0)
 {
+    connect(&m_presence, &MotionValue::valueChanged, this, [this](double presence) { apply(presence); });
     m_source->setProperty(transitionProperty, QVariant::fromValue<QObject*>(this));
     if (view != source) {
         view->setProperty(transitionProperty, QVariant::fromValue<QObject*>(this));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Motion.h"
+#include "MotionValue.h"
 
 #include <QObject>
 #include <QPointer>
@@ -67,7 +67,7 @@ private:
     bool m_insertion;
     bool m_reduceMotion;
     bool m_done = false;
-    Motion::Value m_presence;
+    MotionValue m_presence;
 };
 
 } // namespace pindory

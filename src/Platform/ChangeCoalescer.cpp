@@ -4,8 +4,8 @@
 
 namespace pindory {
 
-ChangeCoalescer::ChangeCoalescer(std::function<void()> callback, QObject* parent)
-    : QObject(parent), m_callback(std::move(callback))
+ChangeCoalescer::ChangeCoalescer(QObject* parent)
+    : QObject(parent)
 {
 }
 
@@ -29,10 +29,8 @@ void ChangeCoalescer::deliver()
     if (!m_pending || m_stopped) {
         return;
     }
-    // Changes made by the callback itself are not a new burst.
-    if (m_callback) {
-        m_callback();
-    }
+    // Changes made by the receivers themselves are not a new burst.
+    Q_EMIT coalesced();
     m_pending = false;
 }
 

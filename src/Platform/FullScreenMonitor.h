@@ -21,10 +21,6 @@ public:
     // coordinates (logical pixels), top to bottom and left to right.
     virtual QList<QRect> fullScreenFrames() const = 0;
 
-    // The desktop's monitor (created on first use, owned by the application
-    // object), or nullptr where the window system does not tell.
-    static FullScreenMonitor* system();
-
 Q_SIGNALS:
     // Something that decides what covers what may have changed; the frames
     // are up to date when this is emitted.

@@ -34,10 +34,6 @@ public:
                                                        Qt::KeyboardModifiers modifiers) = 0;
     virtual void unregisterHotKey(Registration registration) = 0;
 
-    // The desktop's service, chosen once (GlobalShortcutChoice): X11 key grabs,
-    // or the desktop portal on a Wayland session that offers it; on another
-    // windowing system every installation fails. Needs a QGuiApplication.
-    static GlobalShortcutService& system();
 };
 
 } // namespace pindory

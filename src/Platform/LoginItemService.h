@@ -24,9 +24,6 @@ public:
     // Each returns false when the registration could not be changed.
     virtual bool registerItem() = 0;
     virtual bool unregisterItem() = 0;
-
-    // The process-wide service of this desktop (XDG autostart).
-    static LoginItemService& system();
 };
 
 } // namespace pindory

@@ -1,8 +1,5 @@
 #include "PointerMonitor.h"
 
-#include "X11PointerMonitor.h"
-
-#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -34,17 +31,6 @@ bool PointerMonitor::isPollingRequested() const
 
 void PointerMonitor::pollingRequestsChanged()
 {
-}
-
-PointerMonitor* PointerMonitor::system()
-{
-    static QPointer<PointerMonitor> monitor;
-    static bool tried = false;
-    if (!tried && QCoreApplication::instance()) {
-        tried = true;
-        monitor = X11PointerMonitor::create(QCoreApplication::instance());
-    }
-    return monitor.data();
 }
 
 } // namespace pindory

@@ -31,12 +31,6 @@ public:
     // Whether some request for polling stands.
     bool isPollingRequested() const;
 
-    // The desktop's monitor (created on first use, owned by the application
-    // object), or nullptr where the window system tells only the window under
-    // the pointer about its motion; windows then go by their own enter and
-    // leave events.
-    static PointerMonitor* system();
-
 Q_SIGNALS:
     // The pointer moved. A burst of motion may be reported once.
     void moved();

@@ -3,22 +3,17 @@
 #include <syslog.h>
 
 #include <cstdio>
-#include <utility>
 
 namespace pindory {
 
 namespace {
-std::function<void(const QString&)>& sink()
-{
-    static std::function<void(const QString&)> s;
-    return s;
-}
+SystemLog::Sink* sink = nullptr;
 } // namespace
 
 void SystemLog::write(const QString& line)
 {
-    if (sink()) {
-        sink()(line);
+    if (sink) {
+        sink->write(line);
         return;
     }
     const QByteArray utf8 = line.toUtf8();
@@ -26,9 +21,9 @@ void SystemLog::write(const QString& line)
     std::fprintf(stderr, "%s\n", utf8.constData());
 }
 
-void SystemLog::setSinkForTesting(std::function<void(const QString&)> s)
+void SystemLog::setSinkForTesting(Sink* s)
 {
-    sink() = std::move(s);
+    sink = s;
 }
 
 } // namespace pindory

@@ -22,8 +22,6 @@ public:
     // True when the user asked the desktop for less animation.
     virtual bool reduceMotion() const = 0;
 
-    // The process-wide desktop workspace (created on first use; needs a QGuiApplication).
-    static Workspace& system();
 
 Q_SIGNALS:
     void reduceMotionChanged(bool reduceMotion);

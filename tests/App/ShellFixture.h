@@ -9,6 +9,7 @@
 #include "FakeScreenCatalog.h"
 #include "FakeSecretStore.h"
 #include "FakeWorkspace.h"
+#include "LogCapture.h"
 #include "ManualClock.h"
 #include "NoteStore.h"
 #include "PindoryApp.h"
@@ -39,7 +40,7 @@ protected:
     {
         store = std::make_shared<NoteStore>(true, secrets, clock);
         screens = std::make_unique<FakeScreenCatalog>(QList<Screen>{screenA(), screenB()});
-        SystemLog::setSinkForTesting([this](const QString& line) { logLines.append(line); });
+        SystemLog::setSinkForTesting(&logCapture);
     }
 
     void TearDown() override
@@ -110,6 +111,7 @@ protected:
     QStringList events;
     QList<int> exitCodes;
     QStringList logLines;
+    LogCapture logCapture{logLines};
     std::unique_ptr<PindoryApp> app;
 };
 

@@ -1,6 +1,7 @@
 #include "AppSettings.h"
 #include "FakeLoginItemService.h"
 #include "FakeSecretStore.h"
+#include "LogCapture.h"
 #include "ManualClock.h"
 #include "NoteEditorSession.h"
 #include "NoteStore.h"
@@ -31,7 +32,7 @@ protected:
         hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
         previousDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
-        SystemLog::setSinkForTesting([this](const QString& line) { logLines.append(line); });
+        SystemLog::setSinkForTesting(&logCapture);
 
         store = std::make_shared<NoteStore>(false, secrets, clock);
         settings = std::make_shared<AppSettings>(store, loginItems);
@@ -67,6 +68,7 @@ protected:
     std::unique_ptr<NoteEditorSession> session;
     std::unique_ptr<SQLite::Database> raw;
     QStringList logLines;
+    LogCapture logCapture{logLines};
 };
 
 TEST_F(NoteEditorSessionFailedSaveTest, AFailedSaveWaitsInTheStoreIsNotShownAsSavedAndIsTriedAgainWithoutAKeystroke)

@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "SessionPlatform.h"
 #include "SystemLog.h"
 
@@ -100,7 +101,8 @@ TEST(SessionPlatformTest, ChoosesXWaylandOnAWaylandSessionUnlessThePlatformWasCh
 TEST(SessionPlatformTest, PrepareAddsThePlatformArgumentOrRefusesWithOneLine)
 {
     QStringList lines;
-    SystemLog::setSinkForTesting([&lines](const QString& line) { lines.append(line); });
+    LogCapture capture(lines);
+    SystemLog::setSinkForTesting(&capture);
     char program[] = "pindory";
     char* original[] = { program, nullptr };
 

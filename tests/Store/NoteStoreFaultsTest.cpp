@@ -1,6 +1,7 @@
 #include "BundleInfo.h"
 #include "CryptoBox.h"
 #include "FakeSecretStore.h"
+#include "LogCapture.h"
 #include "ManualClock.h"
 #include "NoteStore.h"
 #include "PindoryDatabase.h"
@@ -126,7 +127,7 @@ class NoteStoreFaultsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SystemLog::setSinkForTesting([this](const QString& line) { logLines.append(line); });
+        SystemLog::setSinkForTesting(&logCapture);
     }
     void TearDown() override
     {
@@ -162,6 +163,7 @@ protected:
     ManualClock clock { 1'700'000'000.0 };
     std::unique_ptr<NoteStore> store;
     QStringList logLines;
+    LogCapture logCapture{logLines};
 };
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "NoteStore.h"
 #include "CipherError.h"
 #include "CryptoBox.h"
@@ -61,7 +62,7 @@ class NoteStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SystemLog::setSinkForTesting([this](const QString& line) { logLines.append(line); });
+        SystemLog::setSinkForTesting(&logCapture);
     }
     void TearDown() override { SystemLog::setSinkForTesting(nullptr); }
 
@@ -100,6 +101,7 @@ protected:
     ManualClock clock { startTime };
     std::unique_ptr<NoteStore> store;
     QStringList logLines;
+    LogCapture logCapture{logLines};
 
 private:
     std::unique_ptr<SQLite::Database> m_raw;

@@ -9,6 +9,8 @@
 #include "PointerMonitor.h"
 #include "ScreenCoordinates.h"
 #include "X11Atoms.h"
+#include "X11FullScreenMonitor.h"
+#include "X11PointerMonitor.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -106,8 +108,8 @@ TEST(DeckPanelX11Test, ClicksPassThroughTheDeckOutsideItsHittableRectangles)
 
     CollapsedDeck input;
     DeckPanel panel;
-    panel.deckContent()->setPointerMonitor(PointerMonitor::system());
-    panel.setFullScreenMonitor(FullScreenMonitor::system());
+    panel.deckContent()->setPointerMonitor(X11PointerMonitor::system());
+    panel.setFullScreenMonitor(X11FullScreenMonitor::system());
     panel.deckContent()->setInputHandler(&input);
     panel.setFrame(ScreenCoordinates::fromQt(QRectF(100, 100, 204, 176)));
     panel.orderFrontRegardless();
@@ -344,8 +346,8 @@ TEST(DeckPanelX11Test, TheFullScreenPreferenceDecidesWhetherAFullScreenWindowCov
 
     CollapsedDeck input;
     DeckPanel panel;
-    panel.deckContent()->setPointerMonitor(PointerMonitor::system());
-    panel.setFullScreenMonitor(FullScreenMonitor::system());
+    panel.deckContent()->setPointerMonitor(X11PointerMonitor::system());
+    panel.setFullScreenMonitor(X11FullScreenMonitor::system());
     auto* solid = new SolidPanel;
     panel.deckContent()->installHosting(new DeckHostingView(solid));
     panel.deckContent()->setInputHandler(&input);

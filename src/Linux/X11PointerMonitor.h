@@ -27,6 +27,11 @@ public:
     // A monitor on the application's X connection, or nullptr when the
     // application is not on X11 or the server has no XInput 2.
     static X11PointerMonitor* create(QObject* parent);
+    // The desktop's monitor (created on first use, owned by the application
+    // object), or nullptr where the window system tells only the window under
+    // the pointer about its motion; windows then go by their own enter and
+    // leave events.
+    static PointerMonitor* system();
     ~X11PointerMonitor() override;
 
     static constexpr int pollInterval = 100; // milliseconds

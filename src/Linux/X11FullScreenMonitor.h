@@ -32,6 +32,9 @@ class X11FullScreenMonitor : public FullScreenMonitor, public QAbstractNativeEve
 public:
     // A monitor on the application's X connection, or nullptr off X11.
     static X11FullScreenMonitor* create(QObject* parent);
+    // The desktop's monitor (created on first use, owned by the application
+    // object), or nullptr where the window system does not tell.
+    static FullScreenMonitor* system();
     ~X11FullScreenMonitor() override;
 
     QList<QRect> fullScreenFrames() const override { return m_frames; }

@@ -2,11 +2,6 @@
 
 #include <QEasingCurve>
 
-#include <functional>
-#include <memory>
-
-class QVariantAnimation;
-
 namespace pindory {
 
 class Workspace;
@@ -50,36 +45,6 @@ public:
     // Progress of the spring t seconds after its start (0 at 0, 1 at rest).
     static double springProgress(double seconds);
 
-    // One animated number of a view (an opacity, an offset, a scale). Every
-    // change of the value, animated or not, is passed to onChange.
-    class Value {
-    public:
-        Value(double initial, std::function<void(double)> onChange);
-        ~Value();
-        Value(const Value&) = delete;
-        Value& operator=(const Value&) = delete;
-
-        double value() const { return m_value; }
-        // Where the value is heading (the value itself when it is at rest).
-        double target() const { return m_target; }
-        bool isAnimating() const;
-
-        // Moves to target along the curve from wherever the value is now. A
-        // request for the target already being approached changes nothing.
-        void animateTo(double target, Curve curve);
-        // Puts the value at target at once.
-        void setValue(double target);
-        // Ends a running animation at its target.
-        void finish() { setValue(m_target); }
-
-    private:
-        void apply(double value);
-
-        double m_value;
-        double m_target;
-        std::function<void(double)> m_onChange;
-        std::unique_ptr<QVariantAnimation> m_animation;
-    };
 };
 
 } // namespace pindory

@@ -35,6 +35,11 @@ public:
 
     // The service for this process's session. Needs a QGuiApplication.
     static std::unique_ptr<GlobalShortcutService> makeForThisSession();
+
+    // The desktop's service, chosen once: X11 key grabs, or the desktop
+    // portal on a Wayland session that offers it; on another windowing system
+    // every installation fails. Needs a QGuiApplication.
+    static GlobalShortcutService& system();
 };
 
 } // namespace pindory

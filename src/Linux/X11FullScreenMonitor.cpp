@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -304,6 +305,17 @@ bool X11FullScreenMonitor::nativeEventFilter(const QByteArray& eventType, void* 
         break;
     }
     return false;
+}
+
+FullScreenMonitor* X11FullScreenMonitor::system()
+{
+    static QPointer<FullScreenMonitor> monitor;
+    static bool tried = false;
+    if (!tried && QCoreApplication::instance()) {
+        tried = true;
+        monitor = create(QCoreApplication::instance());
+    }
+    return monitor.data();
 }
 
 } // namespace pindory

@@ -20,6 +20,9 @@ public:
     void revealFile(const QString& path) override;
     bool reduceMotion() const override { return m_reduceMotion; }
 
+    // The process-wide desktop workspace (created on first use; needs a QGuiApplication).
+    static Workspace& system();
+
 private:
     struct Settings;
     void readReduceMotion();

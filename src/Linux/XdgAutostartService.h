@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <functional>
-
 namespace pindory {
 
 // The login item as an XDG autostart entry:
@@ -19,9 +17,9 @@ class XdgAutostartService : public LoginItemService {
 public:
     // The running executable (an absolute path), as the platform reports it.
     XdgAutostartService();
-    // executablePath gives the absolute path of the program to start, or an
+    // executablePath is the absolute path of the program to start, or an
     // empty text when it is not known.
-    explicit XdgAutostartService(std::function<QString()> executablePath);
+    explicit XdgAutostartService(QString executablePath);
 
     Status status() override;
     bool switchedOffByUser() override;
@@ -30,6 +28,8 @@ public:
 
     // Where the entry lives; empty when there is no configuration directory.
     static QString entryPath();
+    // The process-wide service.
+    static LoginItemService& system();
     // The whole entry that starts the given executable.
     static QByteArray entryText(const QString& executable);
     // Whether an entry can name this path exactly, for every reader: not when
@@ -49,7 +49,7 @@ public:
 private:
     QString knownExecutable() const;
 
-    std::function<QString()> m_executablePath;
+    QString m_executablePath;
 };
 
 } // namespace pindory

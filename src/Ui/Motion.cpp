@@ -2,8 +2,6 @@
 
 #include "Workspace.h"
 
-#include <QVariantAnimation>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -68,63 +66,6 @@ bool Motion::reduceMotion(const Workspace& workspace)
 double Motion::springProgress(double seconds)
 {
     return springEasing(std::clamp(seconds / springSettleTime, 0.0, 1.0));
-}
-
-Motion::Value::Value(double initial, std::function<void(double)> onChange)
-    : m_value(initial), m_target(initial), m_onChange(std::move(onChange)),
-      m_animation(std::make_unique<QVariantAnimation>())
-{
-    QObject::connect(m_animation.get(), &QVariantAnimation::valueChanged, m_animation.get(),
-                     [this](const QVariant& value) {
-                         if (m_animation->state() == QAbstractAnimation::Running) {
-                             apply(value.toDouble());
-                         }
-                     });
-    QObject::connect(m_animation.get(), &QAbstractAnimation::finished, m_animation.get(),
-                     [this] { apply(m_target); });
-}
-
-Motion::Value::~Value() = default;
-
-bool Motion::Value::isAnimating() const
-{
-    return m_animation->state() == QAbstractAnimation::Running;
-}
-
-void Motion::Value::animateTo(double target, Curve curve)
-{
-    if (target == m_target && (isAnimating() || m_value == target)) {
-        return;
-    }
-    m_animation->stop();
-    m_target = target;
-    if (m_value == target) {
-        return;
-    }
-    const Timing curveTiming = timing(curve);
-    m_animation->setStartValue(m_value);
-    m_animation->setEndValue(target);
-    m_animation->setDuration(std::max(1, curveTiming.durationMs));
-    m_animation->setEasingCurve(curveTiming.easing);
-    m_animation->start();
-}
-
-void Motion::Value::setValue(double target)
-{
-    m_animation->stop();
-    m_target = target;
-    apply(target);
-}
-
-void Motion::Value::apply(double value)
-{
-    if (value == m_value) {
-        return;
-    }
-    m_value = value;
-    if (m_onChange) {
-        m_onChange(value);
-    }
 }
 
 } // namespace pindory

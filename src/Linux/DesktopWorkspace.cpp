@@ -100,7 +100,7 @@ void DesktopWorkspace::revealFile(const QString& path)
     });
 }
 
-Workspace& Workspace::system()
+Workspace& DesktopWorkspace::system()
 {
     static DesktopWorkspace workspace;
     return workspace;

@@ -1,6 +1,6 @@
-#include "ChangeCoalescer.h"
 #include "FakeWorkspace.h"
 #include "Motion.h"
+#include "MotionValue.h"
 
 #include <QCoreApplication>
 
@@ -56,7 +56,8 @@ TEST(MotionTest, SpringRisesWithoutOvershootAndComesToRest)
 TEST(MotionTest, ValueJumpsOrAnimatesToItsTarget)
 {
     QList<double> seen;
-    Motion::Value value(0, [&](double v) { seen.append(v); });
+    MotionValue value(0);
+    QObject::connect(&value, &MotionValue::valueChanged, &value, [&](double v) { seen.append(v); });
     value.animateTo(1, Motion::Curve::hover);
     EXPECT_TRUE(value.isAnimating());
     EXPECT_DOUBLE_EQ(value.target(), 1);
@@ -71,34 +72,4 @@ TEST(MotionTest, ValueJumpsOrAnimatesToItsTarget)
     value.setValue(0.25);
     EXPECT_DOUBLE_EQ(value.value(), 0.25);
     EXPECT_DOUBLE_EQ(seen.last(), 0.25);
-}
-
-TEST(ChangeCoalescerTest, BurstBecomesOneQueuedCall)
-{
-    int calls = 0;
-    ChangeCoalescer* coalescer = nullptr;
-    ChangeCoalescer owner([&] {
-        ++calls;
-        // Changes made while handling are not a new burst.
-        coalescer->changed();
-    });
-    coalescer = &owner;
-    owner.changed();
-    owner.changed();
-    owner.changed();
-    EXPECT_EQ(calls, 0);
-    EXPECT_TRUE(owner.isPending());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(calls, 1);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(calls, 1);
-
-    // Armed again afterwards; stopped, it ignores everything.
-    owner.changed();
-    owner.stop();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(calls, 1);
-    owner.changed();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(calls, 1);
 }

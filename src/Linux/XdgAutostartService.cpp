@@ -141,13 +141,11 @@ bool isSwitchedOff(const QHash<QString, QString>& keys)
 } // namespace
 
 XdgAutostartService::XdgAutostartService()
-    : XdgAutostartService([] {
-        return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
-    })
+    : XdgAutostartService(QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString())
 {
 }
 
-XdgAutostartService::XdgAutostartService(std::function<QString()> executablePath)
+XdgAutostartService::XdgAutostartService(QString executablePath)
     : m_executablePath(std::move(executablePath))
 {
 }
@@ -293,11 +291,17 @@ QString XdgAutostartService::programOfExecValue(const QString& value)
 
 QString XdgAutostartService::knownExecutable() const
 {
-    const QString path = m_executablePath ? m_executablePath() : QString();
+    const QString& path = m_executablePath;
     if (path.isEmpty() || !QDir::isAbsolutePath(path) || !canNameExactly(path) || !QFileInfo(path).isFile()) {
         return {};
     }
     return path;
+}
+
+LoginItemService& XdgAutostartService::system()
+{
+    static XdgAutostartService service;
+    return service;
 }
 
 } // namespace pindory

@@ -98,7 +98,7 @@ protected:
 
     XdgAutostartService service()
     {
-        return XdgAutostartService([this] { return executable; });
+        return XdgAutostartService(executable);
     }
 
     QTemporaryDir config;
@@ -202,7 +202,7 @@ TEST_F(XdgAutostartServiceTest, WithoutAKnownExecutableTheItemIsNotFound)
 {
     const QString cases[] = {QString(), QStringLiteral("relative/pindory"), programs.path() + QStringLiteral("/gone")};
     for (const QString& path : cases) {
-        XdgAutostartService autostart([path] { return path; });
+        XdgAutostartService autostart(path);
         EXPECT_EQ(autostart.status(), Status::notFound) << path.toStdString();
         EXPECT_FALSE(autostart.registerItem());
         EXPECT_FALSE(QFile::exists(entry));
@@ -258,7 +258,7 @@ TEST_F(XdgAutostartServiceTest, EveryPathIsNamedExactlyOrTheItemIsNotFound)
         const QString program = folder + QStringLiteral("/pindory");
         writeFile(program, "#!/bin/sh\n");
         QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
-        XdgAutostartService autostart([program] { return program; });
+        XdgAutostartService autostart(program);
         QFile::remove(entry);
 
         if (!c.registrable) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -134,6 +135,17 @@ bool X11PointerMonitor::nativeEventFilter(const QByteArray& eventType, void* mes
         QMetaObject::invokeMethod(this, &X11PointerMonitor::report, Qt::QueuedConnection);
     }
     return true; // Qt has no use for raw events
+}
+
+PointerMonitor* X11PointerMonitor::system()
+{
+    static QPointer<PointerMonitor> monitor;
+    static bool tried = false;
+    if (!tried && QCoreApplication::instance()) {
+        tried = true;
+        monitor = create(QCoreApplication::instance());
+    }
+    return monitor.data();
 }
 
 } // namespace pindory

@@ -33,4 +33,11 @@ std::unique_ptr<GlobalShortcutService> GlobalShortcutChoice::makeForThisSession(
     return std::make_unique<X11GlobalShortcutService>();
 }
 
+GlobalShortcutService& GlobalShortcutChoice::system()
+{
+    // Decided once, at the first use.
+    static const std::unique_ptr<GlobalShortcutService> service = makeForThisSession();
+    return *service;
+}
+
 } // namespace pindory
