@@ -145,7 +145,7 @@ struct Program {
 
     Program()
     {
-        store = std::make_shared<NoteStore>(true, secrets, Clock::system());
+        store = std::make_shared<NoteStore>(NoteStore::inMemory, secrets, Clock::system());
         settings = std::make_shared<AppSettings>(store, loginItems);
     }
 

@@ -48,11 +48,11 @@ struct DataHome {
 
     explicit DataHome(int count)
     {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
+        database = dir.path() + QStringLiteral("/Pindory/pindory.sqlite");
         LibsecretStore secrets;
         const CryptoBox crypto(secrets, BundleInfo::current().identifier);
         {
-            auto db = PindoryDatabase::open(false);
+            auto db = PindoryDatabase::open(database);
             SQLite::Transaction transaction(db->connection());
             for (int i = 0; i < count; ++i) {
                 Note note;
@@ -73,7 +73,6 @@ struct DataHome {
             transaction.commit();
             db->connection().exec("PRAGMA wal_checkpoint(TRUNCATE)");
         }
-        database = PindoryDatabase::filePath();
         pristine = dir.filePath(QStringLiteral("pristine.sqlite"));
         QFile::remove(pristine);
         if (!QFile::copy(database, pristine)) {

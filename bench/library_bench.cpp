@@ -80,10 +80,9 @@ struct Library {
 
     explicit Library(int count)
     {
-        select();
         FixedKeyStore secrets;
         const CryptoBox crypto(secrets);
-        auto database = PindoryDatabase::open(false);
+        auto database = PindoryDatabase::open(path());
         SQLite::Transaction transaction(database->connection());
         quint32 seed = 12345;
         const auto next = [&seed] {
@@ -115,7 +114,7 @@ struct Library {
         transaction.commit();
     }
 
-    void select() const { qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path())); }
+    QString path() const { return dir.path() + QStringLiteral("/Pindory/pindory.sqlite"); }
 };
 
 // The program with a store of `count` notes open, as it idles before the
@@ -129,8 +128,7 @@ struct Program {
 
     explicit Program(const Library& files)
     {
-        files.select();
-        store = std::make_shared<NoteStore>(false, secrets, Clock::system());
+        store = std::make_shared<NoteStore>(files.path(), secrets, Clock::system());
         settings = std::make_shared<AppSettings>(store, loginItems);
     }
 

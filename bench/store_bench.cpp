@@ -44,10 +44,10 @@ struct Library {
 
     explicit Library(int count)
     {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
+        path = dir.path() + QStringLiteral("/Pindory/pindory.sqlite");
         FixedKeyStore secrets;
         const CryptoBox crypto(secrets);
-        auto database = PindoryDatabase::open(false);
+        auto database = PindoryDatabase::open(path);
         SQLite::Transaction transaction(database->connection());
         for (int i = 0; i < count; ++i) {
             Note note;
@@ -67,10 +67,7 @@ struct Library {
             NoteRecord::fromNote(note, crypto).save(database->connection());
         }
         transaction.commit();
-        path = PindoryDatabase::filePath();
     }
-
-    void select() const { qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path())); }
 };
 
 Library& library(int count)
@@ -80,7 +77,6 @@ Library& library(int count)
     if (!entry) {
         entry = std::make_unique<Library>(count);
     }
-    entry->select();
     return *entry;
 }
 
@@ -170,7 +166,7 @@ void OpenStoreVersusBareRead(benchmark::State& state)
         bareTotal += millisecondsSince(start);
 
         start = Clocked::now();
-        auto store = std::make_unique<NoteStore>(false, secrets, Clock::system());
+        auto store = std::make_unique<NoteStore>(files.path, secrets, Clock::system());
         storeTotal += millisecondsSince(start);
         if (store->notes().size() != count) {
             state.SkipWithError("the store loaded the wrong number of notes");
@@ -191,9 +187,9 @@ BENCHMARK(OpenStoreVersusBareRead)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benc
 // One autosave: stamp, seal, write one row in its own transaction (one fsync).
 void UpdateBody(benchmark::State& state)
 {
-    library(1000);
+    const Library& files = library(1000);
     FixedKeyStore secrets;
-    NoteStore store(false, secrets, Clock::system());
+    NoteStore store(files.path, secrets, Clock::system());
     const QUuid id = store.notes().at(500).id;
     const QString bodies[2] = { QString(1024, QLatin1Char('a')), QString(1024, QLatin1Char('b')) };
     int turn = 0;

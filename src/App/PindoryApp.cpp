@@ -19,6 +19,7 @@
 #include "NotePlacement.h"
 #include "NoteStore.h"
 #include "NoteWindowController.h"
+#include "PindoryDatabase.h"
 #include "PointerMonitor.h"
 #include "QtScreenCatalog.h"
 #include "ScreenCatalog.h"
@@ -45,7 +46,7 @@ PindoryApp::Services PindoryApp::systemServices()
     Services services;
     services.openStore = [] {
         static LibsecretStore secrets;
-        return std::make_shared<NoteStore>(false, secrets, Clock::system());
+        return std::make_shared<NoteStore>(PindoryDatabase::filePath(), secrets, Clock::system());
     };
     services.loginItems = &XdgAutostartService::system();
     services.screens = new QtScreenCatalog(qApp);

@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     // the lock file.
     std::optional<SingleInstance> instance;
     try {
-        PindoryDatabase::checkLocation();
+        PindoryDatabase::checkLocation(PindoryDatabase::filePath());
         instance.emplace();
     } catch (const std::exception& error) {
         PindoryApp::reportOpenFailure(StartupFailure::describe(error));

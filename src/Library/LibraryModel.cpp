@@ -435,23 +435,23 @@ void LibraryModel::persistDraft(const QUuid& id)
     if (!note) {
         return;
     }
-    // Decided and copied before the first write: each store write notifies
-    // observers, who may read the drafts, and this model follows the store.
+    // Decided and copied before the write, which takes every changed text at
+    // once: it notifies observers, who may read the drafts, and this model
+    // follows the store.
     const bool writeTitle = m_draftTitle.needsWrite(note->title);
     const bool writeBody = m_draftBody.needsWrite(note->body);
     const bool writeTags = m_draftTags.needsWrite(LibraryQuery::joinTags(note->tags));
-    const QString title = m_draftTitle.text();
-    const QString body = m_draftBody.text();
-    const QStringList tags = LibraryQuery::parseTags(m_draftTags.text());
+    NoteStore::Texts texts;
     if (writeTitle) {
-        m_store->updateTitle(id, title);
+        texts.title = m_draftTitle.text();
     }
     if (writeBody) {
-        m_store->updateBody(id, body);
+        texts.body = m_draftBody.text();
     }
     if (writeTags) {
-        m_store->updateTags(id, tags);
+        texts.tags = LibraryQuery::parseTags(m_draftTags.text());
     }
+    m_store->updateTexts(id, texts);
     if (writeTitle || writeBody || writeTags) {
         // The drafts count as saved once the store holds them.
         followStore();

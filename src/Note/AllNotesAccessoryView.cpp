@@ -24,7 +24,12 @@ AllNotesAccessoryView::AllNotesAccessoryView(NoteEditorSession& session, std::fu
             m_action();
         }
     });
-    connect(m_session.store().get(), &NoteStore::notesChanged, this, &AllNotesAccessoryView::refresh);
+    connect(m_session.store().get(), &NoteStore::notesChanged, this,
+        [this](const QList<QUuid>& ids, NoteStore::Changes what) {
+            if (what.testFlag(NoteStore::Change::content) && ids.contains(m_session.noteID())) {
+                refresh();
+            }
+        });
     refresh();
 }
 

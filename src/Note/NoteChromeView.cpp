@@ -288,7 +288,12 @@ NoteChromeView::NoteChromeView(NoteEditorSession& session, std::function<void()>
     buildBottomBar(bar);
     stack->addWidget(bar);
 
-    connect(m_session.store().get(), &NoteStore::notesChanged, this, &NoteChromeView::refreshNoteLook);
+    connect(m_session.store().get(), &NoteStore::notesChanged, this,
+        [this](const QList<QUuid>& ids, NoteStore::Changes what) {
+            if (what.testFlag(NoteStore::Change::content) && ids.contains(m_session.noteID())) {
+                refreshNoteLook();
+            }
+        });
     refreshNoteLook();
     m_builtAt = m_clock.monotonic();
     refreshSavedRow();

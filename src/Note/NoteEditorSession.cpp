@@ -22,8 +22,11 @@ NoteEditorSession::NoteEditorSession(const QUuid& noteID, std::shared_ptr<NoteSt
     connect(m_settings.get(), &AppSettings::fontNameChanged, this, &NoteEditorSession::bodyFontChanged);
     connect(m_settings.get(), &AppSettings::textSizeChanged, this, &NoteEditorSession::bodyFontChanged);
     // Texts written elsewhere, and the note's own face or size, come through
-    // the store; during a flush they wait until both texts are written.
-    connect(m_store.get(), &NoteStore::notesChanged, this, [this] {
+    // the store; during a flush they wait until the flush is done.
+    connect(m_store.get(), &NoteStore::notesChanged, this, [this](const QList<QUuid>& ids, NoteStore::Changes what) {
+        if (!what.testFlag(NoteStore::Change::content) || !ids.contains(m_noteID)) {
+            return;
+        }
         if (m_flushing) {
             m_storeChangedWhileFlushing = true;
             return;
@@ -122,20 +125,20 @@ void NoteEditorSession::flush()
     if (!note) {
         return;
     }
-    // Decided before the first write; the store's change signals wait until
-    // both texts are written.
+    // Both texts in one write; the store's change signal waits until the
+    // flush is done.
     const bool writeTitle = m_title.needsWrite(note->title);
     const bool writeBody = m_body.needsWrite(note->body);
-    const QString title = m_title.text();
-    const QString body = m_body.text();
-    m_flushing = true;
-    m_storeChangedWhileFlushing = false;
+    NoteStore::Texts texts;
     if (writeTitle) {
-        m_store->updateTitle(m_noteID, title);
+        texts.title = m_title.text();
     }
     if (writeBody) {
-        m_store->updateBody(m_noteID, body);
+        texts.body = m_body.text();
     }
+    m_flushing = true;
+    m_storeChangedWhileFlushing = false;
+    m_store->updateTexts(m_noteID, texts);
     m_flushing = false;
     const bool storeChanged = std::exchange(m_storeChangedWhileFlushing, false);
     if (writeTitle || writeBody) {

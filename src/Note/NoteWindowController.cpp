@@ -113,7 +113,12 @@ NoteWindowController::NoteWindowController(const QUuid& noteID, std::shared_ptr<
                               [this](QObject* watched, QEvent* event) { return routeEvent(watched, event); });
     m_routesEvents = true;
 
-    connect(m_store.get(), &NoteStore::notesChanged, this, &NoteWindowController::followStore);
+    // Only whether the note is there, and archived, concerns the window.
+    connect(m_store.get(), &NoteStore::notesChanged, this, [this](const QList<QUuid>& ids, NoteStore::Changes what) {
+        if (what.testFlag(NoteStore::Change::presence) && ids.contains(m_noteID)) {
+            followStore();
+        }
+    });
 }
 
 NoteWindowController::~NoteWindowController()

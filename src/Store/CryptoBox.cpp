@@ -76,7 +76,7 @@ void cleanse(QByteArray& data)
 
 // Step 1 and 2 of loading the key: false when the store has no item; throws for
 // every other answer that is not a 32-byte key.
-template <typename Key> bool readKey(SecretStore& secrets, const QString& service, Key& key)
+template <typename Key> bool readStoredKey(SecretStore& secrets, const QString& service, Key& key)
 {
     SecretStore::Result found = secrets.copyMatching(service, CryptoBox::keyAccount());
     if (found.status == SecretStore::statusItemNotFound) {
@@ -113,11 +113,6 @@ CryptoBox::CryptoBox(SecretStore& secrets)
 CryptoBox::CryptoBox(SecretStore& secrets, const QString& service)
     : CryptoBox(secrets, service, [] {})
 {
-}
-
-CryptoBox::CryptoBox(SecretStore& secrets, const QString& service, const std::function<void()>& beforeCreatingKey)
-{
-    loadOrCreateKey(secrets, service, beforeCreatingKey, m_key);
 }
 
 CryptoBox::CryptoBox(const CryptoBox& other)
@@ -158,13 +153,13 @@ CryptoBox::~CryptoBox()
     OPENSSL_cleanse(m_key.data(), m_key.size());
 }
 
-void CryptoBox::loadOrCreateKey(
-    SecretStore& secrets, const QString& service, const std::function<void()>& beforeCreatingKey, Key& key)
+bool CryptoBox::readKey(SecretStore& secrets, const QString& service, Key& key)
 {
-    if (readKey(secrets, service, key)) {
-        return;
-    }
-    beforeCreatingKey();
+    return readStoredKey(secrets, service, key);
+}
+
+void CryptoBox::createKey(SecretStore& secrets, const QString& service, Key& key)
+{
     if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
         throwCipherError("key generation");
     }
@@ -179,7 +174,7 @@ void CryptoBox::loadOrCreateKey(
         throw CryptoBoxError::keychainStatus(status);
     }
     // Someone stored a key between our read and our add: use theirs.
-    if (!readKey(secrets, service, key)) {
+    if (!readStoredKey(secrets, service, key)) {
         throw CryptoBoxError::keychainStatus(SecretStore::statusDuplicateItem);
     }
 }

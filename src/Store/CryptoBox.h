@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <memory>
 
 struct evp_cipher_ctx_st;
@@ -33,10 +32,17 @@ public:
     explicit CryptoBox(SecretStore& secrets);
     // The same with another service name (tests keep their items apart this way).
     CryptoBox(SecretStore& secrets, const QString& service);
-    // As above, but when the secret store has no key, beforeCreatingKey runs
+    // As above, but when the secret store has no key, beforeCreatingKey() runs
     // first; it throws to stop a new key from being made and stored (a lost key
     // must not be replaced by one that opens nothing).
-    CryptoBox(SecretStore& secrets, const QString& service, const std::function<void()>& beforeCreatingKey);
+    template <typename BeforeCreatingKey>
+    CryptoBox(SecretStore& secrets, const QString& service, BeforeCreatingKey&& beforeCreatingKey)
+    {
+        if (!readKey(secrets, service, m_key)) {
+            beforeCreatingKey();
+            createKey(secrets, service, m_key);
+        }
+    }
 
     CryptoBox(const CryptoBox& other);
     CryptoBox& operator=(const CryptoBox& other);
@@ -55,10 +61,12 @@ public:
 
 private:
     using Key = std::array<unsigned char, keySize>;
-    // Fills key from the secret store, creating and storing a new one when the
-    // store has none. Throws CryptoBoxError.
-    static void loadOrCreateKey(
-        SecretStore& secrets, const QString& service, const std::function<void()>& beforeCreatingKey, Key& key);
+    // Fills key from the secret store; false when the store has no key.
+    // Throws CryptoBoxError for every other answer that is not a key.
+    static bool readKey(SecretStore& secrets, const QString& service, Key& key);
+    // Fills key with a new one and stores it, or takes the one another
+    // process stored meanwhile. Throws CryptoBoxError or CipherError.
+    static void createKey(SecretStore& secrets, const QString& service, Key& key);
 
     struct ContextFree {
         void operator()(evp_cipher_ctx_st* context) const;

@@ -215,12 +215,9 @@ void NoteRecord::deleteRow(SQLite::Database& db, const QString& id)
     statement.exec();
 }
 
-void NoteRecord::fetchLive(SQLite::Database& db, const std::function<void(const NoteRecord&)>& visit)
+std::string NoteRecord::liveRowsQuery()
 {
-    SQLite::Statement query(db, std::string("SELECT ") + columnList + " FROM notes WHERE tombstone_at IS NULL");
-    while (query.executeStep()) {
-        visit(fromRow(query));
-    }
+    return std::string("SELECT ") + columnList + " FROM notes WHERE tombstone_at IS NULL";
 }
 
 NoteRecord NoteRecord::fromRow(SQLite::Statement& row)

@@ -5,13 +5,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include <SQLiteCpp/Statement.h>
+
 #include <cstdint>
-#include <functional>
 #include <optional>
+#include <string>
 
 namespace SQLite {
 class Database;
-class Statement;
 } // namespace SQLite
 
 namespace pindory {
@@ -55,9 +56,16 @@ struct NoteRecord {
     void save(SQLite::Database& db) const;
     // Removes the rows of that id (whatever the case it is stored in), if any.
     static void deleteRow(SQLite::Database& db, const QString& id);
-    // Hands every row whose tombstone_at is NULL to visit, one at a time, in the
-    // order the database gives them; an exception from visit ends the read.
-    static void fetchLive(SQLite::Database& db, const std::function<void(const NoteRecord&)>& visit);
+    // Hands every row whose tombstone_at is NULL to visit(const NoteRecord&),
+    // one at a time, in the order the database gives them; an exception from
+    // visit ends the read.
+    template <typename Visit> static void fetchLive(SQLite::Database& db, Visit&& visit)
+    {
+        SQLite::Statement query(db, liveRowsQuery());
+        while (query.executeStep()) {
+            visit(fromRow(query));
+        }
+    }
 
     // Points in time as stored: whole milliseconds since 1970, halves away from
     // zero. NaN is stored as 0, and times beyond the 64-bit range (infinities
@@ -70,6 +78,8 @@ struct NoteRecord {
     bool operator==(const NoteRecord&) const = default;
 
 private:
+    // SELECT of every column of the rows that are not tombstones.
+    static std::string liveRowsQuery();
     static NoteRecord fromRow(SQLite::Statement& row);
     // Binds the fields to ?1 ... ?19 in column order.
     void bindColumns(SQLite::Statement& statement) const;

@@ -46,40 +46,30 @@ struct LockWait {
     }
 };
 
-std::function<void(double)>& writeTimer()
-{
-    static std::function<void(double)> observer;
-    return observer;
-}
-
 } // namespace
 
-void NoteStore::setWriteTimerForTesting(std::function<void(double seconds)> observer)
+QString NoteStore::recoveryFilePath(const QString& databasePath)
 {
-    writeTimer() = std::move(observer);
+    return PendingWrites::recoveryFilePath(databasePath);
 }
 
-QString NoteStore::recoveryFilePath()
-{
-    return PendingWrites::recoveryFilePath(PindoryDatabase::filePath());
-}
-
-NoteStore::NoteStore(bool inMemory, SecretStore& secrets, Clock& clock)
+NoteStore::NoteStore(const QString& databasePath, SecretStore& secrets, Clock& clock)
     : m_clock(clock)
     , m_waitMs(PindoryDatabase::busyTimeoutMs)
 {
+    const bool onFile = databasePath != NoteStore::inMemory;
     // The key comes first: without it the database is not touched. Only a
     // database without sealed bodies (a new user) gets a new key; for one that
     // holds notes a missing key is an error, and nothing is made or changed.
-    m_crypto = std::make_unique<CryptoBox>(secrets, BundleInfo::current().identifier, [inMemory] {
-        if (!inMemory && PindoryDatabase::holdsSealedBodies()) {
+    m_crypto = std::make_unique<CryptoBox>(secrets, BundleInfo::current().identifier, [&] {
+        if (onFile && PindoryDatabase::holdsSealedBodies(databasePath)) {
             throw PindoryStoreError(
-                PindoryStoreError::Case::missingBodyKey, QFile::encodeName(PindoryDatabase::filePath()).toStdString());
+                PindoryStoreError::Case::missingBodyKey, QFile::encodeName(databasePath).toStdString());
         }
     });
-    m_database = PindoryDatabase::open(inMemory);
-    if (!inMemory) {
-        m_recoveryFile = recoveryFilePath();
+    m_database = onFile ? PindoryDatabase::open(databasePath) : PindoryDatabase::openInMemory();
+    if (onFile) {
+        m_recoveryFile = recoveryFilePath(databasePath);
         takeUpRecoveryFile();
     }
     assignNotes(loadNotes(*m_database, *m_crypto));
@@ -119,11 +109,11 @@ QList<Note> NoteStore::activeNotes() const
 
 std::optional<Note> NoteStore::note(const QUuid& id) const
 {
-    const auto found = std::find_if(m_notes.begin(), m_notes.end(), [&](const Note& n) { return n.id == id; });
-    if (found == m_notes.end()) {
+    const auto found = m_index.constFind(id);
+    if (found == m_index.cend()) {
         return std::nullopt;
     }
-    return *found;
+    return m_notes.at(*found);
 }
 
 Note NoteStore::createNote(NoteColor color, const Rect& frame, const QString& displayID)
@@ -147,34 +137,59 @@ Note NoteStore::createNote(NoteColor color, const Rect& frame, const QString& di
     note.createdAt = now;
     note.updatedAt = now;
     persist(PendingWrites::Change::save(note), "createNote");
+    m_index.insert(note.id, m_notes.size());
     m_notes.append(note);
-    listChanged();
+    listChanged({ note.id }, everything);
     return note;
+}
+
+template <typename Edit> void NoteStore::update(const QUuid& id, const char* operation, Changes what, Edit&& edit)
+{
+    std::optional<Note> copy = note(id);
+    if (!copy) {
+        return;
+    }
+    edit(*copy);
+    copy->updatedAt = m_clock.now();
+    persist(PendingWrites::Change::save(*copy), operation);
+    replace(*copy, what);
 }
 
 void NoteStore::updateTitle(const QUuid& id, const QString& title)
 {
-    update(id, "updateTitle", [&](Note& n) { n.title = title; });
+    update(id, "updateTitle", Change::content, [&](Note& n) { n.title = title; });
 }
 
 void NoteStore::updateBody(const QUuid& id, const QString& body)
 {
-    update(id, "updateBody", [&](Note& n) { n.body = body; });
+    update(id, "updateBody", Change::content, [&](Note& n) { n.body = body; });
+}
+
+void NoteStore::updateTexts(const QUuid& id, const Texts& texts)
+{
+    if (!texts.title && !texts.body && !texts.tags) {
+        return;
+    }
+    update(id, "updateTexts", Change::content, [&](Note& n) {
+        n.title = texts.title.value_or(n.title);
+        n.body = texts.body.value_or(n.body);
+        n.tags = texts.tags.value_or(n.tags);
+    });
 }
 
 void NoteStore::updateColor(const QUuid& id, NoteColor color)
 {
-    update(id, "updateColor", [&](Note& n) { n.color = color; });
+    update(id, "updateColor", Change::content, [&](Note& n) { n.color = color; });
 }
 
 void NoteStore::updateTags(const QUuid& id, const QStringList& tags)
 {
-    update(id, "updateTags", [&](Note& n) { n.tags = tags; });
+    update(id, "updateTags", Change::content, [&](Note& n) { n.tags = tags; });
 }
 
 void NoteStore::updateFrame(const QUuid& id, const Rect& frame, const QString& displayID)
 {
-    update(id, "updateFrame", [&](Note& n) {
+    update(id, "updateFrame", Change::placement, [&](Note& n) {
         n.frame = frame;
         n.displayID = displayID;
     });
@@ -182,24 +197,26 @@ void NoteStore::updateFrame(const QUuid& id, const Rect& frame, const QString& d
 
 void NoteStore::setPinned(const QUuid& id, bool pinned)
 {
-    update(id, "setPinned", [&](Note& n) { n.pinned = pinned; });
+    update(id, "setPinned", Change::content, [&](Note& n) { n.pinned = pinned; });
 }
 
 void NoteStore::archive(const QUuid& id)
 {
-    update(id, "archive", [](Note& n) { n.state = NoteState::archived; });
+    update(id, "archive", Change::presence, [](Note& n) { n.state = NoteState::archived; });
 }
 
 void NoteStore::restore(const QUuid& id)
 {
-    update(id, "restore", [](Note& n) { n.state = NoteState::active; });
+    update(id, "restore", Change::presence, [](Note& n) { n.state = NoteState::active; });
 }
 
 void NoteStore::deleteNote(const QUuid& id)
 {
     persist(PendingWrites::Change::remove(id), "deleteNote");
-    m_notes.removeIf([&](const Note& n) { return n.id == id; });
-    listChanged();
+    if (m_notes.removeIf([&](const Note& n) { return n.id == id; }) > 0) {
+        reindex();
+    }
+    listChanged({ id }, everything);
 }
 
 void NoteStore::reinsert(const Note& note)
@@ -207,7 +224,7 @@ void NoteStore::reinsert(const Note& note)
     Note copy = note;
     copy.updatedAt = m_clock.now();
     persist(PendingWrites::Change::save(copy), "reinsert");
-    replace(copy);
+    replace(copy, everything);
 }
 
 std::optional<QString> NoteStore::setting(const QString& key) const
@@ -230,18 +247,6 @@ std::optional<QString> NoteStore::setting(const QString& key) const
 void NoteStore::setSetting(const QString& key, const QString& value)
 {
     persist(PendingWrites::Change::setting(key, value), "setSetting");
-}
-
-void NoteStore::update(const QUuid& id, const char* operation, const std::function<void(Note&)>& change)
-{
-    std::optional<Note> copy = note(id);
-    if (!copy) {
-        return;
-    }
-    change(*copy);
-    copy->updatedAt = m_clock.now();
-    persist(PendingWrites::Change::save(*copy), operation);
-    replace(*copy);
 }
 
 void NoteStore::persist(PendingWrites::Change change, const char* operation)
@@ -284,9 +289,7 @@ bool NoteStore::writePending(int waitMs, const char* operation)
     }
     // Statements outside a write (the reads at start-up) wait as before.
     sqlite3_busy_timeout(db.getHandle(), m_waitMs);
-    if (const auto& observer = writeTimer()) {
-        observer(static_cast<double>(timer.nsecsElapsed()) / 1e9);
-    }
+    Q_EMIT writeTried(static_cast<double>(timer.nsecsElapsed()) / 1e9);
 
     if (!written) {
         if (!m_retryTask) {
@@ -387,18 +390,18 @@ void NoteStore::applyPendingToList()
 {
     for (const PendingWrites::Change& change : m_pending.changes()) {
         switch (change.kind) {
-        case PendingWrites::Change::Kind::save: {
-            const auto found
-                = std::find_if(m_notes.begin(), m_notes.end(), [&](const Note& n) { return n.id == change.id; });
-            if (found != m_notes.end()) {
-                *found = change.note;
+        case PendingWrites::Change::Kind::save:
+            if (const auto found = m_index.constFind(change.id); found != m_index.cend()) {
+                m_notes[*found] = change.note;
             } else {
+                m_index.insert(change.id, m_notes.size());
                 m_notes.append(change.note);
             }
             break;
-        }
         case PendingWrites::Change::Kind::remove:
-            m_notes.removeIf([&](const Note& n) { return n.id == change.id; });
+            if (m_notes.removeIf([&](const Note& n) { return n.id == change.id; }) > 0) {
+                reindex();
+            }
             break;
         case PendingWrites::Change::Kind::setting:
             break;
@@ -407,15 +410,15 @@ void NoteStore::applyPendingToList()
     m_activeNotes.reset();
 }
 
-void NoteStore::replace(const Note& note)
+void NoteStore::replace(const Note& note, Changes what)
 {
-    const auto found = std::find_if(m_notes.begin(), m_notes.end(), [&](const Note& n) { return n.id == note.id; });
-    if (found != m_notes.end()) {
-        *found = note;
+    if (const auto found = m_index.constFind(note.id); found != m_index.cend()) {
+        m_notes[*found] = note;
     } else {
+        m_index.insert(note.id, m_notes.size());
         m_notes.append(note);
     }
-    listChanged();
+    listChanged({ note.id }, what);
 }
 
 void NoteStore::assignNotes(QList<Note> notes)
@@ -423,14 +426,35 @@ void NoteStore::assignNotes(QList<Note> notes)
     if (notes == m_notes) {
         return;
     }
+    // The notes that were listed, and those that are new.
+    QList<QUuid> ids;
+    ids.reserve(m_notes.size() + notes.size());
+    for (const Note& note : std::as_const(m_notes)) {
+        ids.append(note.id);
+    }
+    for (const Note& note : std::as_const(notes)) {
+        if (!m_index.contains(note.id)) {
+            ids.append(note.id);
+        }
+    }
     m_notes = std::move(notes);
-    listChanged();
+    reindex();
+    listChanged(ids, everything);
 }
 
-void NoteStore::listChanged()
+void NoteStore::reindex()
+{
+    m_index.clear();
+    m_index.reserve(m_notes.size());
+    for (qsizetype i = 0; i < m_notes.size(); ++i) {
+        m_index.insert(m_notes.at(i).id, i);
+    }
+}
+
+void NoteStore::listChanged(const QList<QUuid>& ids, Changes what)
 {
     m_activeNotes.reset();
-    Q_EMIT notesChanged();
+    Q_EMIT notesChanged(ids, what);
 }
 
 QList<Note> NoteStore::loadNotes(PindoryDatabase& database, const CryptoBox& crypto)

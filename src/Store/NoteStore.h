@@ -6,13 +6,15 @@
 #include "PendingWrites.h"
 #include "SecretStore.h"
 
+#include <QFlags>
+#include <QHash>
+#include <QLatin1String>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QUuid>
 
 #include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,7 +25,7 @@ class PindoryDatabase;
 
 // The single owner of all notes, in memory and on disk. Every change is written
 // to the database first and applied to the in-memory list second; notesChanged
-// tells observers that the list changed.
+// tells observers which notes changed and what of them.
 //
 // A call made while the program runs waits at most interfaceWaitMs for
 // another program's lock (a backup tool, the sqlite3 shell). A change that
@@ -47,10 +49,27 @@ public:
     static constexpr double firstRetryDelay = 0.25;
     static constexpr double longestRetryDelay = 5.0;
 
-    // Opens the body key and the database and loads every note. Throws
-    // CryptoBoxError, CipherError, PindoryStoreError, PlatformFileError or
-    // SQLite::Exception.
-    NoteStore(bool inMemory, SecretStore& secrets, Clock& clock);
+    // What of a note a change touched.
+    enum class Change {
+        // Its frame and screen.
+        placement = 0x1,
+        // What it shows: title, body, colour, tags, pin, face and size.
+        content = 0x2,
+        // Whether and where it is listed: created, deleted, put back,
+        // archived, restored.
+        presence = 0x4,
+    };
+    Q_DECLARE_FLAGS(Changes, Change)
+    Q_FLAG(Changes)
+    static constexpr Changes everything = Changes(Change::placement) | Change::content | Change::presence;
+
+    // The database path of a store without a file, private to it.
+    static constexpr QLatin1String inMemory { ":memory:" };
+
+    // Opens the body key and the database at databasePath (or inMemory) and
+    // loads every note. Throws CryptoBoxError, CipherError,
+    // PindoryStoreError, PlatformFileError or SQLite::Exception.
+    NoteStore(const QString& databasePath, SecretStore& secrets, Clock& clock);
     ~NoteStore() override;
 
     const QList<Note>& notes() const { return m_notes; }
@@ -62,6 +81,15 @@ public:
     Note createNote(NoteColor color, const Rect& frame, const QString& displayID);
     void updateTitle(const QUuid& id, const QString& title);
     void updateBody(const QUuid& id, const QString& body);
+    // New texts of a note; those without a value stay as they are.
+    struct Texts {
+        std::optional<QString> title;
+        std::optional<QString> body;
+        std::optional<QStringList> tags;
+    };
+    // Writes the texts together: one write, one notification; nothing when
+    // none has a value.
+    void updateTexts(const QUuid& id, const Texts& texts);
     void updateColor(const QUuid& id, NoteColor color);
     void updateTags(const QUuid& id, const QStringList& tags);
     void updateFrame(const QUuid& id, const Rect& frame, const QString& displayID);
@@ -83,21 +111,23 @@ public:
     // another program's lock; what still cannot be written is kept in the
     // recovery file. Also run when the store is destroyed.
     void finishPendingWrites();
-    // The recovery file beside the database file.
-    static QString recoveryFilePath();
-
-    // Tells how long each write of the store kept its caller waiting.
-    static void setWriteTimerForTesting(std::function<void(double seconds)> observer);
+    // The recovery file beside a database file.
+    static QString recoveryFilePath(const QString& databasePath);
 
 Q_SIGNALS:
-    void notesChanged();
+    // The notes of ids changed (or appeared, or went) in what; the list is
+    // consistent again.
+    void notesChanged(const QList<QUuid>& ids, pindory::NoteStore::Changes what);
     // Changes began or ceased to wait to be written.
     void pendingWritesChanged();
+    // A try to write the changes that wait ended, written or not, having kept
+    // its caller waiting that long.
+    void writeTried(double seconds);
 
 private:
     // Applies change and a new update time to a copy of the note, writes it and
     // puts it back into the list; nothing at all for an unknown id.
-    void update(const QUuid& id, const char* operation, const std::function<void(Note&)>& change);
+    template <typename Edit> void update(const QUuid& id, const char* operation, Changes what, Edit&& edit);
     // Hands the change to the database: written now, or pending.
     void persist(PendingWrites::Change change, const char* operation);
     // Writes every pending change, waiting up to waitMs for another
@@ -109,15 +139,19 @@ private:
     // The pending changes, as the list shows them over the rows just loaded.
     void applyPendingToList();
     // Puts the note in place of the one with its id, else appends it; notifies.
-    void replace(const Note& note);
+    void replace(const Note& note, Changes what);
     // The whole list at once; notifies only when it differs.
     void assignNotes(QList<Note> notes);
+    // The place of each note in the list, after the list changed other than in place.
+    void reindex();
     // The list changed: drops what was worked out from it, then notifies.
-    void listChanged();
+    void listChanged(const QList<QUuid>& ids, Changes what);
     static QList<Note> loadNotes(PindoryDatabase& database, const CryptoBox& crypto);
     static void logWriteFailure(const char* operation, const std::exception& error);
 
     QList<Note> m_notes;
+    // The place of each note in m_notes.
+    QHash<QUuid, qsizetype> m_index;
     // The active notes in order since the last change of the list; none until read.
     mutable std::optional<QList<Note>> m_activeNotes;
     std::unique_ptr<CryptoBox> m_crypto;
@@ -138,5 +172,7 @@ private:
     // The recovery file written at quit holds every pending change.
     bool m_keptInRecoveryFile = false;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(NoteStore::Changes)
 
 } // namespace pindory

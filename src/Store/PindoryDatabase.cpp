@@ -162,9 +162,8 @@ QString PindoryDatabase::filePath()
     return AppPaths::applicationSupportDirectory() + QStringLiteral("/Pindory/pindory.sqlite");
 }
 
-void PindoryDatabase::checkLocation()
+void PindoryDatabase::checkLocation(const QString& path)
 {
-    const QString path = filePath();
     checkLocation(QFileInfo(path).path(), path);
 }
 
@@ -214,7 +213,7 @@ void PindoryDatabase::checkWritable(const QString& folder, const QString& path)
     }
 }
 
-void PindoryDatabase::inspect(const QString& path, const std::function<void(SQLite::Database&)>& read)
+template <typename Read> void PindoryDatabase::inspect(const QString& path, Read&& read)
 {
     const QString index = indexPath(path);
     struct stat status { };
@@ -244,18 +243,15 @@ void PindoryDatabase::inspect(const QString& path, const std::function<void(SQLi
     removeIndexMadeHere();
 }
 
-std::unique_ptr<PindoryDatabase> PindoryDatabase::open(bool inMemory)
+std::unique_ptr<PindoryDatabase> PindoryDatabase::openInMemory()
 {
-    if (inMemory) {
-        std::unique_ptr<PindoryDatabase> database(new PindoryDatabase(":memory:"));
-        database->configure(true, "the in-memory database");
-        database->migrate("the in-memory database");
-        return database;
-    }
-    return openFile(filePath());
+    std::unique_ptr<PindoryDatabase> database(new PindoryDatabase(":memory:"));
+    database->configure(true, "the in-memory database");
+    database->migrate("the in-memory database");
+    return database;
 }
 
-std::unique_ptr<PindoryDatabase> PindoryDatabase::openFile(const QString& path)
+std::unique_ptr<PindoryDatabase> PindoryDatabase::open(const QString& path)
 {
     const QString folder = QFileInfo(path).path();
     const std::string native = nativeName(path);
@@ -280,9 +276,8 @@ std::unique_ptr<PindoryDatabase> PindoryDatabase::openFile(const QString& path)
     return database;
 }
 
-bool PindoryDatabase::holdsSealedBodies()
+bool PindoryDatabase::holdsSealedBodies(const QString& path)
 {
-    const QString path = filePath();
     const QString folder = QFileInfo(path).path();
     checkLocation(folder, path);
     struct stat status { };

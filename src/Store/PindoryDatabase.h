@@ -4,7 +4,6 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include <functional>
 #include <memory>
 
 namespace pindory {
@@ -17,6 +16,7 @@ public:
     // The table that records applied migrations (one row per migration identifier).
     static constexpr const char* migrationsTable = "pindory_migrations";
 
+    // The user's database file, which the application opens:
     // <application data directory>/Pindory/pindory.sqlite. Creates the
     // application data directory when missing, but neither "Pindory" nor the
     // file. Throws PlatformFileError.
@@ -26,8 +26,7 @@ public:
     // the sqlite3 shell) before it fails with "database is locked".
     static constexpr int busyTimeoutMs = 5000;
 
-    // An open, configured and migrated database. inMemory gives a private
-    // database without a file; otherwise the file of filePath() is opened, its
+    // The open, configured and migrated database file at path, its
     // directory (owner-only) and the file itself (owner-only) being created
     // when missing. An existing file is checked before anything in it changes
     // or anything opens it for writing: a folder or file of another user, a
@@ -39,19 +38,21 @@ public:
     // one transaction, and only when one is due: a start with nothing to
     // migrate never waits for another program's write lock. Throws
     // PindoryStoreError, PlatformFileError or SQLite::Exception.
-    static std::unique_ptr<PindoryDatabase> open(bool inMemory);
+    static std::unique_ptr<PindoryDatabase> open(const QString& path);
+    // A configured and migrated private database without a file.
+    static std::unique_ptr<PindoryDatabase> openInMemory();
 
-    // Refuses a data folder or database file that belongs to another user and
-    // a database path that is a symbolic link; changes and creates nothing
-    // (a missing folder or file passes). Throws PindoryStoreError or
+    // Refuses a data folder or database file at path that belongs to another
+    // user and a database path that is a symbolic link; changes and creates
+    // nothing (a missing folder or file passes). Throws PindoryStoreError or
     // PlatformFileError.
-    static void checkLocation();
+    static void checkLocation(const QString& path);
 
-    // Whether the database file already holds note rows (sealed bodies), read
-    // without creating or changing anything; false when there is no file.
-    // Throws like open for a file that is not a Pindory database or that open
-    // would refuse.
-    static bool holdsSealedBodies();
+    // Whether the database file at path already holds note rows (sealed
+    // bodies), read without creating or changing anything; false when there is
+    // no file. Throws like open for a file that is not a Pindory database or
+    // that open would refuse.
+    static bool holdsSealedBodies(const QString& path);
 
     SQLite::Database& connection() { return m_connection; }
 
@@ -59,7 +60,6 @@ public:
     PindoryDatabase& operator=(const PindoryDatabase&) = delete;
 
 private:
-    static std::unique_ptr<PindoryDatabase> openFile(const QString& path);
     explicit PindoryDatabase(const std::string& location);
     static void checkLocation(const QString& folder, const QString& path);
     // Refuses a database (or its -wal or -shm file, or its folder) that cannot
@@ -67,7 +67,7 @@ private:
     static void checkWritable(const QString& folder, const QString& path);
     // Hands read a read-only connection to the file that never checkpoints,
     // writes nothing and leaves no file behind.
-    static void inspect(const QString& path, const std::function<void(SQLite::Database&)>& read);
+    template <typename Read> static void inspect(const QString& path, Read&& read);
     // Fails for a file that is not a Pindory database or that records a
     // migration this build does not know; reads only. True when the file has
     // no schema yet.

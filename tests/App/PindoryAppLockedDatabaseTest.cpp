@@ -34,9 +34,9 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        store = std::make_shared<NoteStore>(false, secrets, clock);
+        store = std::make_shared<NoteStore>(home.databasePath(), secrets, clock);
         other = std::make_unique<SQLite::Database>(home.databasePath().toStdString(), SQLite::OPEN_READWRITE);
-        NoteStore::setWriteTimerForTesting([this](double seconds) {
+        QObject::connect(store.get(), &NoteStore::writeTried, store.get(), [this](double seconds) {
             longestWrite = std::max(longestWrite, seconds);
             ++writes;
         });
@@ -44,7 +44,6 @@ protected:
 
     void TearDown() override
     {
-        NoteStore::setWriteTimerForTesting(nullptr);
         ShellFixture::TearDown();
         store.reset();
         other.reset();
@@ -110,7 +109,7 @@ TEST_F(PindoryAppLockedDatabaseTest, TypingClosingAndTheLibraryNeverWaitLongAndE
     EXPECT_LT(longestWrite, maxStoreCall) << "a store call waited " << longestWrite << " s";
     RecordProperty("longestStoreCallMicroseconds", static_cast<int>(longestWrite * 1e6));
     EXPECT_TRUE(logLines.isEmpty()) << logLines.join(QLatin1Char('\n')).toStdString();
-    NoteStore reopened(false, secrets, clock);
+    NoteStore reopened(home.databasePath(), secrets, clock);
     EXPECT_EQ(reopened.note(id)->body, QStringLiteral("typed under the lock, and more, then changed in All Notes"));
 }
 
@@ -135,7 +134,7 @@ TEST_F(
     guard.start(60000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
 
-    const QString file = NoteStore::recoveryFilePath();
+    const QString file = NoteStore::recoveryFilePath(home.databasePath());
     ASSERT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(QFileInfo(file).path(), QFileInfo(home.databasePath()).path());
     QFile kept(file);
@@ -150,7 +149,7 @@ TEST_F(
     app.reset();
     store.reset();
     logLines.clear();
-    NoteStore next(false, secrets, clock);
+    NoteStore next(home.databasePath(), secrets, clock);
     EXPECT_EQ(next.note(id)->body, QStringLiteral("sealed words typed before the end"));
     EXPECT_FALSE(QFileInfo::exists(file));
     ASSERT_FALSE(logLines.isEmpty());
@@ -172,7 +171,7 @@ TEST_F(PindoryAppLockedDatabaseTest, LibraryDraftsTypedInTheLastQuarterSecondAre
     app->applicationWillTerminate();
     EXPECT_FALSE(store->hasPendingWrites());
     app.reset();
-    NoteStore next(false, secrets, clock);
+    NoteStore next(home.databasePath(), secrets, clock);
     EXPECT_EQ(next.note(id)->title, QStringLiteral("Late title"));
     EXPECT_EQ(next.note(id)->body, QStringLiteral("typed a moment before quitting"));
 }

@@ -155,7 +155,7 @@ TEST(PindoryProgram, ADatabaseItsOwnerMayNotWriteIsRefusedUntilItMayBeWrittenAga
     QTemporaryDir config;
     ASSERT_TRUE(config.isValid());
     {
-        pindory::PindoryDatabase::open(false);
+        pindory::PindoryDatabase::open(home.databasePath());
     }
     const QString folder = QFileInfo(home.databasePath()).path();
     ASSERT_EQ(::chmod(QFile::encodeName(home.databasePath()).constData(), 0400), 0);

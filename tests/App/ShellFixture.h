@@ -38,7 +38,7 @@ protected:
 
     void SetUp() override
     {
-        store = std::make_shared<NoteStore>(true, secrets, clock);
+        store = std::make_shared<NoteStore>(NoteStore::inMemory, secrets, clock);
         screens = std::make_unique<FakeScreenCatalog>(QList<Screen>{screenA(), screenB()});
         SystemLog::setSinkForTesting(&logCapture);
     }

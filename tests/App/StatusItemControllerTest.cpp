@@ -28,7 +28,7 @@ class StatusItemControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        store = std::make_shared<NoteStore>(true, secrets, clock);
+        store = std::make_shared<NoteStore>(NoteStore::inMemory, secrets, clock);
         settings = std::make_shared<AppSettings>(store, loginItems);
     }
 

@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        store = std::make_shared<NoteStore>(false, secrets, clock);
+        store = std::make_shared<NoteStore>(home.databasePath(), secrets, clock);
         settings = std::make_shared<AppSettings>(store, loginItems);
         first = store->createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
         second = store->createNote(NoteColor::blue, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
@@ -70,7 +70,7 @@ TEST_F(LibraryModelFailedSaveTest, ADraftWhoseSaveFailedSurvivesACardChangeAndIs
     clock.advance(NoteStore::longestRetryDelay);
     EXPECT_FALSE(store->hasPendingWrites());
     EXPECT_NE(storedBody(first), before);
-    NoteStore reopened(false, secrets, clock);
+    NoteStore reopened(home.databasePath(), secrets, clock);
     EXPECT_EQ(reopened.note(first)->body, QStringLiteral("typed in All Notes while saves failed"));
 }
 

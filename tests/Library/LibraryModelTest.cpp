@@ -22,7 +22,7 @@ class LibraryModelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        store = std::make_shared<NoteStore>(true, secrets, clock);
+        store = std::make_shared<NoteStore>(NoteStore::inMemory, secrets, clock);
         settings = std::make_shared<AppSettings>(store, loginItems);
         opener = std::make_unique<test::FakeNoteOpening>();
         model = std::make_unique<LibraryModel>(store, settings, opener.get(), clock);

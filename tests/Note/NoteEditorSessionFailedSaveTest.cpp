@@ -5,7 +5,6 @@
 #include "ManualClock.h"
 #include "NoteEditorSession.h"
 #include "NoteStore.h"
-#include "PindoryDatabase.h"
 #include "StoreTestSupport.h"
 #include "SystemLog.h"
 
@@ -29,17 +28,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dataHome.isValid());
-        hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
-        previousDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
         SystemLog::setSinkForTesting(&logCapture);
 
-        store = std::make_shared<NoteStore>(false, secrets, clock);
+        store = std::make_shared<NoteStore>(databasePath(), secrets, clock);
         settings = std::make_shared<AppSettings>(store, loginItems);
         noteID = store->createNote(NoteColor::yellow, Rect { 100, 100, 280, 360 }, QStringLiteral("0")).id;
         session = std::make_unique<NoteEditorSession>(noteID, store, settings, clock);
         raw = std::make_unique<SQLite::Database>(
-            QFile::encodeName(PindoryDatabase::filePath()).toStdString(), SQLite::OPEN_READWRITE);
+            QFile::encodeName(databasePath()).toStdString(), SQLite::OPEN_READWRITE);
     }
 
     void TearDown() override
@@ -49,16 +45,11 @@ protected:
         settings.reset();
         store.reset();
         SystemLog::setSinkForTesting(nullptr);
-        if (hadDataHome) {
-            qputenv("XDG_DATA_HOME", previousDataHome);
-        } else {
-            qunsetenv("XDG_DATA_HOME");
-        }
     }
 
+    QString databasePath() const { return dataHome.path() + QStringLiteral("/Pindory/pindory.sqlite"); }
+
     QTemporaryDir dataHome;
-    bool hadDataHome = false;
-    QByteArray previousDataHome;
     ManualClock clock { 0 };
     FakeSecretStore secrets;
     test::FakeLoginItemService loginItems;
@@ -114,7 +105,7 @@ TEST_F(NoteEditorSessionFailedSaveTest, AFailedSaveWaitsInTheStoreIsNotShownAsSa
     clock.advance(10);
     EXPECT_EQ(logLines.size(), 2) << "the log tells that the pending changes were written";
     {
-        NoteStore reopened(false, secrets, clock);
+        NoteStore reopened(databasePath(), secrets, clock);
         EXPECT_EQ(reopened.note(noteID)->body, QStringLiteral("typed while the database refused writes"));
     }
 }

@@ -19,7 +19,7 @@ class NoteEditorSessionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        store = std::make_shared<NoteStore>(true, secrets, clock);
+        store = std::make_shared<NoteStore>(NoteStore::inMemory, secrets, clock);
         settings = std::make_shared<AppSettings>(store, loginItems);
         noteID = store->createNote(NoteColor::yellow, Rect{100, 100, 280, 360}, QStringLiteral("0")).id;
         store->updateTitle(noteID, QStringLiteral("Shopping"));
@@ -110,7 +110,7 @@ TEST_F(NoteEditorSessionTest, WritesOnlyWhatChanged)
     session->setTitle(QStringLiteral("Weekend"));
     session->setBody(QStringLiteral("- [x] milk"));
     session->flush();
-    EXPECT_EQ(writes->count(), 3) << "title and body, each by its own write";
+    EXPECT_EQ(writes->count(), 2) << "title and body in one write";
     EXPECT_EQ(stored().title, QStringLiteral("Weekend"));
     EXPECT_EQ(stored().body, QStringLiteral("- [x] milk"));
     EXPECT_DOUBLE_EQ(*session->lastSavedAt(), clock.now());
@@ -132,9 +132,51 @@ TEST_F(NoteEditorSessionTest, ItsSignalsDuringAFlushFindTheWholeEditWritten)
     QSignalSpy fonts(session.get(), &NoteEditorSession::bodyFontChanged);
 
     session->flush();
-    EXPECT_EQ(writes->count(), 2);
+    EXPECT_EQ(writes->count(), 1);
     EXPECT_GE(fonts.count(), 1);
     EXPECT_TRUE(early.isEmpty()) << early.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(NoteEditorSessionTest, AFlushOfTitleAndBodyIsOneTransactionAndOneChangeOfItsNote)
+{
+    QSignalSpy tries(store.get(), &NoteStore::writeTried);
+    session->setTitle(QStringLiteral("Weekend"));
+    typeBody(QStringLiteral("- [x] milk"));
+    clock.advance(NoteEditorSession::autosaveDelay);
+
+    EXPECT_EQ(tries.count(), 1) << "one transaction";
+    ASSERT_EQ(writes->count(), 1);
+    EXPECT_EQ(writes->at(0).at(0).value<QList<QUuid>>(), QList<QUuid> { noteID });
+    EXPECT_EQ(writes->at(0).at(1).value<NoteStore::Changes>(), NoteStore::Changes(NoteStore::Change::content));
+    EXPECT_EQ(stored().title, QStringLiteral("Weekend"));
+    EXPECT_EQ(stored().body, QStringLiteral("- [x] milk"));
+}
+
+TEST_F(NoteEditorSessionTest, AnotherNotesAutosaveAndFrameLeaveTheSessionAlone)
+{
+    const QUuid otherID = store->createNote(NoteColor::blue, Rect { 400, 100, 280, 360 }, QStringLiteral("0")).id;
+    NoteEditorSession other(otherID, store, settings, clock);
+    QSignalSpy otherFonts(&other, &NoteEditorSession::bodyFontChanged);
+    QSignalSpy otherTitles(&other, &NoteEditorSession::titleChanged);
+    QSignalSpy otherBodies(&other, &NoteEditorSession::bodyChanged);
+    QSignalSpy ownFonts(session.get(), &NoteEditorSession::bodyFontChanged);
+
+    session->setTitle(QStringLiteral("Weekend"));
+    typeBody(QStringLiteral("- [x] milk"));
+    clock.advance(NoteEditorSession::autosaveDelay);
+    store->updateFrame(noteID, Rect { 120, 100, 280, 360 }, QStringLiteral("0"));
+
+    EXPECT_EQ(stored().body, QStringLiteral("- [x] milk"));
+    EXPECT_EQ(otherFonts.count(), 0) << "the other note's session followed a change of this note";
+    EXPECT_EQ(otherTitles.count(), 0);
+    EXPECT_EQ(otherBodies.count(), 0);
+    EXPECT_EQ(ownFonts.count(), 1) << "its own text, not its frame";
+
+    // A change of the other note reaches its session alone.
+    store->updateBody(otherID, QStringLiteral("elsewhere"));
+    EXPECT_EQ(other.body(), QStringLiteral("elsewhere"));
+    EXPECT_EQ(otherFonts.count(), 1);
+    EXPECT_EQ(ownFonts.count(), 1);
 }
 
 TEST_F(NoteEditorSessionTest, ATitleEditedBackWritesNothing)

@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         NoteWindowFixture::SetUp();
-        store = std::make_shared<NoteStore>(false, secrets, clock);
+        store = std::make_shared<NoteStore>(home.databasePath(), secrets, clock);
         settings = std::make_shared<AppSettings>(store, loginItems);
         other = std::make_unique<SQLite::Database>(home.databasePath().toStdString(), SQLite::OPEN_READWRITE);
     }
@@ -108,7 +108,7 @@ TEST_F(NoteWindowFailedSaveTest, EveryWayOfClosingKeepsTheTypedTextUntilTheDatab
             clock.advance(NoteStore::longestRetryDelay);
             EXPECT_FALSE(store->hasPendingWrites());
             EXPECT_NE(storedBody(id), before);
-            NoteStore reopened(false, secrets, clock);
+            NoteStore reopened(home.databasePath(), secrets, clock);
             ASSERT_TRUE(reopened.note(id));
             EXPECT_EQ(reopened.note(id)->body, typed);
         }

@@ -52,7 +52,7 @@ protected:
 
     FakeSecretStore secrets;
     ManualClock clock;
-    std::shared_ptr<NoteStore> store = std::make_shared<NoteStore>(true, secrets, clock);
+    std::shared_ptr<NoteStore> store = std::make_shared<NoteStore>(NoteStore::inMemory, secrets, clock);
     FakeLoginItemService loginItems;
 };
 

@@ -40,7 +40,7 @@ class NoteRecordTest : public ::testing::Test {
 protected:
     FakeSecretStore secrets;
     CryptoBox crypto { secrets };
-    std::unique_ptr<PindoryDatabase> database = PindoryDatabase::open(true);
+    std::unique_ptr<PindoryDatabase> database = PindoryDatabase::openInMemory();
     SQLite::Database& db = database->connection();
 
     // A sound row whose one field is then spoiled by the caller.
@@ -273,7 +273,7 @@ TEST(TagsJSON, TagsSurviveTheDatabaseRoundTrip)
     // stored row and back.
     FakeSecretStore secrets;
     CryptoBox crypto { secrets };
-    std::unique_ptr<PindoryDatabase> database = PindoryDatabase::open(true);
+    std::unique_ptr<PindoryDatabase> database = PindoryDatabase::openInMemory();
     Note note = sampleNote();
     note.tags = { QString(QChar(0xFEFF)) + QStringLiteral("first"), QStringLiteral("a/b"), QStringLiteral("x\"y") };
     NoteRecord::fromNote(note, crypto).save(database->connection());

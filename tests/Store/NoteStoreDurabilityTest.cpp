@@ -3,6 +3,7 @@
 #include "FakeSecretStore.h"
 #include "NoteRecord.h"
 #include "NoteStore.h"
+#include "PindoryDatabase.h"
 #include "StoreTestSupport.h"
 
 #include <QCryptographicHash>
@@ -186,7 +187,8 @@ TEST(NoteStoreDurabilityChild, MutateUntilKilled)
     }
     const int fd = qEnvironmentVariableIntValue(fdVariable);
     FakeSecretStore secrets = secretsWithTestKey();
-    NoteStore store(false, secrets, Clock::system());
+    // The child opens the user's database, as the program does.
+    NoteStore store(PindoryDatabase::filePath(), secrets, Clock::system());
     report(fd, QStringLiteral("ready"));
 
     std::mt19937 random(static_cast<unsigned>(qEnvironmentVariableIntValue(seedVariable)));
@@ -288,7 +290,7 @@ TEST(NoteStoreDurability, EveryReportedMutationSurvivesSigkill)
         }
 
         FakeSecretStore secrets = secretsWithTestKey();
-        const Model actual = modelOf(NoteStore(false, secrets, Clock::system()).notes());
+        const Model actual = modelOf(NoteStore(home.databasePath(), secrets, Clock::system()).notes());
         if (actual != model) {
             // The mutation in flight when the child died may have been committed.
             Model withInFlight = model;

@@ -138,7 +138,7 @@ protected:
     NoteStore& open()
     {
         store.reset();
-        store = std::make_unique<NoteStore>(false, secrets, clock);
+        store = std::make_unique<NoteStore>(home.databasePath(), secrets, clock);
         return *store;
     }
 
@@ -187,7 +187,7 @@ TEST_F(NoteStoreFaultsTest, AnotherProcessHoldingTheWriteLockIsWaitedFor)
 {
     QUuid id;
     {
-        NoteStore first(false, secrets, clock);
+        NoteStore first(home.databasePath(), secrets, clock);
         id = first.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
     }
     {
@@ -234,7 +234,7 @@ TEST_F(NoteStoreFaultsTest, FilesOfOtherProgramsOrNewerVersionsFailTheOpeningAnd
         { "a database of a newer version",
             [](const QString& path) {
                 {
-                    PindoryDatabase::open(false);
+                    PindoryDatabase::open(path);
                 }
                 SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
                 db.exec("INSERT INTO pindory_migrations (identifier) VALUES ('v2')");
@@ -271,7 +271,7 @@ TEST_F(NoteStoreFaultsTest, ALostKeyIsNotReplacedWhileTheDatabaseHoldsSealedBodi
 {
     QUuid id;
     {
-        NoteStore first(false, secrets, clock);
+        NoteStore first(home.databasePath(), secrets, clock);
         id = first.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
         first.updateBody(id, QStringLiteral("sealed under the old key"));
     }
@@ -308,8 +308,8 @@ TEST_F(NoteStoreFaultsTest, AKeyIsMadeOnlyForADatabaseWithoutSealedBodies)
     const Case cases[] = {
         { "no database yet", [] {} },
         { "a database with preferences but no notes",
-            [] {
-                auto database = PindoryDatabase::open(false);
+            [this] {
+                auto database = PindoryDatabase::open(home.databasePath());
                 database->connection().exec("INSERT INTO settings (key, value) VALUES ('edge', 'left')");
             } },
     };
@@ -329,7 +329,7 @@ TEST_F(NoteStoreFaultsTest, AKeyIsMadeOnlyForADatabaseWithoutSealedBodies)
 TEST_F(NoteStoreFaultsTest, ADatabaseThatCannotBeWrittenFailsTheOpening)
 {
     {
-        NoteStore first(false, secrets, clock);
+        NoteStore first(home.databasePath(), secrets, clock);
         first.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0"));
     }
     const QByteArray before = readBytes(home.databasePath());
@@ -387,7 +387,7 @@ TEST_F(NoteStoreFaultsTest, ADatabaseItsOwnerMayNotWriteIsRefusedAndLeavesNothin
         setKey();
         QUuid id;
         {
-            NoteStore first(false, secrets, clock);
+            NoteStore first(home.databasePath(), secrets, clock);
             id = first.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
         }
         if (!withKey) {
@@ -440,7 +440,7 @@ TEST_F(NoteStoreFaultsTest, FilesWithAPendingLogOfOtherProgramsOrNewerVersionsKe
         { "a database of a newer version whose migration is in its -wal",
             [](const QString& path) {
                 {
-                    PindoryDatabase::open(false);
+                    PindoryDatabase::open(path);
                 }
                 SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
                 db.exec("PRAGMA wal_autocheckpoint = 0;"
@@ -481,7 +481,7 @@ TEST_F(NoteStoreFaultsTest, AStartWithNothingToMigrateOpensWhileAnotherConnectio
 {
     QUuid id;
     {
-        NoteStore first(false, secrets, clock);
+        NoteStore first(home.databasePath(), secrets, clock);
         id = first.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
     }
     // A backup tool or the sqlite3 shell in a write transaction, held for as
@@ -499,7 +499,7 @@ TEST_F(NoteStoreFaultsTest, AStartWithNothingToMigrateOpensWhileAnotherConnectio
 TEST_F(NoteStoreFaultsTest, AnOwnFolderAndDatabaseLoseEveryPermissionOfOthers)
 {
     {
-        NoteStore first(false, secrets, clock);
+        NoteStore first(home.databasePath(), secrets, clock);
         first.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0"));
     }
     struct Case {

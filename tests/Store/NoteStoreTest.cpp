@@ -69,7 +69,7 @@ protected:
     NoteStore& open()
     {
         store.reset();
-        store = std::make_unique<NoteStore>(false, secrets, clock);
+        store = std::make_unique<NoteStore>(databasePath, secrets, clock);
         return *store;
     }
 
@@ -77,7 +77,7 @@ protected:
     void seed(const QList<Note>& notes)
     {
         const CryptoBox crypto(secrets);
-        auto database = PindoryDatabase::open(false);
+        auto database = PindoryDatabase::open(databasePath);
         for (const Note& note : notes) {
             NoteRecord::fromNote(note, crypto).save(database->connection());
         }
@@ -97,6 +97,8 @@ protected:
     }
 
     test::TemporaryDataHome home;
+    // Where open() and seed() find the database.
+    QString databasePath = home.databasePath();
     FakeSecretStore secrets;
     ManualClock clock { startTime };
     std::unique_ptr<NoteStore> store;
@@ -148,6 +150,7 @@ TEST_F(NoteStoreTest, CreateNoteGoesBeforeTheSmallestActiveNote)
     EXPECT_EQ(open().createNote(NoteColor::yellow, Rect {}, QStringLiteral("0")).sortOrder, -3.0);
 
     test::TemporaryDataHome otherHome;
+    databasePath = otherHome.databasePath();
     seed({ makeNote(QStringLiteral("archived"), -10.0, NoteState::archived) });
     EXPECT_EQ(open().createNote(NoteColor::yellow, Rect {}, QStringLiteral("0")).sortOrder, 1.0)
         << "archived notes do not count";
@@ -222,6 +225,8 @@ TEST_F(NoteStoreTest, EveryUpdateSetsItsFieldsStampsTheTimeWritesAndNotifies)
         const char* name;
         std::function<void(NoteStore&, const QUuid&)> apply;
         std::function<void(Note&)> expect;
+        // What the change signal says changed.
+        NoteStore::Changes what = NoteStore::Change::content;
     };
     const Rect frame { -5, 7.25, 300, -40 };
     const Case cases[] = {
@@ -242,12 +247,28 @@ TEST_F(NoteStoreTest, EveryUpdateSetsItsFieldsStampsTheTimeWritesAndNotifies)
             [&](Note& n) {
                 n.frame = frame;
                 n.displayID = QStringLiteral("00000002");
-            } },
+            },
+            NoteStore::Change::placement },
         { "setPinned", [](NoteStore& s, const QUuid& id) { s.setPinned(id, true); }, [](Note& n) { n.pinned = true; } },
         { "archive", [](NoteStore& s, const QUuid& id) { s.archive(id); },
-            [](Note& n) { n.state = NoteState::archived; } },
-        { "restore", [](NoteStore& s, const QUuid& id) { s.restore(id); },
-            [](Note& n) { n.state = NoteState::active; } },
+            [](Note& n) { n.state = NoteState::archived; }, NoteStore::Change::presence },
+        { "restore", [](NoteStore& s, const QUuid& id) { s.restore(id); }, [](Note& n) { n.state = NoteState::active; },
+            NoteStore::Change::presence },
+        { "updateTexts",
+            [](NoteStore& s, const QUuid& id) {
+                s.updateTexts(
+                    id, { QStringLiteral("Both"), QStringLiteral("at once"), QStringList { QStringLiteral("t") } });
+            },
+            [](Note& n) {
+                n.title = QStringLiteral("Both");
+                n.body = QStringLiteral("at once");
+                n.tags = { QStringLiteral("t") };
+            } },
+        { "updateTexts, the body alone",
+            [](NoteStore& s, const QUuid& id) {
+                s.updateTexts(id, { std::nullopt, QStringLiteral("only this"), std::nullopt });
+            },
+            [](Note& n) { n.body = QStringLiteral("only this"); } },
     };
     seed({ makeNote(QStringLiteral("other"), 3), makeNote(QStringLiteral("target"), 4) });
     open();
@@ -258,6 +279,7 @@ TEST_F(NoteStoreTest, EveryUpdateSetsItsFieldsStampsTheTimeWritesAndNotifies)
         const Note before = s.notes()[1];
         const Note other = s.notes()[0];
         QSignalSpy changed(&s, &NoteStore::notesChanged);
+        QSignalSpy tries(&s, &NoteStore::writeTried);
         now += 1.25;
         clock.advance(1.25);
 
@@ -266,10 +288,43 @@ TEST_F(NoteStoreTest, EveryUpdateSetsItsFieldsStampsTheTimeWritesAndNotifies)
         c.expect(expected);
         expected.updatedAt = now;
         EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(tries.count(), 1) << "one transaction";
+        if (!changed.isEmpty()) {
+            EXPECT_EQ(changed.at(0).at(0).value<QList<QUuid>>(), QList<QUuid> { before.id }) << "names its note alone";
+            EXPECT_EQ(changed.at(0).at(1).value<NoteStore::Changes>(), c.what);
+        }
         EXPECT_EQ(s.notes(), (QList<Note> { other, expected })) << "replaced in place";
         EXPECT_EQ(open().notes(), (QList<Note> { other, expected })) << "written";
     }
     EXPECT_TRUE(logLines.isEmpty());
+}
+
+TEST_F(NoteStoreTest, CreateDeleteAndReinsertNameTheirNoteAndLookupsFollowTheList)
+{
+    NoteStore& s = open();
+    QSignalSpy changed(&s, &NoteStore::notesChanged);
+    const auto lastChange = [&] {
+        return std::pair(changed.last().at(0).value<QList<QUuid>>(), changed.last().at(1).value<NoteStore::Changes>());
+    };
+    QList<Note> created;
+    for (const char* title : { "a", "b", "c" }) {
+        created.append(s.createNote(NoteColor::yellow, Rect {}, QStringLiteral("0")));
+        EXPECT_EQ(lastChange(), std::pair(QList<QUuid> { created.last().id }, NoteStore::everything)) << title;
+    }
+
+    s.deleteNote(created[0].id);
+    EXPECT_EQ(lastChange(), std::pair(QList<QUuid> { created[0].id }, NoteStore::everything));
+    EXPECT_FALSE(s.note(created[0].id).has_value());
+    EXPECT_EQ(s.note(created[1].id), created[1]) << "found at its new place";
+    EXPECT_EQ(s.note(created[2].id), created[2]);
+
+    s.reinsert(created[0]);
+    EXPECT_EQ(lastChange(), std::pair(QList<QUuid> { created[0].id }, NoteStore::everything));
+    EXPECT_EQ(s.note(created[0].id)->id, created[0].id);
+    s.updateTitle(created[2].id, QStringLiteral("c2"));
+    EXPECT_EQ(s.note(created[2].id)->title, QStringLiteral("c2"));
+    EXPECT_EQ(s.notes().last().id, created[0].id) << "put back at the end";
+    EXPECT_EQ(open().note(created[1].id), created[1]) << "loaded and found";
 }
 
 TEST_F(NoteStoreTest, UnknownIdsChangeNothingExceptThatDeleteNotifies)
@@ -503,7 +558,7 @@ TEST_F(NoteStoreTest, WaitingChangesAreTriedAgainAfterAQuarterSecondThenTwiceAsL
     const QUuid id = s.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
     raw().exec("CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END");
     int attempts = 0;
-    NoteStore::setWriteTimerForTesting([&](double) { ++attempts; });
+    QObject::connect(&s, &NoteStore::writeTried, &s, [&] { ++attempts; });
 
     s.updateTitle(id, QStringLiteral("waits"));
     EXPECT_EQ(attempts, 1);
@@ -524,7 +579,6 @@ TEST_F(NoteStoreTest, WaitingChangesAreTriedAgainAfterAQuarterSecondThenTwiceAsL
     EXPECT_FALSE(s.hasPendingWrites());
     EXPECT_EQ(clock.pendingCount(), 0);
     EXPECT_EQ(rows(raw(), QStringLiteral("SELECT title FROM notes")), QStringList { QStringLiteral("waits") });
-    NoteStore::setWriteTimerForTesting(nullptr);
 }
 
 TEST_F(NoteStoreTest, WhatCannotBeWrittenAtQuitIsKeptInTheRecoveryFileThatTheNextOpeningWritesFirst)
@@ -540,7 +594,7 @@ TEST_F(NoteStoreTest, WhatCannotBeWrittenAtQuitIsKeptInTheRecoveryFileThatTheNex
         logLines.clear();
         s.finishPendingWrites();
     }
-    const QString file = NoteStore::recoveryFilePath();
+    const QString file = NoteStore::recoveryFilePath(home.databasePath());
     EXPECT_EQ(QFileInfo(file).path(), QFileInfo(home.databasePath()).path());
     ASSERT_TRUE(QFileInfo::exists(file));
     struct stat status = {};
@@ -583,13 +637,13 @@ TEST(NoteStoreInMemory, StartsEmptyAndKeepsNothingOnDisk)
     FakeSecretStore secrets;
     ManualClock clock;
     {
-        NoteStore s(true, secrets, clock);
+        NoteStore s(NoteStore::inMemory, secrets, clock);
         EXPECT_TRUE(s.notes().isEmpty());
         s.createNote(NoteColor::yellow, Rect {}, QStringLiteral("0"));
         s.setSetting(QStringLiteral("k"), QStringLiteral("v"));
         EXPECT_EQ(s.notes().size(), 1);
     }
-    NoteStore again(true, secrets, clock);
+    NoteStore again(NoteStore::inMemory, secrets, clock);
     EXPECT_TRUE(again.notes().isEmpty());
     EXPECT_FALSE(again.setting(QStringLiteral("k")).has_value());
     EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/Pindory")));

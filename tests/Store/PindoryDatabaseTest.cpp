@@ -2,11 +2,17 @@
 #include "AppPaths.h"
 #include "StoreTestSupport.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
 
 using namespace pindory;
 using pindory::test::rows;
@@ -72,17 +78,55 @@ void expectCurrentSchema(SQLite::Database& db)
 
 TEST(PindoryDatabase, InMemoryDatabaseHasTheCurrentSchema)
 {
-    auto database = PindoryDatabase::open(true);
+    auto database = PindoryDatabase::openInMemory();
     expectCurrentSchema(database->connection());
+}
+
+namespace {
+
+constexpr const char* childVariable = "PINDORY_FILE_PATH_CHILD";
+constexpr const char* filePathLine = "filePath=";
+
+// PindoryDatabase::filePath() as a program started with dataHome as its
+// XDG_DATA_HOME sees it (a child run of this test program).
+QString filePathUnder(const QString& dataHome)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    environment.insert(QString::fromLatin1(childVariable), QStringLiteral("1"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=PindoryDatabaseChild.*") });
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        child.kill();
+        return QStringLiteral("(the child run failed)");
+    }
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        if (line.startsWith(filePathLine)) {
+            return QFile::decodeName(line.mid(static_cast<qsizetype>(std::strlen(filePathLine))));
+        }
+    }
+    return QStringLiteral("(no path reported)");
+}
+
+} // namespace
+
+// The child's side; skipped unless filePathUnder started it.
+TEST(PindoryDatabaseChild, ReportsTheFilePath)
+{
+    if (!qEnvironmentVariableIsSet(childVariable)) {
+        GTEST_SKIP() << "started by filePathUnder only";
+    }
+    std::printf("%s%s\n", filePathLine, QFile::encodeName(PindoryDatabase::filePath()).constData());
 }
 
 TEST(PindoryDatabase, FileLivesInAPrivateFolderOfTheDataHome)
 {
     test::TemporaryDataHome home;
-    EXPECT_EQ(PindoryDatabase::filePath(), home.databasePath());
+    EXPECT_EQ(filePathUnder(home.path()), home.databasePath());
     EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/Pindory"))) << "filePath creates nothing";
 
-    auto database = PindoryDatabase::open(false);
+    auto database = PindoryDatabase::open(home.databasePath());
     expectCurrentSchema(database->connection());
     EXPECT_EQ(permissions(home.path() + QStringLiteral("/Pindory")), 0700u);
     EXPECT_EQ(permissions(home.databasePath()), 0600u);
@@ -95,8 +139,7 @@ TEST(PindoryDatabase, MissingDataHomeIsCreated)
 {
     test::TemporaryDataHome home;
     const QString nested = home.path() + QStringLiteral("/deeper/share");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(nested));
-    auto database = PindoryDatabase::open(false);
+    auto database = PindoryDatabase::open(filePathUnder(nested));
     EXPECT_TRUE(QFileInfo::exists(nested + QStringLiteral("/Pindory/pindory.sqlite")));
 }
 
@@ -107,7 +150,7 @@ TEST(PindoryDatabase, UnusableLocationFailsTheOpening)
     QFile blocker(home.path() + QStringLiteral("/Pindory"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_THROW(PindoryDatabase::open(false), PlatformFileError);
+    EXPECT_THROW(PindoryDatabase::open(home.databasePath()), PlatformFileError);
 }
 
 TEST(PindoryDatabase, ReopeningRunsNoMigrationAndChangesNothing)
@@ -115,14 +158,14 @@ TEST(PindoryDatabase, ReopeningRunsNoMigrationAndChangesNothing)
     test::TemporaryDataHome home;
     QStringList before;
     {
-        auto database = PindoryDatabase::open(false);
+        auto database = PindoryDatabase::open(home.databasePath());
         database->connection().exec(
             "INSERT INTO settings (key, value) VALUES ('edge', 'left');"
             "INSERT INTO notes VALUES ('0E9F0E94-5DB8-4E3F-9E1B-2C4C9A6B3D10', 't', x'00', x'01', 'blue', NULL, "
             "NULL, '[]', 'active', 1, 2.5, 1, 2, 3, 4, '0', 5, 6, NULL)");
         before = test::dump(database->connection());
     }
-    auto reopened = PindoryDatabase::open(false);
+    auto reopened = PindoryDatabase::open(home.databasePath());
     const int changesBefore = reopened->connection().getTotalChanges();
     EXPECT_EQ(test::dump(reopened->connection()), before);
     EXPECT_EQ(changesBefore, 0) << "opening wrote rows";

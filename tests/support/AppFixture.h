@@ -32,7 +32,7 @@ protected:
 
     void SetUp() override
     {
-        store = std::make_shared<NoteStore>(true, secrets, clock);
+        store = std::make_shared<NoteStore>(NoteStore::inMemory, secrets, clock);
         settings = std::make_shared<AppSettings>(store, loginItems);
         screens = std::make_unique<FakeScreenCatalog>(initialScreens());
         opener = std::make_unique<FakeNoteOpening>();

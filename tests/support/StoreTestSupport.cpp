@@ -40,22 +40,6 @@ bool sameKey(const CryptoBox& a, const CryptoBox& b)
     }
 }
 
-TemporaryDataHome::TemporaryDataHome()
-    : m_previous(qgetenv("XDG_DATA_HOME"))
-    , m_hadPrevious(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
-{
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path()));
-}
-
-TemporaryDataHome::~TemporaryDataHome()
-{
-    if (m_hadPrevious) {
-        qputenv("XDG_DATA_HOME", m_previous);
-    } else {
-        qunsetenv("XDG_DATA_HOME");
-    }
-}
-
 QString TemporaryDataHome::databasePath() const
 {
     return m_dir.path() + QStringLiteral("/Pindory/pindory.sqlite");

@@ -27,23 +27,21 @@ namespace pindory::test {
 // (Keys themselves are never compared or printed.)
 bool sameKey(const CryptoBox& a, const CryptoBox& b);
 
-// Points XDG_DATA_HOME at a fresh temporary folder for as long as it lives, so
-// that file stores open there; restores the old value afterwards.
+// A fresh temporary data folder for as long as it lives; file stores open
+// their database in it (databasePath()).
 class TemporaryDataHome {
 public:
-    TemporaryDataHome();
-    ~TemporaryDataHome();
+    TemporaryDataHome() = default;
     TemporaryDataHome(const TemporaryDataHome&) = delete;
     TemporaryDataHome& operator=(const TemporaryDataHome&) = delete;
 
     QString path() const { return m_dir.path(); }
-    // Where the store keeps its database under this data home.
+    // The database file under this data home, where the application keeps it
+    // under the user's.
     QString databasePath() const;
 
 private:
     QTemporaryDir m_dir;
-    QByteArray m_previous;
-    bool m_hadPrevious;
 };
 
 // Everything a database holds: its schema entries and every row of every

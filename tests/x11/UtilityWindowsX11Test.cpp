@@ -91,7 +91,7 @@ protected:
         connection = x11->connection();
         root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
         ApplicationIdentity::apply(BundleInfo::current());
-        store = std::make_shared<NoteStore>(true, secrets, clock);
+        store = std::make_shared<NoteStore>(NoteStore::inMemory, secrets, clock);
         settings = std::make_shared<AppSettings>(store, loginItems);
         settingsWindow = std::make_unique<SettingsWindowController>(settings, workspace);
         allNotes = std::make_unique<AllNotesWindowController>(store, settings, &opener, screens, clock, workspace);

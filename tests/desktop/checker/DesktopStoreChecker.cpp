@@ -122,13 +122,14 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     QJsonObject answer;
     try {
-        if (!QFileInfo::exists(PindoryDatabase::filePath())) {
+        const QString database = PindoryDatabase::filePath();
+        if (!QFileInfo::exists(database)) {
             answer.insert(QStringLiteral("database"), false);
             print(answer);
             return 0;
         }
         LibsecretStore secrets;
-        NoteStore store(false, secrets, Clock::system());
+        NoteStore store(database, secrets, Clock::system());
         QJsonArray notes;
         for (const Note& note : store.notes()) {
             notes.append(noteObject(note));
