@@ -85,7 +85,7 @@ AllNotesWindowController::AllNotesWindowController(std::shared_ptr<NoteStore> st
                                                    std::shared_ptr<AppSettings> settings, NoteOpening* opener,
                                                    ScreenCatalog& screens, Clock& clock, Workspace& workspace,
                                                    QObject* parent)
-    : QObject(parent), m_capsLockProbe(&KeyboardState::capsLockOn)
+    : QObject(parent)
 {
     m_model = std::make_unique<LibraryModel>(std::move(store), std::move(settings), opener, clock);
 
@@ -183,7 +183,7 @@ bool AllNotesWindowController::routeEvent(QObject* watched, QEvent* event)
 bool AllNotesWindowController::handleKey(const QKeyEvent* event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers();
-    const bool capsLock = m_capsLockProbe && m_capsLockProbe();
+    const bool capsLock = KeyboardState::capsLockOn();
     const Qt::KeyboardModifiers held =
         modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const bool withoutModifiers = held == Qt::NoModifier && !capsLock;

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QUuid>
 
-#include <functional>
 #include <memory>
 
 class QKeyEvent;
@@ -53,9 +52,6 @@ public:
     QWidget* window() const;
     LibraryRootView* rootView() const { return m_root; }
 
-    // Whether caps lock is on; the desktop's state by default (tests replace it).
-    void setCapsLockProbe(std::function<bool()> probe) { m_capsLockProbe = std::move(probe); }
-
 private:
     class Window;
     // Keys aimed at the window, handed over by the event router; true when taken.
@@ -75,7 +71,6 @@ private:
     std::unique_ptr<LibraryModel> m_model;
     std::unique_ptr<Window> m_window;
     LibraryRootView* m_root = nullptr;
-    std::function<bool()> m_capsLockProbe;
 };
 
 } // namespace pindory

@@ -195,11 +195,11 @@ void LibraryEditorOverlay::build(Workspace& workspace)
     NoteTextView::Inputs inputs;
     inputs.text = m_model.draftBody();
     inputs.font = m_model.bodyFont();
-    inputs.onTextChange = [this](const QString& text) {
-        m_model.setDraftBody(text);
-        m_model.scheduleAutosave();
-    };
     m_body->setInputs(inputs);
+    connect(m_body, &NoteTextView::textEdited, this, [this] {
+        m_model.setDraftBody(m_body->text());
+        m_model.scheduleAutosave();
+    });
     stack->addWidget(m_body, 1);
     stack->addSpacing(8);
 

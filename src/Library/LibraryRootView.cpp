@@ -179,7 +179,8 @@ void LibraryRootView::refreshToast()
         m_toast->deleteLater();
     }
     m_toastNoteID = pending->id;
-    m_toast = new LibraryUndoToast([this] { m_model.undoDelete(); }, m_reduceMotion, this);
+    m_toast = new LibraryUndoToast(m_reduceMotion, this);
+    connect(m_toast, &LibraryUndoToast::undoRequested, &m_model, &LibraryModel::undoDelete);
     placeToast();
     m_toast->show();
     m_toast->raise();

@@ -11,8 +11,8 @@ namespace {
 
 const char* const transitionProperty = "pindoryLibraryTransition";
 
-void paintScaled(QPainter& painter, const QRectF& bounds, const LibraryTransition::Look& look,
-                 const std::function<void()>& draw)
+template <typename Draw>
+void paintScaled(QPainter& painter, const QRectF& bounds, const LibraryTransition::Look& look, Draw draw)
 {
     if (look.opacity <= 0) {
         return;

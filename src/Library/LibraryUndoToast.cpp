@@ -32,8 +32,8 @@ protected:
     }
 };
 
-LibraryUndoToast::LibraryUndoToast(std::function<void()> onUndo, bool reduceMotion, QWidget* parent)
-    : QWidget(parent), m_onUndo(std::move(onUndo)), m_reduceMotion(reduceMotion)
+LibraryUndoToast::LibraryUndoToast(bool reduceMotion, QWidget* parent)
+    : QWidget(parent), m_reduceMotion(reduceMotion)
 {
     setObjectName(QStringLiteral("undoToast"));
     auto* row = new QHBoxLayout(this);
@@ -48,11 +48,7 @@ LibraryUndoToast::LibraryUndoToast(std::function<void()> onUndo, bool reduceMoti
     LibraryGhostButton::Look look{LibraryChrome::amberInk(), LibraryChrome::amber(), LibraryStyle::font(12, QFont::Bold), 10, 5, 8};
     m_undo = new LibraryGhostButton(QStringLiteral("Undo"), look, this);
     m_undo->setObjectName(QStringLiteral("undoButton"));
-    connect(m_undo, &QAbstractButton::clicked, this, [this] {
-        if (m_onUndo) {
-            m_onUndo();
-        }
-    });
+    connect(m_undo, &QAbstractButton::clicked, this, &LibraryUndoToast::undoRequested);
     row->addWidget(m_undo, 0, Qt::AlignVCenter);
     // Ctrl+Z anywhere in the window while the toast shows.
     // Ctrl+Z in the toast's window undoes, ahead of the window's own keys.

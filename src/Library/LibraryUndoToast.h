@@ -4,8 +4,6 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-#include <functional>
-
 class QAbstractButton;
 
 namespace pindory {
@@ -22,7 +20,7 @@ public:
     static constexpr double periodSeconds = 10;
     static constexpr double cornerRadius = 12;
 
-    LibraryUndoToast(std::function<void()> onUndo, bool reduceMotion, QWidget* parent = nullptr);
+    explicit LibraryUndoToast(bool reduceMotion, QWidget* parent = nullptr);
     ~LibraryUndoToast() override;
 
     QAbstractButton* undoButton() const { return m_undo; }
@@ -30,6 +28,10 @@ public:
     double drain() const { return m_drain; }
     // Fills the bar again and starts it emptying.
     void restartCountdown();
+
+Q_SIGNALS:
+    // "Undo" was pressed, or Ctrl+Z.
+    void undoRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,7 +47,6 @@ private:
     void placeShadow();
 
     QPointer<QWidget> m_shadow;
-    std::function<void()> m_onUndo;
     bool m_reduceMotion = false;
     double m_drain = 1;
     QAbstractButton* m_undo = nullptr;

@@ -9,9 +9,8 @@
 
 namespace pindory {
 
-AllNotesAccessoryView::AllNotesAccessoryView(NoteEditorSession& session, std::function<void()> action,
-                                             QWidget* parent)
-    : QAbstractButton(parent), m_session(session), m_action(std::move(action))
+AllNotesAccessoryView::AllNotesAccessoryView(NoteEditorSession& session, QWidget* parent)
+    : QAbstractButton(parent), m_session(session)
 {
     setFixedSize(28, 28);
     setFocusPolicy(Qt::NoFocus);
@@ -20,9 +19,7 @@ AllNotesAccessoryView::AllNotesAccessoryView(NoteEditorSession& session, std::fu
     setAccessibleName(QStringLiteral("All Notes"));
     setAttribute(Qt::WA_NoSystemBackground);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_action) {
-            m_action();
-        }
+        Q_EMIT allNotesRequested();
     });
     connect(m_session.store().get(), &NoteStore::notesChanged, this,
         [this](const QList<QUuid>& ids, NoteStore::Changes what) {

@@ -2,8 +2,6 @@
 
 #include <QAbstractButton>
 
-#include <functional>
-
 namespace pindory {
 
 class NoteEditorSession;
@@ -13,9 +11,13 @@ class NoteEditorSession;
 class AllNotesAccessoryView : public QAbstractButton {
     Q_OBJECT
 public:
-    AllNotesAccessoryView(NoteEditorSession& session, std::function<void()> action, QWidget* parent = nullptr);
+    explicit AllNotesAccessoryView(NoteEditorSession& session, QWidget* parent = nullptr);
 
     QColor ink() const { return m_ink; }
+
+Q_SIGNALS:
+    // The button was pressed: All Notes should open.
+    void allNotesRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -24,7 +26,6 @@ private:
     void refresh();
 
     NoteEditorSession& m_session;
-    std::function<void()> m_action;
     QColor m_ink;
 };
 

@@ -20,8 +20,7 @@ const QColor text(28, 28, 30);
 
 } // namespace
 
-DeleteToastView::DeleteToastView(std::function<void()> onUndo, QWidget* parent)
-    : QWidget(parent), m_onUndo(std::move(onUndo))
+DeleteToastView::DeleteToastView(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* row = new QHBoxLayout(this);
@@ -46,11 +45,7 @@ DeleteToastView::DeleteToastView(std::function<void()> onUndo, QWidget* parent)
         " border: 1px solid rgba(0, 0, 0, 0.18); border-radius: 5px; padding: 2px 9px; }"
         "QPushButton:pressed { background: #e6e6e6; }"));
     row->addWidget(m_undo, 0, Qt::AlignVCenter);
-    connect(m_undo, &QPushButton::clicked, this, [this] {
-        if (m_onUndo) {
-            m_onUndo();
-        }
-    });
+    connect(m_undo, &QPushButton::clicked, this, &DeleteToastView::undoRequested);
     setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -65,9 +60,7 @@ void DeleteToastView::keyPressEvent(QKeyEvent* event)
     const Qt::KeyboardModifiers modifiers =
         event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier);
     if (event->key() == Qt::Key_Z && modifiers == Qt::ControlModifier) {
-        if (m_onUndo) {
-            m_onUndo();
-        }
+        Q_EMIT undoRequested();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QPushButton;
 
 namespace pindory {
@@ -11,17 +9,21 @@ namespace pindory {
 // The content of the delete toast: "Note deleted" and an "Undo" button (also
 // Ctrl+Z) on a translucent rounded background.
 class DeleteToastView : public QWidget {
+    Q_OBJECT
 public:
-    explicit DeleteToastView(std::function<void()> onUndo, QWidget* parent = nullptr);
+    explicit DeleteToastView(QWidget* parent = nullptr);
 
     QPushButton* undoButton() const { return m_undo; }
+
+Q_SIGNALS:
+    // "Undo" was pressed, or Ctrl+Z.
+    void undoRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    std::function<void()> m_onUndo;
     QPushButton* m_undo = nullptr;
 };
 

@@ -150,7 +150,7 @@ constexpr Qt::KeyboardModifiers caretModifiers =
 } // namespace
 
 NoteBodyTextView::NoteBodyTextView(QWidget* parent)
-    : QPlainTextEdit(parent), m_capsLockProbe(&KeyboardState::capsLockOn)
+    : QPlainTextEdit(parent)
 {
     m_inkColor = QApplication::palette().color(QPalette::Text);
     m_bodyFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -836,7 +836,8 @@ void NoteBodyTextView::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         const QPointF point = event->position();
         if (const auto prefix = checkboxPrefix(point)) {
-            const bool noModifier = event->modifiers() == Qt::NoModifier && !(m_capsLockProbe && m_capsLockProbe());
+            const bool capsLock = m_capsLockProbe ? m_capsLockProbe->capsLockOn() : KeyboardState::capsLockOn();
+            const bool noModifier = event->modifiers() == Qt::NoModifier && !capsLock;
             if (noModifier) {
                 toggleChecklist(*prefix);
                 event->accept();

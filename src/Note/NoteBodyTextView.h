@@ -10,7 +10,6 @@
 #include <QUrl>
 #include <QVariant>
 
-#include <functional>
 #include <optional>
 
 class QPainter;
@@ -84,8 +83,14 @@ public:
     // address the way links() does; anything else is ignored.
     static void openLink(const QVariant& link, Workspace& workspace);
 
-    // Where caps lock is read from (the X server by default); tests replace it.
-    void setCapsLockProbe(std::function<bool()> probe) { m_capsLockProbe = std::move(probe); }
+    // Where caps lock is read from: the desktop by default (null); tests give their own.
+    class CapsLockProbe {
+    public:
+        virtual ~CapsLockProbe() = default;
+        virtual bool capsLockOn() const = 0;
+    };
+    // Not owned; it outlives the view.
+    void setCapsLockProbe(const CapsLockProbe* probe) { m_capsLockProbe = probe; }
 
     // Viewport rectangle of the first line fragment of a checklist marker.
     QRectF markerRect(const ChecklistSyntax::Match& match) const;
@@ -162,7 +167,7 @@ private:
     qsizetype m_editStart = -1;
     qsizetype m_editEnd = -1;
     NoteBodyHighlighter* m_highlighter = nullptr;
-    std::function<bool()> m_capsLockProbe;
+    const CapsLockProbe* m_capsLockProbe = nullptr;
     std::optional<PendingLinkClick> m_pendingLinkClick;
 };
 

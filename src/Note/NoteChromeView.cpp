@@ -202,9 +202,8 @@ private:
 
 } // namespace
 
-NoteChromeView::NoteChromeView(NoteEditorSession& session, std::function<void()> onClose, Clock& clock,
-                               Workspace& workspace, QWidget* parent)
-    : QWidget(parent), m_session(session), m_onClose(std::move(onClose)), m_clock(clock)
+NoteChromeView::NoteChromeView(NoteEditorSession& session, Clock& clock, Workspace& workspace, QWidget* parent)
+    : QWidget(parent), m_session(session), m_clock(clock)
 {
     auto* stack = new QVBoxLayout(this);
     stack->setSpacing(0);
@@ -263,24 +262,20 @@ NoteChromeView::NoteChromeView(NoteEditorSession& session, std::function<void()>
     inputs.text = m_session.body();
     inputs.ink = NoteColors::ink(shownColor(m_session));
     inputs.font = m_session.bodyFont();
-    inputs.focusNonce = m_session.bodyFocusNonce();
-    inputs.checklistNonce = m_session.checklistInsertNonce();
-    // The session reads the body from the editor when it needs it.
-    inputs.onEdit = [this] {
-        m_session.setBodyEdited([editor = m_bodyEditor] { return editor->text(); });
-        m_session.scheduleAutosave();
-    };
-    // The counters start where the session is: only later requests act.
     m_bodyEditor->setInputs(inputs);
+    // The session reads the body from the editor when it needs it.
+    connect(m_bodyEditor, &NoteTextView::textEdited, this, [this] {
+        m_session.setBodyEdited(m_bodyEditor);
+        m_session.scheduleAutosave();
+    });
     stack->addWidget(m_bodyEditor, 1);
     connect(&m_session, &NoteEditorSession::bodyChanged, m_bodyEditor, &NoteTextView::setText);
     connect(&m_session, &NoteEditorSession::bodyFontChanged, this, [this] {
         m_bodyEditor->setBodyFont(m_session.bodyFont());
         m_titleField->setFont(NoteBodyFont::titleFont(m_session.bodyFont(), 16, QFont::Medium));
     });
-    connect(&m_session, &NoteEditorSession::bodyFocusNonceChanged, m_bodyEditor, &NoteTextView::setFocusNonce);
-    connect(&m_session, &NoteEditorSession::checklistInsertNonceChanged, m_bodyEditor,
-            &NoteTextView::setChecklistNonce);
+    connect(&m_session, &NoteEditorSession::bodyFocusRequested, m_bodyEditor, &NoteTextView::focusBody);
+    connect(&m_session, &NoteEditorSession::checklistItemRequested, m_bodyEditor, &NoteTextView::insertChecklistItem);
 
     // 5. Bottom bar.
     auto* bar = new QWidget(this);
@@ -330,8 +325,7 @@ void NoteChromeView::buildToolStrip()
     checklist->setObjectName(QStringLiteral("checklistButton"));
     checklist->setToolTip(QStringLiteral("Insert checklist"));
     checklist->setAccessibleName(QStringLiteral("Insert checklist"));
-    connect(checklist, &QAbstractButton::clicked, this,
-            [this] { m_session.setChecklistInsertNonce(m_session.checklistInsertNonce() + 1); });
+    connect(checklist, &QAbstractButton::clicked, &m_session, &NoteEditorSession::requestChecklistItem);
     row->addWidget(checklist, 0, Qt::AlignVCenter);
     m_checklistButton = checklist;
 
@@ -367,11 +361,7 @@ void NoteChromeView::buildBottomBar(QWidget* bar)
     // Ctrl+W reaches the window's own key handling, which closes the same way.
     auto* close = new TextButton(QStringLiteral("Close"), bar);
     close->setObjectName(QStringLiteral("closeButton"));
-    connect(close, &QAbstractButton::clicked, this, [this] {
-        if (m_onClose) {
-            m_onClose();
-        }
-    });
+    connect(close, &QAbstractButton::clicked, this, &NoteChromeView::closeRequested);
     row->addWidget(close, 0, Qt::AlignVCenter);
     m_markComplete = markComplete;
     m_close = close;
@@ -484,7 +474,7 @@ void NoteChromeView::markComplete()
 {
     m_session.flush();
     m_session.store()->archive(m_session.noteID());
-    m_session.onRequestClose();
+    m_session.requestClose();
 }
 
 void NoteChromeView::paintEvent(QPaintEvent* event)

@@ -6,7 +6,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class QAbstractButton;
@@ -33,10 +32,8 @@ class NoteChromeView : public QWidget {
 public:
     static constexpr double paperRadius = 14;
 
-    // onClose is what "Close" does (the window controller closes its window).
     // Links in the body open through workspace.
-    NoteChromeView(NoteEditorSession& session, std::function<void()> onClose, Clock& clock,
-                   Workspace& workspace, QWidget* parent = nullptr);
+    NoteChromeView(NoteEditorSession& session, Clock& clock, Workspace& workspace, QWidget* parent = nullptr);
     ~NoteChromeView() override;
 
     // Height kept clear above the paper for the window's title-bar strip.
@@ -61,6 +58,10 @@ public:
     QAbstractButton* markCompleteButton() const { return m_markComplete; }
     QAbstractButton* closeButton() const { return m_close; }
 
+Q_SIGNALS:
+    // "Close" was pressed (the window controller closes its window).
+    void closeRequested();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -76,7 +77,6 @@ private:
     void markComplete();
 
     NoteEditorSession& m_session;
-    std::function<void()> m_onClose;
     Clock& m_clock;
     double m_builtAt = 0; // monotonic
     int m_topInset = 0;

@@ -21,13 +21,14 @@ constexpr double lowestY = 32;
 // The toast's window: transparent, with a soft shadow under the centred content.
 class ToastPanel : public QWidget {
 public:
-    explicit ToastPanel(std::function<void()> onUndo)
+    explicit ToastPanel(NoteDeleteToast& toast)
     {
         FloatingWindow::configure(this, WindowLevels::utility);
         setFixedSize(static_cast<int>(NoteDeleteToast::width), static_cast<int>(NoteDeleteToast::height));
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        m_view = new DeleteToastView(std::move(onUndo), this);
+        m_view = new DeleteToastView(this);
+        QObject::connect(m_view, &DeleteToastView::undoRequested, &toast, &NoteDeleteToast::undoRequested);
         layout->addWidget(m_view, 0, Qt::AlignCenter);
         setFocusProxy(m_view);
     }
@@ -52,7 +53,7 @@ private:
 
 } // namespace
 
-NoteDeleteToast::NoteDeleteToast(Clock& clock) : m_clock(clock) {}
+NoteDeleteToast::NoteDeleteToast(Clock& clock, QObject* parent) : QObject(parent), m_clock(clock) {}
 
 NoteDeleteToast::~NoteDeleteToast()
 {
@@ -66,21 +67,19 @@ Rect NoteDeleteToast::frameNear(const Rect& windowFrame)
     return Rect{x, y, width, height};
 }
 
-void NoteDeleteToast::show(const Rect& near, std::function<void()> onUndo, std::function<void()> onExpire)
+void NoteDeleteToast::show(const Rect& near)
 {
     dismiss();
-    auto* panel = new ToastPanel(std::move(onUndo));
+    auto* panel = new ToastPanel(*this);
     panel->setGeometry(ScreenCoordinates::toQtGeometry(frameNear(near)));
     m_panel = panel;
     WindowLevels::orderFront(panel);
     panel->activateWindow();
     panel->setFocus();
 
-    m_expireTask = m_clock.schedule(expirySeconds, [this, expire = std::move(onExpire)] {
+    m_expireTask = m_clock.schedule(expirySeconds, [this] {
         dismiss();
-        if (expire) {
-            expire();
-        }
+        Q_EMIT expired();
     });
 }
 

@@ -3,8 +3,7 @@
 #include "AppSettings.h"
 #include "NoteBodyFont.h"
 #include "NoteStore.h"
-
-#include <QPointer>
+#include "NoteTextView.h"
 
 #include <cmath>
 #include <utility>
@@ -60,15 +59,15 @@ void NoteEditorSession::setBody(const QString& body)
     }
 }
 
-void NoteEditorSession::setBodyEdited(std::function<QString()> currentBody)
+void NoteEditorSession::setBodyEdited(const NoteTextView* editor)
 {
-    m_editedBody = std::move(currentBody);
+    m_editedBody = editor;
 }
 
 void NoteEditorSession::takeEditedBody() const
 {
-    if (const std::function<QString()> edited = std::exchange(m_editedBody, nullptr)) {
-        m_body.edit(edited());
+    if (const NoteTextView* editor = std::exchange(m_editedBody, nullptr)) {
+        m_body.edit(editor->text());
     }
 }
 
@@ -89,32 +88,31 @@ void NoteEditorSession::followStore()
     }
 }
 
-void NoteEditorSession::setBodyFocusNonce(int nonce)
+void NoteEditorSession::requestBodyFocus()
 {
-    if (nonce == m_bodyFocusNonce) {
-        return;
-    }
-    m_bodyFocusNonce = nonce;
-    Q_EMIT bodyFocusNonceChanged(nonce);
+    Q_EMIT bodyFocusRequested();
 }
 
-void NoteEditorSession::setChecklistInsertNonce(int nonce)
+void NoteEditorSession::requestChecklistItem()
 {
-    if (nonce == m_checklistInsertNonce) {
-        return;
-    }
-    m_checklistInsertNonce = nonce;
-    Q_EMIT checklistInsertNonceChanged(nonce);
+    Q_EMIT checklistItemRequested();
+}
+
+void NoteEditorSession::requestClose()
+{
+    Q_EMIT closeRequested();
+}
+
+void NoteEditorSession::requestDelete()
+{
+    Q_EMIT deleteRequested();
 }
 
 void NoteEditorSession::scheduleAutosave()
 {
     m_autosaveTask.reset();
-    m_autosaveTask = m_clock.schedule(autosaveDelay, [session = QPointer<NoteEditorSession>(this)] {
-        if (session) {
-            session->flush();
-        }
-    });
+    // The task dies with the session.
+    m_autosaveTask = m_clock.schedule(autosaveDelay, [this] { flush(); });
 }
 
 void NoteEditorSession::flush()

@@ -7,10 +7,10 @@
 
 #include <QFont>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,12 +18,13 @@ namespace pindory {
 
 class AppSettings;
 class NoteStore;
+class NoteTextView;
 
 // The editing state of one open note window: the title and body as typed, the
 // autosave that writes them to the store 0.25 s after the last edit, the saved
-// status text, the body font, and two request counters for the body editor
-// (take focus, insert a checklist item). Every write goes through the store's
-// update operations.
+// status text, the body font, and the requests the session passes on to the
+// body editor (take focus, insert a checklist item) and to its window (close,
+// delete). Every write goes through the store's update operations.
 //
 // The session writes only what the user changed since it last loaded or wrote
 // the note, and takes up a title or body changed elsewhere (another editor of
@@ -48,11 +49,12 @@ public:
     void setTitle(const QString& title);
     QString body() const;
     void setBody(const QString& body);
-    // The user's edit of the body, handed over lazily: currentBody gives the
-    // text when the session needs it (body(), a flush, a change in the store),
-    // so a keystroke copies nothing. The editor that calls this already shows
-    // that text: bodyChanged is not signalled for it.
-    void setBodyEdited(std::function<QString()> currentBody);
+    // The user's edit of the body, handed over lazily: the session reads the
+    // editor's text when it needs it (body(), a flush, a change in the store),
+    // so a keystroke copies nothing. The editor already shows that text:
+    // bodyChanged is not signalled for it. An editor that goes away hands its
+    // text over first (by asking body()).
+    void setBodyEdited(const NoteTextView* editor);
     // When the store last wrote a change of this session to the database
     // (seconds since 1970); none before the first.
     std::optional<double> lastSavedAt() const { return m_lastSavedAt; }
@@ -60,14 +62,15 @@ public:
     // database yet (another program holds its lock, or the write fails); it
     // is pending there and written later, also after the window has closed.
     bool isWaitingToBeSaved() const { return m_waitingToBeSaved; }
-    int bodyFocusNonce() const { return m_bodyFocusNonce; }
-    void setBodyFocusNonce(int nonce);
-    int checklistInsertNonce() const { return m_checklistInsertNonce; }
-    void setChecklistInsertNonce(int nonce);
 
-    // Asked of the host window; both do nothing until the window sets them.
-    std::function<void()> onRequestClose = [] {};
-    std::function<void()> onRequestDelete = [] {};
+    // Asks the body editor to take keyboard focus, or to insert a checklist
+    // item at its caret: signals bodyFocusRequested() or checklistItemRequested().
+    void requestBodyFocus();
+    void requestChecklistItem();
+    // Asks the host window to close, or to delete the note: signals
+    // closeRequested() or deleteRequested(); nothing happens without a window.
+    void requestClose();
+    void requestDelete();
 
     // Restarts the 0.25 s delay after which pending edits are written.
     void scheduleAutosave();
@@ -91,8 +94,10 @@ Q_SIGNALS:
     void bodyChanged(const QString& body);
     // lastSavedAt() or isWaitingToBeSaved() changed.
     void lastSavedAtChanged();
-    void bodyFocusNonceChanged(int nonce);
-    void checklistInsertNonceChanged(int nonce);
+    void bodyFocusRequested();
+    void checklistItemRequested();
+    void closeRequested();
+    void deleteRequested();
     // The face or size that bodyFont() is made from may have changed.
     void bodyFontChanged();
 
@@ -110,13 +115,12 @@ private:
     Clock& m_clock;
     DraftText m_title;
     mutable DraftText m_body;
-    mutable std::function<QString()> m_editedBody;
+    // The editor holding a body edit not yet read, if any.
+    mutable QPointer<const NoteTextView> m_editedBody;
     bool m_flushing = false;
     bool m_storeChangedWhileFlushing = false;
     std::optional<double> m_lastSavedAt;
     bool m_waitingToBeSaved = false;
-    int m_bodyFocusNonce = 0;
-    int m_checklistInsertNonce = 0;
     std::unique_ptr<DelayedTask> m_autosaveTask;
 };
 

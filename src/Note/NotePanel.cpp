@@ -234,7 +234,7 @@ void NotePanel::closeEvent(QCloseEvent* event)
 {
     // A close from the window manager is the user's close, like the close control.
     const bool asks = m_performingClose || event->spontaneous();
-    if (asks && m_shouldClose && !m_shouldClose()) {
+    if (asks && m_closeGuard && !m_closeGuard->shouldClose()) {
         event->ignore();
         return;
     }

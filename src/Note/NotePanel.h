@@ -5,8 +5,6 @@
 #include <QRect>
 #include <QWidget>
 
-#include <functional>
-
 class QAbstractButton;
 
 namespace pindory {
@@ -20,8 +18,8 @@ namespace pindory {
 // Thin grips along the edges resize it.
 //
 // Closing mirrors a desktop window's two roads: performClose() (the close
-// control, a close request from the window manager) asks shouldClose first;
-// a plain close() does not. Both emit willClose() when the window goes.
+// control, a close request from the window manager) asks the close guard
+// first; a plain close() does not. Both emit willClose() when the window goes.
 class NotePanel : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +27,13 @@ public:
     static constexpr int minimumWidth = 240;
     static constexpr int minimumHeight = 220;
     static constexpr double cornerRadius = 10;
+
+    // Asked before the window closes by the user's road; false keeps it open.
+    class CloseGuard {
+    public:
+        virtual ~CloseGuard() = default;
+        virtual bool shouldClose() = 0;
+    };
 
     explicit NotePanel(const Rect& frame, QWidget* parent = nullptr);
     ~NotePanel() override;
@@ -46,8 +51,9 @@ public:
     Rect frame() const;
     void setFrame(const Rect& frame);
 
-    void setShouldClose(std::function<bool()> shouldClose) { m_shouldClose = std::move(shouldClose); }
-    // Closes as the close control does: asks shouldClose, then closes.
+    // Not owned; it outlives the panel. Without one the window always closes.
+    void setCloseGuard(CloseGuard* guard) { m_closeGuard = guard; }
+    // Closes as the close control does: asks the close guard, then closes.
     void performClose();
 
 Q_SIGNALS:
@@ -75,7 +81,7 @@ private:
     QAbstractButton* m_closeButton = nullptr;
     QList<QWidget*> m_accessories;
     QList<QWidget*> m_grips;
-    std::function<bool()> m_shouldClose;
+    CloseGuard* m_closeGuard = nullptr;
     bool m_performingClose = false;
     QRect m_reportedGeometry;
 };

@@ -11,8 +11,7 @@
 
 namespace pindory {
 
-// The editor's delegate: reacts to edits and link clicks, and remembers which
-// requests it has served.
+// The editor's delegate: reacts to edits and link clicks.
 class NoteTextView::Coordinator {
 public:
     Coordinator(NoteTextView& owner, NoteBodyTextView* view) : textView(view), m_owner(owner) {}
@@ -34,13 +33,7 @@ public:
         textView->expandBracketShortcutIfNeeded();
         isMutating = false;
         m_owner.m_textStale = true;
-        if (onTextChange) {
-            const QString text = m_owner.text();
-            onTextChange(text);
-        }
-        if (onEdit) {
-            onEdit();
-        }
+        Q_EMIT m_owner.textEdited();
     }
 
     // A click on a link: with Shift, Ctrl, Alt or Meta held it only places the
@@ -60,11 +53,7 @@ public:
         NoteBodyTextView::openLink(url, m_owner.m_workspace);
     }
 
-    std::function<void(const QString&)> onTextChange;
-    std::function<void()> onEdit;
     QPointer<NoteBodyTextView> textView;
-    int lastFocusNonce = 0;
-    int lastChecklistNonce = 0;
     bool isMutating = false;
     // True while the text is replaced from outside (not an edit).
     bool isReplacingText = false;
@@ -157,35 +146,20 @@ void NoteTextView::setBodyFont(const QFont& font)
     updateView();
 }
 
-void NoteTextView::setFocusNonce(int nonce)
+void NoteTextView::focusBody()
 {
-    m_inputs.focusNonce = nonce;
-    updateView();
+    QTimer::singleShot(0, m_textView, [textView = m_textView] { textView->setFocus(Qt::OtherFocusReason); });
 }
 
-void NoteTextView::setChecklistNonce(int nonce)
+void NoteTextView::insertChecklistItem()
 {
-    m_inputs.checklistNonce = nonce;
-    updateView();
-}
-
-void NoteTextView::setOnTextChange(std::function<void(const QString&)> onTextChange)
-{
-    m_inputs.onTextChange = std::move(onTextChange);
-    updateView();
-}
-
-void NoteTextView::setOnEdit(std::function<void()> onEdit)
-{
-    m_inputs.onEdit = std::move(onEdit);
-    updateView();
+    m_textView->setFocus(Qt::OtherFocusReason);
+    m_textView->insertChecklistItem();
 }
 
 void NoteTextView::updateView(bool textSet)
 {
     Coordinator& coordinator = *m_coordinator;
-    coordinator.onTextChange = m_inputs.onTextChange;
-    coordinator.onEdit = m_inputs.onEdit;
     coordinator.textView = m_textView;
 
     m_textView->applyAppearance(m_inputs.font, m_inputs.ink);
@@ -200,19 +174,6 @@ void NoteTextView::updateView(bool textSet)
         QTextCursor cursor = m_textView->textCursor();
         cursor.setPosition(std::min(start, m_textView->document()->characterCount() - 1));
         m_textView->setTextCursor(cursor);
-    }
-
-    if (m_inputs.focusNonce != coordinator.lastFocusNonce) {
-        coordinator.lastFocusNonce = m_inputs.focusNonce;
-        QTimer::singleShot(0, m_textView, [textView = m_textView] { textView->setFocus(Qt::OtherFocusReason); });
-    }
-
-    if (m_inputs.checklistNonce != coordinator.lastChecklistNonce) {
-        coordinator.lastChecklistNonce = m_inputs.checklistNonce;
-        if (m_inputs.checklistNonce >= 1) {
-            m_textView->setFocus(Qt::OtherFocusReason);
-            m_textView->insertChecklistItem();
-        }
     }
 }
 

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 namespace pindory {
@@ -15,20 +14,17 @@ class NoteBodyTextView;
 class Workspace;
 
 // The editor of a note body, embedded by note windows and the library's editor
-// overlay. It holds no note state: it is given the text, the ink colour, the
-// font and two request counters, and reports every edit through onTextChange
-// (with the whole text) or onEdit (without it: the owner asks text() when it
-// needs the text, so a keystroke in a long body copies nothing).
+// overlay. It holds no note state: it is given the text, the ink colour and the
+// font, and signals textEdited() after every edit; the owner asks text() when
+// it needs the text, so a keystroke in a long body copies nothing.
 //
-// The owner keeps the text: it answers onTextChange by storing the new text and
-// passing it back with setText() (which then changes nothing). A text set from
-// outside that differs from what the editor shows replaces it, keeping the caret
-// where it was or at the new end, and starts a fresh undo history.
+// The owner keeps the text: it may answer textEdited() by storing the new text
+// and passing it back with setText() (which then changes nothing). A text set
+// from outside that differs from what the editor shows replaces it, keeping the
+// caret where it was or at the new end, and starts a fresh undo history.
 //
-// Request counters: each new value of focusNonce asks for keyboard focus (on the
-// next turn of the event loop), each new value of checklistNonce of 1 or more
-// focuses the editor and inserts a checklist item at the caret. The editor
-// remembers the last values it acted on, starting from 0, so 0 asks for nothing.
+// focusBody() and insertChecklistItem() act once per call; nothing asks for
+// focus or an item until they are called.
 class NoteTextView : public QWidget {
     Q_OBJECT
 public:
@@ -36,10 +32,6 @@ public:
         QString text;
         QColor ink;
         QFont font;
-        int focusNonce = 0;
-        int checklistNonce = 0;
-        std::function<void(const QString&)> onTextChange;
-        std::function<void()> onEdit;
     };
 
     // Links open through the workspace.
@@ -55,12 +47,18 @@ public:
     void setText(const QString& text);
     void setInk(const QColor& ink);
     void setBodyFont(const QFont& font);
-    void setFocusNonce(int nonce);
-    void setChecklistNonce(int nonce);
-    void setOnTextChange(std::function<void(const QString&)> onTextChange);
-    void setOnEdit(std::function<void()> onEdit);
 
     NoteBodyTextView* textView() const;
+
+public Q_SLOTS:
+    // Gives the editor keyboard focus on the next turn of the event loop.
+    void focusBody();
+    // Focuses the editor at once and inserts a checklist item at the caret.
+    void insertChecklistItem();
+
+Q_SIGNALS:
+    // The user edited the text (a text set from outside is not an edit).
+    void textEdited();
 
 private:
     class Coordinator;

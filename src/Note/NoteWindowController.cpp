@@ -96,14 +96,8 @@ NoteWindowController::NoteWindowController(const QUuid& noteID, std::shared_ptr<
     m_panel = std::make_unique<NotePanel>(openingFrame(note));
     configure();
 
-    auto* chrome = new NoteChromeView(
-        *m_session,
-        [self = QPointer<NoteWindowController>(this)] {
-            if (self) {
-                self->requestClose();
-            }
-        },
-        m_clock, workspace);
+    auto* chrome = new NoteChromeView(*m_session, m_clock, workspace);
+    connect(chrome, &NoteChromeView::closeRequested, this, &NoteWindowController::requestClose);
     chrome->setTopInset(NotePanel::titlebarHeight);
     m_panel->setContentView(chrome);
     m_chrome = chrome;
@@ -135,7 +129,7 @@ void NoteWindowController::configure()
 {
     NotePanel* panel = m_panel.get();
     const std::optional<Note> note = m_store->note(m_noteID);
-    panel->setShouldClose([this] { return windowShouldClose(); });
+    panel->setCloseGuard(this);
     connect(panel, &NotePanel::moved, this, &NoteWindowController::persistFrameSoon);
     connect(panel, &NotePanel::resized, this, &NoteWindowController::persistFrameSoon);
     connect(panel, &NotePanel::resignedKey, this, [this] { m_session->flush(); });
@@ -145,17 +139,15 @@ void NoteWindowController::configure()
     panel->setWindowTitle(windowTitle(note));
     installAllNotesAccessory();
 
-    const QPointer<NoteWindowController> self(this);
-    m_session->onRequestClose = [self] {
-        if (self) {
-            self->requestClose();
+    connect(m_session.get(), &NoteEditorSession::closeRequested, this, &NoteWindowController::requestClose);
+    connect(m_session.get(), &NoteEditorSession::deleteRequested, this, &NoteWindowController::deleteNote);
+    connect(&m_toast, &NoteDeleteToast::undoRequested, this, &NoteWindowController::undoDelete);
+    connect(&m_toast, &NoteDeleteToast::expired, this, [this] {
+        m_pendingDeleted.reset();
+        if (m_panel) {
+            m_panel->close();
         }
-    };
-    m_session->onRequestDelete = [self] {
-        if (self) {
-            self->deleteNote();
-        }
-    };
+    });
 }
 
 void NoteWindowController::installAllNotesAccessory()
@@ -164,12 +156,8 @@ void NoteWindowController::installAllNotesAccessory()
     host->setObjectName(QStringLiteral("allNotesAccessoryHost"));
     host->setFixedSize(30, 28);
     host->setAttribute(Qt::WA_NoSystemBackground);
-    const QPointer<NoteWindowController> self(this);
-    auto* accessory = new AllNotesAccessoryView(*m_session, [self] {
-        if (self) {
-            self->openAllNotes();
-        }
-    }, host);
+    auto* accessory = new AllNotesAccessoryView(*m_session, host);
+    connect(accessory, &AllNotesAccessoryView::allNotesRequested, this, &NoteWindowController::openAllNotes);
     accessory->move(1, 0);
     m_panel->addLeftTitlebarAccessory(host);
 }
@@ -181,7 +169,7 @@ void NoteWindowController::reveal()
     }
     WindowLevels::orderFront(m_panel.get());
     m_panel->activateWindow();
-    m_session->setBodyFocusNonce(m_session->bodyFocusNonce() + 1);
+    m_session->requestBodyFocus();
 }
 
 void NoteWindowController::close()
@@ -324,7 +312,7 @@ void NoteWindowController::markComplete()
 {
     m_session->flush();
     m_store->archive(m_noteID);
-    m_session->onRequestClose();
+    m_session->requestClose();
 }
 
 void NoteWindowController::openAllNotes()
@@ -368,22 +356,7 @@ void NoteWindowController::deleteNote()
     if (m_panel) {
         m_panel->hide();
     }
-    const QPointer<NoteWindowController> self(this);
-    m_toast.show(
-        frame,
-        [self] {
-            if (self) {
-                self->undoDelete();
-            }
-        },
-        [self] {
-            if (self) {
-                self->m_pendingDeleted.reset();
-                if (self->m_panel) {
-                    self->m_panel->close();
-                }
-            }
-        });
+    m_toast.show(frame);
 }
 
 void NoteWindowController::undoDelete()
@@ -405,11 +378,8 @@ void NoteWindowController::undoDelete()
 void NoteWindowController::persistFrameSoon()
 {
     m_frameTask.reset();
-    m_frameTask = m_clock.schedule(frameSaveDelay, [self = QPointer<NoteWindowController>(this)] {
-        if (self) {
-            self->persistFrame();
-        }
-    });
+    // The task dies with this controller.
+    m_frameTask = m_clock.schedule(frameSaveDelay, [this] { persistFrame(); });
 }
 
 void NoteWindowController::persistFrame()
@@ -436,7 +406,7 @@ void NoteWindowController::persistFrame()
     m_panel->setWindowTitle(windowTitle(note));
 }
 
-bool NoteWindowController::windowShouldClose()
+bool NoteWindowController::shouldClose()
 {
     m_session->flush();
     persistFrame();
@@ -482,9 +452,9 @@ void NoteWindowController::followStore()
             return;
         }
         m_panel->hide();
-        m_goneTask = m_clock.schedule(NoteDeleteToast::expirySeconds, [self = QPointer<NoteWindowController>(this)] {
-            if (self && self->m_panel && !self->m_store->note(self->m_noteID)) {
-                self->m_panel->close();
+        m_goneTask = m_clock.schedule(NoteDeleteToast::expirySeconds, [this] {
+            if (m_panel && !m_store->note(m_noteID)) {
+                m_panel->close();
             }
         });
         return;

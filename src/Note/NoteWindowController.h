@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Note.h"
 #include "NoteDeleteToast.h"
+#include "NotePanel.h"
 #include "Workspace.h"
 
 #include <QObject>
@@ -20,7 +21,6 @@ class AppSettings;
 class NoteChromeView;
 class NoteEditorSession;
 class NoteOpening;
-class NotePanel;
 class NoteStore;
 class ScreenCatalog;
 
@@ -33,7 +33,7 @@ class ScreenCatalog;
 // The shell owns one controller per open note and drops it after
 // windowWillClose() (with deleteLater: the signal comes from inside the close).
 // Main thread only.
-class NoteWindowController : public QObject {
+class NoteWindowController : public QObject, private NotePanel::CloseGuard {
     Q_OBJECT
 public:
     static constexpr double frameSaveDelay = 0.08;
@@ -82,7 +82,8 @@ private:
     void undoDelete();
     void persistFrame();
     void persistFrameSoon();
-    bool windowShouldClose();
+    // The close control's question: writes what waits and lets the window close.
+    bool shouldClose() override;
     void windowWillCloseStep();
     void stopRoutingEvents();
     // The note as the store now holds it, changed by this window or elsewhere.

@@ -85,8 +85,8 @@ AppSettings::~AppSettings() = default;
 // only when the value differs. Launch at login notifies before it applies the
 // value, so that the real state reported afterwards is the last notification.
 
-template <typename T, typename Signal>
-void AppSettings::assign(T& field, const T& value, const QString& key, const QString& text, Signal changedSignal)
+template <typename T>
+void AppSettings::assign(T& field, const T& value, const QString& key, const QString& text, Notified notified)
 {
     const bool changed = field != value;
     field = value;
@@ -95,41 +95,76 @@ void AppSettings::assign(T& field, const T& value, const QString& key, const QSt
         return;
     }
     if (m_heldNotifications) {
-        m_heldNotifications->push_back([this, changedSignal, value] { Q_EMIT(this->*changedSignal)(value); });
+        m_heldNotifications->push_back(notified);
     } else {
-        Q_EMIT(this->*changedSignal)(value);
+        notify(notified);
+    }
+}
+
+void AppSettings::notify(Notified notified)
+{
+    switch (notified) {
+    case Notified::edge:
+        Q_EMIT edgeChanged(m_edge);
+        break;
+    case Notified::fanMode:
+        Q_EMIT fanModeChanged(m_fanMode);
+        break;
+    case Notified::keepOpen:
+        Q_EMIT keepOpenChanged(m_keepOpen);
+        break;
+    case Notified::overFullscreen:
+        Q_EMIT overFullscreenChanged(m_overFullscreen);
+        break;
+    case Notified::textSize:
+        Q_EMIT textSizeChanged(m_textSize);
+        break;
+    case Notified::fontName:
+        Q_EMIT fontNameChanged(m_fontName);
+        break;
+    case Notified::showMenuBarTitle:
+        Q_EMIT showMenuBarTitleChanged(m_showMenuBarTitle);
+        break;
+    case Notified::showSavedLabel:
+        Q_EMIT showSavedLabelChanged(m_showSavedLabel);
+        break;
+    case Notified::defaultColor:
+        Q_EMIT defaultColorChanged(m_defaultColor);
+        break;
+    case Notified::fanCardWidth:
+        Q_EMIT fanCardWidthChanged(m_fanCardWidth);
+        break;
     }
 }
 
 void AppSettings::setEdge(EdgeSide edge)
 {
-    assign(m_edge, edge, keyEdge, EdgeSides::rawValue(edge), &AppSettings::edgeChanged);
+    assign(m_edge, edge, keyEdge, EdgeSides::rawValue(edge), Notified::edge);
 }
 
 void AppSettings::setFanMode(FanMode mode)
 {
-    assign(m_fanMode, mode, keyFanMode, FanModes::rawValue(mode), &AppSettings::fanModeChanged);
+    assign(m_fanMode, mode, keyFanMode, FanModes::rawValue(mode), Notified::fanMode);
 }
 
 void AppSettings::setKeepOpen(bool keepOpen)
 {
-    assign(m_keepOpen, keepOpen, keyKeepOpen, flagText(keepOpen), &AppSettings::keepOpenChanged);
+    assign(m_keepOpen, keepOpen, keyKeepOpen, flagText(keepOpen), Notified::keepOpen);
 }
 
 void AppSettings::setOverFullscreen(bool overFullscreen)
 {
-    assign(m_overFullscreen, overFullscreen, keyOverFullscreen, flagText(overFullscreen),
-           &AppSettings::overFullscreenChanged);
+    assign(m_overFullscreen, overFullscreen, keyOverFullscreen, flagText(overFullscreen), Notified::overFullscreen);
 }
 
 void AppSettings::setTextSize(double points)
 {
-    assign(m_textSize, points, keyTextSize, NumberText::preferenceText(points), &AppSettings::textSizeChanged);
+    assign(m_textSize, points, keyTextSize, NumberText::preferenceText(points), Notified::textSize);
 }
 
 void AppSettings::setFontName(const QString& name)
 {
-    assign(m_fontName, name, keyFont, name, &AppSettings::fontNameChanged);
+    assign(m_fontName, name, keyFont, name, Notified::fontName);
 }
 
 void AppSettings::setLaunchAtLogin(bool enabled)
@@ -155,18 +190,17 @@ void AppSettings::setLaunchAtLogin(bool enabled)
 
 void AppSettings::setShowMenuBarTitle(bool show)
 {
-    assign(m_showMenuBarTitle, show, keyShowMenuBarTitle, flagText(show), &AppSettings::showMenuBarTitleChanged);
+    assign(m_showMenuBarTitle, show, keyShowMenuBarTitle, flagText(show), Notified::showMenuBarTitle);
 }
 
 void AppSettings::setShowSavedLabel(bool show)
 {
-    assign(m_showSavedLabel, show, keyShowSavedLabel, flagText(show), &AppSettings::showSavedLabelChanged);
+    assign(m_showSavedLabel, show, keyShowSavedLabel, flagText(show), Notified::showSavedLabel);
 }
 
 void AppSettings::setDefaultColor(DefaultNoteColor color)
 {
-    assign(m_defaultColor, color, keyDefaultColor, DefaultNoteColors::rawValue(color),
-           &AppSettings::defaultColorChanged);
+    assign(m_defaultColor, color, keyDefaultColor, DefaultNoteColors::rawValue(color), Notified::defaultColor);
 }
 
 void AppSettings::setFanCardWidth(double points)
@@ -174,8 +208,7 @@ void AppSettings::setFanCardWidth(double points)
     const double corrected = correctedFanCardWidth(points);
     // Not-a-number differs from everything, so it is corrected too.
     if (corrected == points) {
-        assign(m_fanCardWidth, points, keyFanCardWidth, NumberText::preferenceText(points),
-               &AppSettings::fanCardWidthChanged);
+        assign(m_fanCardWidth, points, keyFanCardWidth, NumberText::preferenceText(points), Notified::fanCardWidth);
         return;
     }
     // Observers see the assigned value, then the corrected one; only the
@@ -190,7 +223,7 @@ void AppSettings::setFanCardWidth(double points)
 
 void AppSettings::resetToDefaults()
 {
-    std::vector<std::function<void()>> notifications;
+    std::vector<Notified> notifications;
     {
         m_heldNotifications = &notifications;
         const auto release = qScopeGuard([this] { m_heldNotifications = nullptr; });
@@ -208,8 +241,8 @@ void AppSettings::resetToDefaults()
     // Launch at login keeps its own two notifications (the value, then the
     // real state); the others follow once all is reset.
     setLaunchAtLogin(false);
-    for (const std::function<void()>& notify : notifications) {
-        notify();
+    for (const Notified notified : notifications) {
+        notify(notified);
     }
 }
 

@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -120,15 +119,31 @@ Q_SIGNALS:
     void fanCardWidthChanged(double points);
 
 private:
+    // The preferences that assign() stores, each with its NOTIFY signal.
+    enum class Notified {
+        edge,
+        fanMode,
+        keepOpen,
+        overFullscreen,
+        textSize,
+        fontName,
+        showMenuBarTitle,
+        showSavedLabel,
+        defaultColor,
+        fanCardWidth,
+    };
+
     // Stores, writes the row and notifies when the value changed.
-    template <typename T, typename Signal>
-    void assign(T& field, const T& value, const QString& key, const QString& text, Signal changedSignal);
+    template <typename T>
+    void assign(T& field, const T& value, const QString& key, const QString& text, Notified notified);
+    // Emits the preference's NOTIFY signal with its value.
+    void notify(Notified notified);
     std::optional<QString> row(const QString& key) const;
     void writeRow(const QString& key, const QString& value);
     bool loginItemEnabled() const;
 
     // While set, assign() queues its notifications here instead of emitting them.
-    std::vector<std::function<void()>>* m_heldNotifications = nullptr;
+    std::vector<Notified>* m_heldNotifications = nullptr;
     std::shared_ptr<NoteStore> m_store;
     LoginItemService& m_loginItems;
     EdgeSide m_edge = EdgeSide::right;

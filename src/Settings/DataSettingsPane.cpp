@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include <exception>
-#include <optional>
 
 namespace pindory {
 
@@ -21,10 +20,10 @@ namespace {
 
 const QString noPath = QStringLiteral("—");
 
-std::optional<QString> locate(const DataSettingsPane::DatabaseLocation& location)
+std::optional<QString> defaultDatabasePath()
 {
     try {
-        return location();
+        return PindoryDatabase::filePath();
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -43,8 +42,7 @@ DataSettingsPane::DataSettingsPane(std::shared_ptr<AppSettings> settings, Worksp
     : SettingsPaneChrome(QStringLiteral("Data"), parent)
     , m_settings(std::move(settings))
     , m_workspace(workspace)
-    , m_location([] { return PindoryDatabase::filePath(); })
-    , m_confirmation(confirmWithAlert)
+    , m_databasePath(defaultDatabasePath())
 {
 
     auto* database = new QWidget;
@@ -86,15 +84,15 @@ DataSettingsPane::DataSettingsPane(std::shared_ptr<AppSettings> settings, Worksp
     refreshPath();
 }
 
-void DataSettingsPane::setDatabaseLocation(DatabaseLocation location)
+void DataSettingsPane::setDatabasePath(const std::optional<QString>& path)
 {
-    m_location = std::move(location);
+    m_databasePath = path;
     refreshPath();
 }
 
-void DataSettingsPane::setResetConfirmation(ResetConfirmation confirmation)
+void DataSettingsPane::setResetConfirmation(ResetConfirmation* confirmation)
 {
-    m_confirmation = std::move(confirmation);
+    m_confirmation = confirmation;
 }
 
 QString DataSettingsPane::abbreviatedPath(const QString& path, const QString& home)
@@ -115,11 +113,10 @@ QString DataSettingsPane::abbreviatedPath(const QString& path, const QString& ho
 
 QString DataSettingsPane::displayPath() const
 {
-    const std::optional<QString> path = locate(m_location);
-    if (!path) {
+    if (!m_databasePath) {
         return noPath;
     }
-    return abbreviatedPath(*path, QDir::homePath());
+    return abbreviatedPath(*m_databasePath, QDir::homePath());
 }
 
 void DataSettingsPane::refreshPath()
@@ -135,18 +132,17 @@ void DataSettingsPane::showEvent(QShowEvent* event)
 
 void DataSettingsPane::revealDatabase()
 {
-    const std::optional<QString> path = locate(m_location);
-    if (!path) {
+    if (!m_databasePath) {
         return;
     }
-    const QFileInfo file(*path);
+    const QFileInfo file(*m_databasePath);
     m_workspace.revealFile(file.exists() ? file.filePath() : file.path());
 }
 
 void DataSettingsPane::requestReset()
 {
     m_confirmReset = true;
-    const bool confirmed = m_confirmation(this);
+    const bool confirmed = m_confirmation ? m_confirmation->confirmReset(this) : confirmWithAlert(this);
     m_confirmReset = false;
     if (confirmed) {
         m_settings->resetToDefaults();

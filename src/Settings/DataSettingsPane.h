@@ -5,8 +5,8 @@
 
 #include <QString>
 
-#include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QMessageBox;
@@ -22,18 +22,24 @@ class AppSettings;
 class DataSettingsPane : public SettingsPaneChrome {
     Q_OBJECT
 public:
-    // Where the database file is; may throw when that cannot be determined.
-    using DatabaseLocation = std::function<QString()>;
-    // Asks the user to confirm the reset; true means "Reset".
-    using ResetConfirmation = std::function<bool(QWidget* parent)>;
+    // Asks the user to confirm the reset.
+    class ResetConfirmation {
+    public:
+        virtual ~ResetConfirmation() = default;
+        // True means "Reset".
+        virtual bool confirmReset(QWidget* parent) = 0;
+    };
 
-    // By default the location is PindoryDatabase::filePath() and the
-    // confirmation is the alert of makeResetAlert().
+    // By default the database path is PindoryDatabase::filePath() (none when
+    // that cannot be determined) and the confirmation is the alert of
+    // makeResetAlert().
     explicit DataSettingsPane(std::shared_ptr<AppSettings> settings, Workspace& workspace,
                               QWidget* parent = nullptr);
 
-    void setDatabaseLocation(DatabaseLocation location);
-    void setResetConfirmation(ResetConfirmation confirmation);
+    // Where the database file is; none when that cannot be determined.
+    void setDatabasePath(const std::optional<QString>& path);
+    // Not owned; it outlives the pane. Null: the alert of makeResetAlert().
+    void setResetConfirmation(ResetConfirmation* confirmation);
 
     // The path as shown: the home folder written "~", or "—" when there is no location.
     QString displayPath() const;
@@ -65,8 +71,8 @@ private:
 
     std::shared_ptr<AppSettings> m_settings;
     Workspace& m_workspace;
-    DatabaseLocation m_location;
-    ResetConfirmation m_confirmation;
+    std::optional<QString> m_databasePath;
+    ResetConfirmation* m_confirmation = nullptr;
     bool m_confirmReset = false;
     QLabel* m_path = nullptr;
     QPushButton* m_reveal = nullptr;

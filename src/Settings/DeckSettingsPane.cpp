@@ -34,13 +34,11 @@ DeckSettingsPane::DeckSettingsPane(std::shared_ptr<AppSettings> settings, QWidge
         QStringLiteral("Hover fans when the pointer enters the edge. Click waits for a click on the pill."), m_fanMode,
         this));
     m_keepOpen = new SettingsLabeledToggle(
-        QStringLiteral("Keep the deck open"), QStringLiteral("Stay fanned after the pointer leaves, until you collapse it."),
-        [prefs] { return prefs->keepOpen(); }, [prefs](bool on) { prefs->setKeepOpen(on); });
+        QStringLiteral("Keep the deck open"), QStringLiteral("Stay fanned after the pointer leaves, until you collapse it."));
     placement->addRow(m_keepOpen);
     m_overFullscreen = new SettingsLabeledToggle(
         QStringLiteral("Show over full-screen apps"),
-        QStringLiteral("Draw the pill and deck above fullscreen apps. Off by default."),
-        [prefs] { return prefs->overFullscreen(); }, [prefs](bool on) { prefs->setOverFullscreen(on); });
+        QStringLiteral("Draw the pill and deck above fullscreen apps. Off by default."));
     placement->addRow(m_overFullscreen);
 
     SettingsFormSection* notes = addSection(QStringLiteral("Notes"));
@@ -67,8 +65,9 @@ DeckSettingsPane::DeckSettingsPane(std::shared_ptr<AppSettings> settings, QWidge
     });
     connect(prefs, &AppSettings::edgeChanged, this, &DeckSettingsPane::syncEdge);
     connect(prefs, &AppSettings::fanModeChanged, this, &DeckSettingsPane::syncFanMode);
-    connect(prefs, &AppSettings::keepOpenChanged, m_keepOpen, &SettingsLabeledToggle::sync);
-    connect(prefs, &AppSettings::overFullscreenChanged, m_overFullscreen, &SettingsLabeledToggle::sync);
+    m_keepOpen->bind(prefs, &AppSettings::keepOpen, &AppSettings::setKeepOpen, &AppSettings::keepOpenChanged);
+    m_overFullscreen->bind(prefs, &AppSettings::overFullscreen, &AppSettings::setOverFullscreen,
+                           &AppSettings::overFullscreenChanged);
     connect(prefs, &AppSettings::defaultColorChanged, this, &DeckSettingsPane::syncDefaultColor);
     connect(prefs, &AppSettings::fanCardWidthChanged, this, &DeckSettingsPane::syncWidth);
     syncEdge();

@@ -28,13 +28,11 @@ GeneralSettingsPane::GeneralSettingsPane(std::shared_ptr<AppSettings> settings, 
     SettingsFormSection* startup = addSection(QStringLiteral("Startup"));
     m_launchAtLogin = new SettingsLabeledToggle(
         QStringLiteral("Launch at Login"),
-        QStringLiteral("Open Pindory when you log in. The pill appears on the docked edge — there is no taskbar entry."),
-        [prefs] { return prefs->launchAtLogin(); }, [prefs](bool on) { prefs->setLaunchAtLogin(on); });
+        QStringLiteral("Open Pindory when you log in. The pill appears on the docked edge — there is no taskbar entry."));
     startup->addRow(m_launchAtLogin);
     m_menuBarTitle = new SettingsLabeledToggle(
         QStringLiteral("Show name in the panel"),
-        QStringLiteral("Show the word Pindory beside the status item. The icon always stays."),
-        [prefs] { return prefs->showMenuBarTitle(); }, [prefs](bool on) { prefs->setShowMenuBarTitle(on); });
+        QStringLiteral("Show the word Pindory beside the status item. The icon always stays."));
     startup->addRow(m_menuBarTitle);
 
     SettingsFormSection* notes = addSection(QStringLiteral("Notes"));
@@ -49,17 +47,19 @@ GeneralSettingsPane::GeneralSettingsPane(std::shared_ptr<AppSettings> settings, 
                                 buildFontGrid(), this));
     m_savedLabel = new SettingsLabeledToggle(
         QStringLiteral("Show “Saved • now”"),
-        QStringLiteral("Status under the title after autosave, then “Saved • 5s ago”."),
-        [prefs] { return prefs->showSavedLabel(); }, [prefs](bool on) { prefs->setShowSavedLabel(on); });
+        QStringLiteral("Status under the title after autosave, then “Saved • 5s ago”."));
     notes->addRow(m_savedLabel);
 
     connect(m_textSize, &SettingsSegmentedPicker::activated, this, [this](int index) {
         m_settings->setTextSize(AppSettings::textSizeChoices.at(std::size_t(index)));
         syncTextSize();
     });
-    connect(prefs, &AppSettings::launchAtLoginChanged, m_launchAtLogin, &SettingsLabeledToggle::sync);
-    connect(prefs, &AppSettings::showMenuBarTitleChanged, m_menuBarTitle, &SettingsLabeledToggle::sync);
-    connect(prefs, &AppSettings::showSavedLabelChanged, m_savedLabel, &SettingsLabeledToggle::sync);
+    m_launchAtLogin->bind(prefs, &AppSettings::launchAtLogin, &AppSettings::setLaunchAtLogin,
+                          &AppSettings::launchAtLoginChanged);
+    m_menuBarTitle->bind(prefs, &AppSettings::showMenuBarTitle, &AppSettings::setShowMenuBarTitle,
+                         &AppSettings::showMenuBarTitleChanged);
+    m_savedLabel->bind(prefs, &AppSettings::showSavedLabel, &AppSettings::setShowSavedLabel,
+                       &AppSettings::showSavedLabelChanged);
     connect(prefs, &AppSettings::textSizeChanged, this, &GeneralSettingsPane::syncTextSize);
     connect(prefs, &AppSettings::fontNameChanged, this, &GeneralSettingsPane::syncFontGrid);
     syncTextSize();

@@ -9,11 +9,8 @@
 
 namespace pindory {
 
-SettingsLabeledToggle::SettingsLabeledToggle(const QString& title, const QString& hint, std::function<bool()> isOn,
-                                             std::function<void(bool)> setOn, QWidget* parent)
+SettingsLabeledToggle::SettingsLabeledToggle(const QString& title, const QString& hint, QWidget* parent)
     : QWidget(parent)
-    , m_isOn(std::move(isOn))
-    , m_setOn(std::move(setOn))
 {
     m_switch = new SettingsSwitch;
     m_switch->setAccessibleName(title);
@@ -26,16 +23,17 @@ SettingsLabeledToggle::SettingsLabeledToggle(const QString& title, const QString
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(row);
 
-    connect(m_switch, &SettingsSwitch::clicked, this, [this](bool checked) {
-        m_setOn(checked);
-        sync();
-    });
-    sync();
+    connect(m_switch, &SettingsSwitch::clicked, this, &SettingsLabeledToggle::toggled);
 }
 
-void SettingsLabeledToggle::sync()
+bool SettingsLabeledToggle::isChecked() const
 {
-    m_switch->setChecked(m_isOn());
+    return m_switch->isChecked();
+}
+
+void SettingsLabeledToggle::setChecked(bool on)
+{
+    m_switch->setChecked(on);
 }
 
 void SettingsLabeledToggle::setUnavailableReason(const QString& reason)

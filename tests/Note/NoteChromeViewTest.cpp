@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace pindory::test {
@@ -213,8 +214,9 @@ TEST_F(NoteChromeViewTest, DotsPinAndChecklistActOnTheNote)
 
     auto* body = bodyOf(controller);
     body->moveCursor(QTextCursor::End);
+    QSignalSpy checklistRequests(&controller.session(), &NoteEditorSession::checklistItemRequested);
     QTest::mouseClick(chrome->checklistButton(), Qt::LeftButton);
-    EXPECT_EQ(controller.session().checklistInsertNonce(), 1);
+    EXPECT_EQ(checklistRequests.count(), 1);
     EXPECT_EQ(body->toPlainText(), QStringLiteral("milk\n- [ ] "));
     EXPECT_EQ(controller.session().body(), QStringLiteral("milk\n- [ ] "));
     clock.advance(0.25);

@@ -5,6 +5,7 @@
 #include "Screenshots.h"
 
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ TEST(NoteDeleteToastTest, SitsCentredBelowTheWindowAndNeverLowerThan32)
     ManualClock clock;
     NoteDeleteToast toast(clock);
     EXPECT_FALSE(toast.isShown());
-    toast.show(Rect{100, 400, 280, 360}, [] {}, [] {});
+    toast.show(Rect{100, 400, 280, 360});
     ASSERT_TRUE(toast.isShown());
     EXPECT_TRUE(toast.panel()->isVisible());
     EXPECT_EQ(panelFrame(toast), (Rect{122, 340, 236, 48}));
@@ -50,10 +51,11 @@ TEST(NoteDeleteToastTest, ExpiresAfterTenSecondsDismissingItselfFirst)
     NoteDeleteToast toast(clock);
     int expired = 0;
     bool shownWhenExpired = true;
-    toast.show(Rect{0, 300, 280, 360}, [] {}, [&] {
+    QObject::connect(&toast, &NoteDeleteToast::expired, &toast, [&] {
         ++expired;
         shownWhenExpired = toast.isShown();
     });
+    toast.show(Rect{0, 300, 280, 360});
     QPointer<QWidget> panel = toast.panel();
     clock.advance(9.999);
     EXPECT_EQ(expired, 0);
@@ -74,10 +76,15 @@ TEST(NoteDeleteToastTest, ASecondShowReplacesTheFirstWithoutItsExpiry)
     NoteDeleteToast toast(clock);
     int firstExpired = 0;
     int secondExpired = 0;
-    toast.show(Rect{0, 300, 280, 360}, [] {}, [&] { ++firstExpired; });
+    // Each show has its own listener; an expiry of the first would reach the second's.
+    QMetaObject::Connection first =
+        QObject::connect(&toast, &NoteDeleteToast::expired, &toast, [&] { ++firstExpired; });
+    toast.show(Rect{0, 300, 280, 360});
     QPointer<QWidget> firstPanel = toast.panel();
     clock.advance(6);
-    toast.show(Rect{400, 300, 280, 360}, [] {}, [&] { ++secondExpired; });
+    QObject::disconnect(first);
+    QObject::connect(&toast, &NoteDeleteToast::expired, &toast, [&] { ++secondExpired; });
+    toast.show(Rect{400, 300, 280, 360});
     EXPECT_FALSE(firstPanel && firstPanel->isVisible());
     EXPECT_NE(toast.panel(), firstPanel.data());
     EXPECT_EQ(panelFrame(toast).x, 422);
@@ -95,25 +102,25 @@ TEST(NoteDeleteToastTest, UndoByButtonOrCtrlZCallsBackAndDismissNeverExpires)
 {
     ManualClock clock;
     NoteDeleteToast toast(clock);
-    int undone = 0;
-    int expired = 0;
-    toast.show(Rect{0, 300, 280, 360}, [&] { ++undone; }, [&] { ++expired; });
+    QSignalSpy undone(&toast, &NoteDeleteToast::undoRequested);
+    QSignalSpy expired(&toast, &NoteDeleteToast::expired);
+    toast.show(Rect{0, 300, 280, 360});
     auto* view = toast.panel()->findChild<DeleteToastView*>();
     ASSERT_NE(view, nullptr);
     const QString shot = test::saveScreenshot(toast.panel(), QStringLiteral("delete-toast"));
     EXPECT_FALSE(shot.isEmpty());
 
     QTest::mouseClick(view->undoButton(), Qt::LeftButton);
-    EXPECT_EQ(undone, 1);
+    EXPECT_EQ(undone.count(), 1);
     EXPECT_TRUE(toast.isShown()); // Undo's owner dismisses the toast itself
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(undone, 2);
+    EXPECT_EQ(undone.count(), 2);
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(undone, 2);
+    EXPECT_EQ(undone.count(), 2);
 
     toast.dismiss();
     toast.dismiss(); // nothing shown: nothing happens
     EXPECT_FALSE(toast.isShown());
     clock.advance(30);
-    EXPECT_EQ(expired, 0);
+    EXPECT_EQ(expired.count(), 0);
 }

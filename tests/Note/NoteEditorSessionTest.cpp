@@ -49,11 +49,13 @@ protected:
 
 TEST_F(NoteEditorSessionTest, StartsFromTheStoredNote)
 {
+    QSignalSpy focus(session.get(), &NoteEditorSession::bodyFocusRequested);
+    QSignalSpy checklist(session.get(), &NoteEditorSession::checklistItemRequested);
     EXPECT_EQ(session->title(), QStringLiteral("Shopping"));
     EXPECT_EQ(session->body(), QStringLiteral("- [ ] milk"));
     EXPECT_FALSE(session->lastSavedAt());
-    EXPECT_EQ(session->bodyFocusNonce(), 0);
-    EXPECT_EQ(session->checklistInsertNonce(), 0);
+    EXPECT_EQ(focus.count(), 0);
+    EXPECT_EQ(checklist.count(), 0);
     EXPECT_EQ(session->savedLabel(clock.now()), QString());
 
     NoteEditorSession missing(QUuid::createUuid(), store, settings, clock);
@@ -304,25 +306,27 @@ TEST_F(NoteEditorSessionTest, PropertiesSignalOnlyRealChanges)
 {
     QSignalSpy titles(session.get(), &NoteEditorSession::titleChanged);
     QSignalSpy bodies(session.get(), &NoteEditorSession::bodyChanged);
-    QSignalSpy focus(session.get(), &NoteEditorSession::bodyFocusNonceChanged);
-    QSignalSpy checklist(session.get(), &NoteEditorSession::checklistInsertNonceChanged);
+    QSignalSpy focus(session.get(), &NoteEditorSession::bodyFocusRequested);
+    QSignalSpy checklist(session.get(), &NoteEditorSession::checklistItemRequested);
     session->setTitle(QStringLiteral("Shopping"));
     session->setBody(QStringLiteral("- [ ] milk"));
-    session->setBodyFocusNonce(0);
-    session->setChecklistInsertNonce(0);
     EXPECT_EQ(titles.count() + bodies.count() + focus.count() + checklist.count(), 0);
     session->setTitle(QStringLiteral("A"));
     session->setBody(QStringLiteral("B"));
-    session->setBodyFocusNonce(1);
-    session->setChecklistInsertNonce(2);
+    session->requestBodyFocus();
+    session->requestChecklistItem();
     EXPECT_EQ(titles.count(), 1);
     EXPECT_EQ(bodies.count(), 1);
     EXPECT_EQ(focus.count(), 1);
     EXPECT_EQ(checklist.count(), 1);
 
-    // The window hooks do nothing until they are set.
-    session->onRequestClose();
-    session->onRequestDelete();
+    // Requests of the window reach nobody while no window listens.
+    QSignalSpy closes(session.get(), &NoteEditorSession::closeRequested);
+    QSignalSpy deletes(session.get(), &NoteEditorSession::deleteRequested);
+    session->requestClose();
+    session->requestDelete();
+    EXPECT_EQ(closes.count(), 1);
+    EXPECT_EQ(deletes.count(), 1);
 }
 
 TEST_F(NoteEditorSessionTest, BodyFontComesFromTheNoteElseThePreferences)

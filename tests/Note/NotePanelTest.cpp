@@ -74,13 +74,19 @@ TEST(NotePanelTest, ReportsMovesAndResizesOnlyWhileShown)
 
 TEST(NotePanelTest, ThePerformedCloseAsksFirstAndAPlainCloseDoesNot)
 {
+    struct Guard : NotePanel::CloseGuard {
+        int asked = 0;
+        bool allow = false;
+        bool shouldClose() override
+        {
+            ++asked;
+            return allow;
+        }
+    } guard;
+    int& asked = guard.asked;
+    bool& allow = guard.allow;
     NotePanel panel(Rect{100, 200, 280, 360});
-    int asked = 0;
-    bool allow = false;
-    panel.setShouldClose([&] {
-        ++asked;
-        return allow;
-    });
+    panel.setCloseGuard(&guard);
     QSignalSpy willClose(&panel, &NotePanel::willClose);
     panel.show();
 

@@ -46,8 +46,10 @@ protected:
     }
 };
 
-class NoteTextViewTest : public ::testing::Test {
+class NoteTextViewTest : public ::testing::Test, public NoteBodyTextView::CapsLockProbe {
 protected:
+    bool capsLockOn() const override { return capsLock; }
+
     void SetUp() override
     {
         window.resize(300, 260);
@@ -58,16 +60,17 @@ protected:
         view = new NoteTextView(workspace, &window);
         layout->addWidget(view);
         body = view->textView();
-        body->setCapsLockProbe([this] { return capsLock; });
+        body->setCapsLockProbe(this);
 
         NoteTextView::Inputs inputs;
         inputs.ink = NoteColors::ink(NoteColor::yellow);
         inputs.font = NoteBodyFont::make(QStringLiteral("system"), 14);
-        inputs.onTextChange = [this](const QString& text) {
+        view->setInputs(inputs);
+        QObject::connect(view, &NoteTextView::textEdited, view, [this] {
+            const QString text = view->text();
             reported.append(text);
             view->setText(text);
-        };
-        view->setInputs(inputs);
+        });
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
@@ -663,7 +666,7 @@ TEST_F(NoteTextViewTest, ThePiecesOfALongLineEditAsOneLine)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), line.mid(cut - 10, 20));
 }
 
-TEST_F(NoteTextViewTest, RequestCountersActOncePerNewValue)
+TEST_F(NoteTextViewTest, FocusAndChecklistRequestsActOncePerCall)
 {
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -671,38 +674,37 @@ TEST_F(NoteTextViewTest, RequestCountersActOncePerNewValue)
     start(QStringLiteral("abc"), 3);
     QCoreApplication::processEvents();
     EXPECT_EQ(body->text(), QStringLiteral("abc"));
-    EXPECT_FALSE(body->hasFocus()) << "counters at 0 ask for nothing";
+    EXPECT_FALSE(body->hasFocus()) << "nothing asks for focus before a request";
 
-    view->setFocusNonce(1);
+    view->focusBody();
     EXPECT_FALSE(body->hasFocus()) << "focus comes on the next turn of the event loop";
     QCoreApplication::processEvents();
     EXPECT_TRUE(body->hasFocus());
 
     title->setFocus();
-    view->setFocusNonce(1);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(body->hasFocus()) << "the same value asks for nothing";
+    EXPECT_FALSE(body->hasFocus()) << "a request served asks for nothing more";
 
-    view->setChecklistNonce(1);
+    view->insertChecklistItem();
     EXPECT_TRUE(body->hasFocus());
     EXPECT_EQ(body->text(), QStringLiteral("abc\n- [ ] "));
     EXPECT_EQ(reported.last(), body->text());
-    view->setChecklistNonce(1);
+    QCoreApplication::processEvents();
     EXPECT_EQ(body->text(), QStringLiteral("abc\n- [ ] "));
 
     // On a blank line the item fills the line; with a selection the item replaces it.
     start(QStringLiteral("abc\n  \nxyz"), 5);
-    view->setChecklistNonce(2);
+    view->insertChecklistItem();
     EXPECT_EQ(body->text(), QStringLiteral("abc\n- [ ] \nxyz"));
     QTextCursor selection = body->textCursor();
     selection.setPosition(12);
     selection.setPosition(14, QTextCursor::KeepAnchor);
     body->setTextCursor(selection);
-    view->setChecklistNonce(3);
+    view->insertChecklistItem();
     EXPECT_EQ(body->text(), QStringLiteral("abc\n- [ ] \nx\n- [ ] "));
 }
 
-TEST_F(NoteTextViewTest, AFreshEditorWithZeroCountersNeitherFocusesNorInserts)
+TEST_F(NoteTextViewTest, AFreshEditorNeitherFocusesNorInserts)
 {
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

@@ -390,7 +390,7 @@ TEST_F(NoteWindowControllerTest, AfterTenSecondsTheDeletedNotesWindowCloses)
     const QUuid id = makeNote(NoteColor::pink, Rect{100, 400, 280, 360}, QStringLiteral("Gone"));
     NoteWindowController& controller = open(id);
     QSignalSpy closing(&controller, &NoteWindowController::windowWillClose);
-    controller.session().onRequestDelete();
+    controller.session().requestDelete();
     EXPECT_FALSE(controller.window()->isVisible());
 
     clock.advance(9.99);

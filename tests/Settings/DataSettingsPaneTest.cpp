@@ -15,12 +15,19 @@
 #include <QTest>
 #include <QTimer>
 
-#include <stdexcept>
+#include <functional>
 
 using namespace pindory;
 using pindory::test::SettingsFixture;
 
 namespace {
+
+// Answers the reset question as the test tells it.
+struct ScriptedConfirmation : DataSettingsPane::ResetConfirmation {
+    explicit ScriptedConfirmation(std::function<bool(QWidget*)> answerWith) : answer(std::move(answerWith)) {}
+    bool confirmReset(QWidget* parent) override { return answer(parent); }
+    std::function<bool(QWidget*)> answer;
+};
 
 class DataSettingsPaneTest : public SettingsFixture {
 protected:
@@ -30,7 +37,7 @@ protected:
         pane = std::make_unique<DataSettingsPane>(settings, workspace);
         ASSERT_TRUE(folder.isValid());
         databasePath = folder.path() + QStringLiteral("/Pindory/pindory.sqlite");
-        pane->setDatabaseLocation([this] { return databasePath; });
+        pane->setDatabasePath(databasePath);
         showAt(*pane, QSize(544, 560));
     }
 
@@ -78,7 +85,7 @@ TEST_F(DataSettingsPaneTest, PathInsideHomeIsAbbreviated)
     }
 
     databasePath = QDir::homePath() + QStringLiteral("/.local/share/Pindory/pindory.sqlite");
-    pane->setDatabaseLocation([this] { return databasePath; });
+    pane->setDatabasePath(databasePath);
     EXPECT_EQ(pane->pathLabel()->text(), QStringLiteral("~/.local/share/Pindory/pindory.sqlite"));
     EXPECT_TRUE(pane->pathLabel()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
 }
@@ -99,7 +106,7 @@ TEST_F(DataSettingsPaneTest, TheDatabaseFileIsRevealedElseItsFolder)
 
 TEST_F(DataSettingsPaneTest, WithoutALocationThePathIsADashAndRevealDoesNothing)
 {
-    pane->setDatabaseLocation([]() -> QString { throw std::runtime_error("no home"); });
+    pane->setDatabasePath(std::nullopt);
     EXPECT_EQ(pane->pathLabel()->text(), QStringLiteral("—"));
     click(pane->revealButton());
     EXPECT_TRUE(workspace.revealedFiles.isEmpty());
@@ -114,12 +121,13 @@ TEST_F(DataSettingsPaneTest, ResetOnlyAfterConfirmationAndLeavesNotesAndLastUsed
 
     bool confirmingDuringAsk = false;
     int asked = 0;
-    pane->setResetConfirmation([&](QWidget* parent) {
+    ScriptedConfirmation refuse([&](QWidget* parent) {
         ++asked;
         confirmingDuringAsk = pane->isConfirmingReset();
         EXPECT_EQ(parent, pane.get());
         return false;
     });
+    pane->setResetConfirmation(&refuse);
     click(pane->resetButton());
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(confirmingDuringAsk);
@@ -128,7 +136,8 @@ TEST_F(DataSettingsPaneTest, ResetOnlyAfterConfirmationAndLeavesNotesAndLastUsed
     EXPECT_EQ(row("fanCardWidth"), QStringLiteral("250"));
     EXPECT_EQ(row("font"), QStringLiteral("system-serif"));
 
-    pane->setResetConfirmation([](QWidget*) { return true; });
+    ScriptedConfirmation confirm([](QWidget*) { return true; });
+    pane->setResetConfirmation(&confirm);
     click(pane->resetButton());
     EXPECT_FALSE(pane->isConfirmingReset());
     EXPECT_EQ(settings->edge(), EdgeSide::right);
@@ -215,7 +224,8 @@ TEST_F(DataSettingsPaneTest, SectionsTextsAndTheDisabledExport)
     EXPECT_EQ(pane->exportButton()->toolTip(), QStringLiteral("Coming with sync"));
     EXPECT_EQ(pane->resetButton()->text(), QStringLiteral("Reset Settings…"));
     int asked = 0;
-    pane->setResetConfirmation([&](QWidget*) { return ++asked > 0; });
+    ScriptedConfirmation count([&](QWidget*) { return ++asked > 0; });
+    pane->setResetConfirmation(&count);
     click(pane->exportButton());
     EXPECT_EQ(asked, 0);
     EXPECT_TRUE(workspace.revealedFiles.isEmpty());

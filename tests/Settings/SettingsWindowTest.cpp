@@ -140,7 +140,10 @@ TEST_F(SettingsWindowTest, APaneFollowsAResetMadeInAnother)
     click(root()->sidebarRow(SettingsPane::data));
     auto* data = qobject_cast<DataSettingsPane*>(root()->paneView());
     ASSERT_NE(data, nullptr);
-    data->setResetConfirmation([](QWidget*) { return true; });
+    struct : DataSettingsPane::ResetConfirmation {
+        bool confirmReset(QWidget*) override { return true; }
+    } confirm;
+    data->setResetConfirmation(&confirm);
     data->requestReset();
     click(root()->sidebarRow(SettingsPane::deck));
     auto* deck = qobject_cast<DeckSettingsPane*>(root()->paneView());
