@@ -1,0 +1,21 @@
+#include "StoreOpener.h"
+
+#include "Clock.h"
+#include "LibsecretStore.h"
+#include "NoteStore.h"
+
+namespace pindory {
+
+std::shared_ptr<NoteStore> StoreOpener::open()
+{
+    static LibsecretStore secrets;
+    return std::make_shared<NoteStore>(false, secrets, Clock::system());
+}
+
+StoreOpener& StoreOpener::system()
+{
+    static StoreOpener opener;
+    return opener;
+}
+
+} // namespace pindory
