@@ -44,6 +44,7 @@ class PindoryApp : public NoteOpening {
 public:
     // What the shell stands on; tests pass fakes.
     struct Services {
+        // Opens the note store (its open() throws when it cannot).
         StoreOpener* stores = nullptr;
         LoginItemService* loginItems = nullptr;
         ScreenCatalog* screens = nullptr;
