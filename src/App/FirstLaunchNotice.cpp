@@ -28,18 +28,23 @@ void FirstLaunchNotice::showIfNeeded()
     showIfNeeded(defaults, DesktopWorkspace::system(), &FirstLaunchNotice::runModal);
 }
 
-void FirstLaunchNotice::showIfNeeded(UserDefaults& defaults, Workspace& workspace, const Presenter& present)
+bool FirstLaunchNotice::claimShowing(UserDefaults& defaults)
 {
     if (qEnvironmentVariableIsSet(testSessionVariable())) {
-        return;
+        return false;
     }
     if (defaults.boolForKey(flagKey())) {
-        return;
+        return false;
     }
     // Set before showing, so that a launch ending while the notice is up does
     // not show it again.
     defaults.setBool(flagKey(), true);
-    if (present(alert()) != secondButton) {
+    return true;
+}
+
+void FirstLaunchNotice::answer(int response, Workspace& workspace)
+{
+    if (response != secondButton) {
         return;
     }
     const QUrl page(BundleInfo::current().downloadPage, QUrl::StrictMode);

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 namespace pindory {
 
 class UserDefaults;
@@ -32,18 +30,30 @@ public:
     // firstButton; anything else for an alert closed otherwise.
     static constexpr int firstButton = 1000;
     static constexpr int secondButton = 1001;
-    using Presenter = std::function<int(const Alert&)>;
 
     static Alert alert();
 
     // Shows the notice unless it was shown before or this runs in the test
     // session; returns once it is dismissed.
     static void showIfNeeded();
-    // The same over given defaults, workspace and presenter.
-    static void showIfNeeded(UserDefaults& defaults, Workspace& workspace, const Presenter& present);
+    // The same over given defaults and workspace; present(alert()) shows the
+    // alert and returns its answer (runModal).
+    template <typename Present>
+    static void showIfNeeded(UserDefaults& defaults, Workspace& workspace, Present&& present)
+    {
+        if (claimShowing(defaults)) {
+            answer(present(alert()), workspace);
+        }
+    }
 
     // Runs the alert as a modal information message box.
     static int runModal(const Alert& alert);
+
+private:
+    // Whether the notice is due; when it is, records it as shown.
+    static bool claimShowing(UserDefaults& defaults);
+    // Follows the button chosen in the alert.
+    static void answer(int response, Workspace& workspace);
 };
 
 } // namespace pindory

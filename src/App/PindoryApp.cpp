@@ -6,13 +6,11 @@
 #include "DesktopWorkspace.h"
 #include "DisplayCatalog.h"
 #include "EventRouter.h"
-#include "FirstLaunchNotice.h"
 #include "FullScreenMonitor.h"
 #include "GlobalShortcutChoice.h"
 #include "GlobalShortcutService.h"
 #include "HotKeyCenter.h"
 #include "LibraryModel.h"
-#include "LibsecretStore.h"
 #include "LoginItemService.h"
 #include "NoteDisplayID.h"
 #include "NotePanel.h"
@@ -26,6 +24,7 @@
 #include "SettingsWindowController.h"
 #include "StartupFailure.h"
 #include "StatusItemController.h"
+#include "StoreOpener.h"
 #include "SystemLog.h"
 #include "Workspace.h"
 #include "X11FullScreenMonitor.h"
@@ -33,7 +32,6 @@
 #include "XdgAutostartService.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 
@@ -44,10 +42,7 @@ namespace pindory {
 PindoryApp::Services PindoryApp::systemServices()
 {
     Services services;
-    services.openStore = [] {
-        static LibsecretStore secrets;
-        return std::make_shared<NoteStore>(PindoryDatabase::filePath(), secrets, Clock::system());
-    };
+    services.stores = &StoreOpener::system();
     services.loginItems = &XdgAutostartService::system();
     services.screens = new QtScreenCatalog(qApp);
     services.shortcuts = &GlobalShortcutChoice::system();
@@ -55,8 +50,6 @@ PindoryApp::Services PindoryApp::systemServices()
     services.workspace = &DesktopWorkspace::system();
     services.pointer = X11PointerMonitor::system();
     services.fullScreens = X11FullScreenMonitor::system();
-    services.showFirstLaunchNotice = [] { FirstLaunchNotice::showIfNeeded(); };
-    services.terminate = [](int exitCode) { QCoreApplication::exit(exitCode); };
     return services;
 }
 
@@ -69,10 +62,10 @@ PindoryApp::PindoryApp(Services services, QObject* parent) : NoteOpening(parent)
 
 PindoryApp::~PindoryApp()
 {
-    // The decks and note windows go before the store and preferences they use.
+    // The decks and note windows stop before the store and preferences they
+    // use go; the decks' parent deletes them.
     for (DeckController* deck : m_decks) {
         deck->tearDown();
-        delete deck;
     }
     m_decks.clear();
     m_hotKeys.reset();
@@ -91,7 +84,7 @@ void PindoryApp::applicationDidFinishLaunching()
     // Closing the last window never quits: the application lives in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
     try {
-        m_store = m_services.openStore();
+        m_store = m_services.stores->open();
     } catch (const std::exception& error) {
         reportOpenFailure(StartupFailure::describe(error));
         terminate(1);
@@ -104,31 +97,13 @@ void PindoryApp::applicationDidFinishLaunching()
     m_settings = std::make_shared<AppSettings>(m_store, *m_services.loginItems);
     seedEmptyLibraryIfNeeded();
 
-    const QPointer<PindoryApp> self(this);
-    m_statusItem = std::make_unique<StatusItemController>(
-        m_settings,
-        [self] {
-            if (self) {
-                self->newNoteUnderPointer();
-            }
-        },
-        [self] {
-            if (self) {
-                self->openAllNotes();
-            }
-        },
-        [self] {
-            if (self) {
-                self->openSettings();
-            }
-        },
-        // Quitting asks the application itself, shell or no shell.
-        [terminate = m_services.terminate] {
-            if (terminate) {
-                terminate(0);
-            }
-        },
-        *m_services.clock, nullptr, m_services.trayAvailable);
+    m_statusItem
+        = std::make_unique<StatusItemController>(m_settings, *m_services.clock, std::move(m_services.statusItem));
+    connect(m_statusItem.get(), &StatusItemController::newNoteRequested, this, &PindoryApp::newNoteUnderPointer);
+    connect(m_statusItem.get(), &StatusItemController::allNotesRequested, this, &PindoryApp::openAllNotes);
+    connect(m_statusItem.get(), &StatusItemController::settingsRequested, this, &PindoryApp::openSettings);
+    // Quitting asks the application itself, whatever window is open.
+    connect(m_statusItem.get(), &StatusItemController::quitRequested, this, [this] { terminate(0); });
 
     // Ctrl+, opens Settings from every window of the application; an open
     // menu keeps the key for its own Settings row.
@@ -138,9 +113,7 @@ void PindoryApp::applicationDidFinishLaunching()
     // Note windows report their closing to the registry as they are made
     // (openNote); other windows closing concern it not.
     startWorkspace();
-    if (m_services.showFirstLaunchNotice) {
-        m_services.showFirstLaunchNotice();
-    }
+    Q_EMIT launchFinished();
 }
 
 bool PindoryApp::routeSettingsKey(QObject* watched, QEvent* event)
@@ -188,31 +161,14 @@ void PindoryApp::startWorkspace()
     }
     m_workspaceStarted = true;
 
-    const QPointer<PindoryApp> self(this);
-    m_displayCatalog = std::make_unique<DisplayCatalog>(*m_services.screens, [self] {
-        if (self) {
-            self->rebuildDecks();
-            self->bringBackStrandedNotes();
-        }
-    });
+    m_displayCatalog = std::make_unique<DisplayCatalog>(*m_services.screens);
+    connect(m_displayCatalog.get(), &DisplayCatalog::changed, this, &PindoryApp::displaysChanged);
     rebuildDecks();
 
     m_hotKeys = std::make_unique<HotKeyCenter>(*m_services.shortcuts);
-    m_hotKeys->onNewNote = [self] {
-        if (self) {
-            self->newNoteUnderPointer();
-        }
-    };
-    m_hotKeys->onAllNotes = [self] {
-        if (self) {
-            self->openAllNotes();
-        }
-    };
-    m_hotKeys->onArchive = [self] {
-        if (self) {
-            self->openArchive();
-        }
-    };
+    connect(m_hotKeys.get(), &HotKeyCenter::newNoteRequested, this, &PindoryApp::newNoteUnderPointer);
+    connect(m_hotKeys.get(), &HotKeyCenter::allNotesRequested, this, &PindoryApp::openAllNotes);
+    connect(m_hotKeys.get(), &HotKeyCenter::archiveRequested, this, &PindoryApp::openArchive);
     m_hotKeys->registerHotKeys();
 
     reopenPinnedNotes();
@@ -228,9 +184,8 @@ void PindoryApp::rebuildDecks()
     }
     std::vector<DeckController*> rebuilt;
     for (const Screen& screen : m_displayCatalog->screens()) {
-        rebuilt.push_back(new DeckController(screen, m_store, m_settings, this, *m_services.screens,
-                                             *m_services.clock, *m_services.workspace, m_services.pointer,
-                                             m_services.fullScreens));
+        rebuilt.push_back(new DeckController(screen, m_store, m_settings, this, *m_services.screens, *m_services.clock,
+            *m_services.workspace, m_services.pointer, m_services.fullScreens, this));
     }
     // The old decks may be in the middle of one of their own calls.
     for (DeckController* deck : m_decks) {
@@ -240,6 +195,12 @@ void PindoryApp::rebuildDecks()
     for (DeckController* deck : m_decks) {
         deck->show();
     }
+}
+
+void PindoryApp::displaysChanged()
+{
+    rebuildDecks();
+    bringBackStrandedNotes();
 }
 
 void PindoryApp::bringBackStrandedNotes()
@@ -311,9 +272,7 @@ void PindoryApp::applicationWillTerminate()
 
 void PindoryApp::terminate(int exitCode)
 {
-    if (m_services.terminate) {
-        m_services.terminate(exitCode);
-    }
+    Q_EMIT exitRequested(exitCode);
 }
 
 // Opening and creating notes

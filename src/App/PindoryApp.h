@@ -4,13 +4,12 @@
 #include "NoteOpening.h"
 #include "Rect.h"
 #include "Screen.h"
+#include "StatusItem.h"
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QUuid>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,6 +30,7 @@ class PointerMonitor;
 class ScreenCatalog;
 class SettingsWindowController;
 class StatusItemController;
+class StoreOpener;
 class Workspace;
 
 // The application shell: opens the note store and the preferences, makes sure
@@ -44,8 +44,8 @@ class PindoryApp : public NoteOpening {
 public:
     // What the shell stands on; tests pass fakes.
     struct Services {
-        // Opens the note store; throws when it cannot.
-        std::function<std::shared_ptr<NoteStore>()> openStore;
+        // Opens the note store (its open() throws when it cannot).
+        StoreOpener* stores = nullptr;
         LoginItemService* loginItems = nullptr;
         ScreenCatalog* screens = nullptr;
         GlobalShortcutService* shortcuts = nullptr;
@@ -54,16 +54,13 @@ public:
         // Pointer motion and full-screen windows for the decks; either may be null.
         PointerMonitor* pointer = nullptr;
         FullScreenMonitor* fullScreens = nullptr;
-        // Shows the first-launch notice when it is due; returns once dismissed.
-        std::function<void()> showFirstLaunchNotice;
-        // Ends the event loop with the exit status; termination follows.
-        std::function<void(int exitCode)> terminate;
-        // Whether a tray is running (the platform's answer when empty).
-        std::function<bool()> trayAvailable;
+        // The panel's item; the desktop's own when none is given. It also
+        // tells whether a panel is running.
+        std::unique_ptr<StatusItem> statusItem;
     };
 
-    // The desktop's services: the libsecret-held key, the real screens, X11
-    // hot keys, the system clock, the first-launch notice and the event loop.
+    // The desktop's services: the store with its libsecret-held key, the real
+    // screens, X11 hot keys and the system clock.
     static Services systemServices();
 
     // Writes "Pindory: NoteStore failed to open: <reason>" to the system log:
@@ -108,6 +105,13 @@ public:
     SettingsWindowController* settingsWindow() const { return m_settingsWindow.get(); }
     bool workspaceStarted() const { return m_workspaceStarted; }
 
+Q_SIGNALS:
+    // The launch is done and the workspace is up (not after a store that
+    // failed to open): the moment for the first-launch notice.
+    void launchFinished();
+    // The event loop should end with this exit status; termination follows.
+    void exitRequested(int exitCode);
+
 private:
     struct RegistryEntry {
         QUuid id;
@@ -118,6 +122,7 @@ private:
     bool routeSettingsKey(QObject* watched, QEvent* event);
     void startWorkspace();
     void rebuildDecks();
+    void displaysChanged();
     void reopenPinnedNotes();
     void bringBackStrandedNotes();
     void noteWindowWillClose(NoteWindowController* controller);
@@ -133,6 +138,7 @@ private:
     std::shared_ptr<NoteStore> m_store;
     std::shared_ptr<AppSettings> m_settings;
     std::unique_ptr<DisplayCatalog> m_displayCatalog;
+    // One per display, in the displays' order; the shell is their parent.
     std::vector<DeckController*> m_decks;
     std::unique_ptr<HotKeyCenter> m_hotKeys;
     QList<RegistryEntry> m_noteWindows;

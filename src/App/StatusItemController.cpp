@@ -25,27 +25,16 @@ QIcon StatusItemController::productIcon()
     return ProductIcon::icon();
 }
 
-StatusItemController::StatusItemController(std::shared_ptr<AppSettings> settings, std::function<void()> onNewNote,
-                                           std::function<void()> onAllNotes, std::function<void()> onSettings,
-                                           std::function<void()> onQuit, Clock& clock,
-                                           std::unique_ptr<StatusItem> item, std::function<bool()> trayAvailable,
-                                           QObject* parent)
+StatusItemController::StatusItemController(
+    std::shared_ptr<AppSettings> settings, Clock& clock, std::unique_ptr<StatusItem> item, QObject* parent)
     : QObject(parent)
     , m_item(std::move(item))
     , m_settings(std::move(settings))
-    , m_onNewNote(std::move(onNewNote))
-    , m_onAllNotes(std::move(onAllNotes))
-    , m_onSettings(std::move(onSettings))
-    , m_onQuit(std::move(onQuit))
     , m_clock(clock)
-    , m_trayAvailable(std::move(trayAvailable))
 {
     if (!m_item) {
         m_item = std::make_unique<DesktopStatusItem>(QDBusConnection::sessionBus(), BundleInfo::current().identifier,
                                                      productName);
-    }
-    if (!m_trayAvailable) {
-        m_trayAvailable = [this] { return m_item->isAvailable(); };
     }
 
     QIcon image = productIcon();
@@ -67,7 +56,7 @@ StatusItemController::StatusItemController(std::shared_ptr<AppSettings> settings
     observeTitleSetting();
 
     m_item->show();
-    if (!m_trayAvailable()) {
+    if (!m_item->isAvailable()) {
         m_retriesLeft = trayRetries;
         scheduleTrayRetry();
     }
@@ -87,25 +76,22 @@ std::unique_ptr<QMenu> StatusItemController::makeMenu()
     auto menu = std::make_unique<QMenu>();
     const QColor symbolColor = menu->palette().color(QPalette::Text);
     auto add = [&](const QString& title, const char* symbol, const QKeySequence& shortcut,
-                   std::function<void()> StatusItemController::*callback) {
+                   void (StatusItemController::*chosen)()) {
         QAction* row = menu->addAction(Icons::icon(QLatin1String(symbol), 13, symbolColor), title);
         row->setShortcut(shortcut);
         row->setShortcutVisibleInContextMenu(true);
-        connect(row, &QAction::triggered, this, [this, callback] {
-            if (const std::function<void()>& run = this->*callback) {
-                run();
-            }
-        });
+        connect(row, &QAction::triggered, this, chosen);
     };
     add(QStringLiteral("New Note"), "square.and.pencil", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N),
-        &StatusItemController::m_onNewNote);
+        &StatusItemController::newNoteRequested);
     add(QStringLiteral("All Notes"), "list.bullet.rectangle", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A),
-        &StatusItemController::m_onAllNotes);
+        &StatusItemController::allNotesRequested);
     menu->addSeparator();
     add(QStringLiteral("Settings…"), "gearshape", QKeySequence(Qt::CTRL | Qt::Key_Comma),
-        &StatusItemController::m_onSettings);
+        &StatusItemController::settingsRequested);
     menu->addSeparator();
-    add(QStringLiteral("Quit Pindory"), "power", QKeySequence(Qt::CTRL | Qt::Key_Q), &StatusItemController::m_onQuit);
+    add(QStringLiteral("Quit Pindory"), "power", QKeySequence(Qt::CTRL | Qt::Key_Q),
+        &StatusItemController::quitRequested);
     MenuShortcuts::install(menu.get());
     return menu;
 }
@@ -129,7 +115,7 @@ void StatusItemController::retryTray()
         return;
     }
     --m_retriesLeft;
-    if (m_trayAvailable()) {
+    if (m_item->isAvailable()) {
         m_retriesLeft = 0;
         m_item->hide();
         m_item->show();

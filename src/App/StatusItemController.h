@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class QMenu;
@@ -18,14 +17,15 @@ class AppSettings;
 
 // The application's one permanent presence on the desktop: an item in the
 // panel with the product icon and the status menu (New Note, All Notes,
-// Settings…, Quit Pindory). Its rows only call the callbacks the shell gives.
+// Settings…, Quit Pindory). Its rows only emit the signals the shell listens to.
 // The product name beside the icon follows the showMenuBarTitle preference;
 // panels that host StatusNotifierItems show it, the XEmbed tray keeps it
 // unshown (the item tells which, StatusItem::showsTitle). The tooltip always
 // names the product.
 //
-// When no panel is running at start, the item is shown again once one
-// appears, checked a few times at retryInterval. Main thread only.
+// When no panel is running at start (the item's isAvailable()), the item is
+// shown again once one appears, checked a few times at retryInterval. Main
+// thread only.
 class StatusItemController : public QObject {
     Q_OBJECT
 public:
@@ -33,12 +33,9 @@ public:
     static constexpr double retryInterval = 2.0;
 
     // item: the panel's item (the desktop's own, a StatusNotifierItem or the
-    // tray icon, when none is given); trayAvailable tells whether a panel is
-    // running (the item's answer by default).
-    StatusItemController(std::shared_ptr<AppSettings> settings, std::function<void()> onNewNote,
-                         std::function<void()> onAllNotes, std::function<void()> onSettings,
-                         std::function<void()> onQuit, Clock& clock, std::unique_ptr<StatusItem> item = {},
-                         std::function<bool()> trayAvailable = {}, QObject* parent = nullptr);
+    // tray icon, when none is given); it also tells whether a panel is running.
+    StatusItemController(std::shared_ptr<AppSettings> settings, Clock& clock, std::unique_ptr<StatusItem> item = {},
+        QObject* parent = nullptr);
     ~StatusItemController() override;
 
     StatusItem* item() const { return m_item.get(); }
@@ -52,6 +49,13 @@ public:
     // The product's tray icon (ProductIcon).
     static QIcon productIcon();
 
+Q_SIGNALS:
+    // The menu's rows were chosen.
+    void newNoteRequested();
+    void allNotesRequested();
+    void settingsRequested();
+    void quitRequested();
+
 private:
     void applyShowsTitle(bool show);
     std::unique_ptr<QMenu> makeMenu();
@@ -61,13 +65,8 @@ private:
 
     std::unique_ptr<StatusItem> m_item;
     std::shared_ptr<AppSettings> m_settings;
-    std::function<void()> m_onNewNote;
-    std::function<void()> m_onAllNotes;
-    std::function<void()> m_onSettings;
-    std::function<void()> m_onQuit;
     std::unique_ptr<QMenu> m_menu;
     Clock& m_clock;
-    std::function<bool()> m_trayAvailable;
     std::unique_ptr<DelayedTask> m_retryTask;
     int m_retriesLeft = 0;
     QString m_title;

@@ -1,5 +1,6 @@
 #include "ApplicationIdentity.h"
 #include "BundleInfo.h"
+#include "FirstLaunchNotice.h"
 #include "PindoryApp.h"
 #include "PindoryDatabase.h"
 #include "SessionPlatform.h"
@@ -51,6 +52,9 @@ int main(int argc, char** argv)
 
     PindoryApp shell(PindoryApp::systemServices());
     TerminationSignals signals;
+    QObject::connect(&shell, &PindoryApp::exitRequested, &application, &QCoreApplication::exit);
+    // Once the workspace is up; returns once the notice is dismissed.
+    QObject::connect(&shell, &PindoryApp::launchFinished, &shell, [] { FirstLaunchNotice::showIfNeeded(); });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &shell, &PindoryApp::applicationWillTerminate);
     QTimer::singleShot(0, &shell, &PindoryApp::applicationDidFinishLaunching);
     return QApplication::exec();

@@ -89,29 +89,11 @@ void DeckController::tearDown()
 
 void DeckController::installHosting()
 {
-    QPointer<DeckController> self(this);
-    auto* root = new DeckRootView(
-        m_model.get(),
-        [self](const QUuid& id) {
-            if (self) {
-                self->selectNote(id);
-            }
-        },
-        [self] {
-            if (self) {
-                self->createNote();
-            }
-        },
-        [self] {
-            if (self) {
-                self->revealMore();
-            }
-        },
-        [self] {
-            if (self) {
-                self->pillClicked();
-            }
-        });
+    auto* root = new DeckRootView(m_model.get());
+    connect(root, &DeckRootView::noteSelected, this, &DeckController::selectNote);
+    connect(root, &DeckRootView::newNoteRequested, this, &DeckController::createNote);
+    connect(root, &DeckRootView::revealMoreRequested, this, &DeckController::revealMore);
+    connect(root, &DeckRootView::pillClicked, this, &DeckController::pillClicked);
     m_rootView = root;
     auto* hosting = new DeckHostingView(root);
     m_panel->deckContent()->installHosting(hosting);

@@ -26,28 +26,19 @@ struct DeckRootView::Piece {
     std::unique_ptr<MotionValue> progress;
 };
 
-DeckRootView::DeckRootView(DeckModel* model, std::function<void(const QUuid&)> onSelect,
-                           std::function<void()> onCreate, std::function<void()> onRevealMore,
-                           std::function<void()> onPillClick, QWidget* parent)
-    : QWidget(parent), m_model(model), m_onSelect(std::move(onSelect)), m_onCreate(std::move(onCreate)),
-      m_onRevealMore(std::move(onRevealMore)), m_onPillClick(std::move(onPillClick))
+DeckRootView::DeckRootView(DeckModel* model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
 {
     setAttribute(Qt::WA_NoSystemBackground);
     const EdgeSide edge = model ? model->edge() : EdgeSide::right;
 
     m_pill = new PillView(model ? model->dashNotes() : QList<Note>(), edge, this);
-    connect(m_pill, &PillView::tapped, this, [this] {
-        if (m_onPillClick) {
-            m_onPillClick();
-        }
-    });
+    connect(m_pill, &PillView::tapped, this, &DeckRootView::pillClicked);
     m_pillPiece = makePiece(m_pill, false);
 
-    m_plus = new PlusControlView(edge, [this] {
-        if (m_onCreate) {
-            m_onCreate();
-        }
-    }, this);
+    m_plus = new PlusControlView(edge, this);
+    connect(m_plus, &PlusControlView::clicked, this, &DeckRootView::newNoteRequested);
     m_plusPiece = makePiece(m_plus, false);
 
     if (model) {
@@ -277,11 +268,10 @@ void DeckRootView::sync()
         auto found = m_cards.find(note.id);
         if (found == m_cards.end()) {
             const QUuid id = note.id;
-            auto* view = new FanCardView(note, edge, reduceMotion, [this, id] {
-                if (m_onSelect) {
-                    m_onSelect(id);
-                }
-            }, [this, id](bool hovered) { setHoveredNote(id, hovered); }, this);
+            auto* view = new FanCardView(note, edge, reduceMotion, this);
+            connect(view, &FanCardView::clicked, this, [this, id] { Q_EMIT noteSelected(id); });
+            connect(
+                view, &FanCardView::hoveredChanged, this, [this, id](bool hovered) { setHoveredNote(id, hovered); });
             found = m_cards.insert(note.id, makePiece(view, true));
             fresh.insert(found.value().get());
         }
@@ -315,11 +305,8 @@ void DeckRootView::sync()
     // The overflow chip, while there is an overflow.
     const bool hasOverflow = layout.overflowFrame.has_value() && m_model->overflowCount() >= 1;
     if (hasOverflow && !m_overflow) {
-        m_overflow = new OverflowCardView(m_model->overflowCount(), [this] {
-            if (m_onRevealMore) {
-                m_onRevealMore();
-            }
-        }, this);
+        m_overflow = new OverflowCardView(m_model->overflowCount(), this);
+        connect(m_overflow, &OverflowCardView::clicked, this, &DeckRootView::revealMoreRequested);
         m_overflowPiece = makePiece(m_overflow, true);
         fresh.insert(m_overflowPiece.get());
     } else if (!hasOverflow && m_overflow) {

@@ -9,7 +9,6 @@
 #include <QUuid>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,16 +27,17 @@ class PlusControlView;
 // Without reduce motion a revealed card or chip slides in from beyond the
 // screen edge and fades in on the spring; with reduce motion everything
 // cross-fades in place over 0.175 s. Hidden pieces take no clicks. The view
-// keeps no state of its own beyond which card is hovered.
+// keeps no state of its own beyond which card is hovered; it reports clicks
+// through its signals and acts on none itself.
 class DeckRootView : public QWidget {
+    Q_OBJECT
 public:
     static constexpr int pillZ = 100;
     static constexpr int plusZ = 50;
     static constexpr int hoveredCardZ = 40;
     static constexpr int overflowZ = 1;
 
-    DeckRootView(DeckModel* model, std::function<void(const QUuid&)> onSelect, std::function<void()> onCreate,
-                 std::function<void()> onRevealMore, std::function<void()> onPillClick, QWidget* parent = nullptr);
+    explicit DeckRootView(DeckModel* model, QWidget* parent = nullptr);
     ~DeckRootView() override;
 
     std::optional<QUuid> hoveredNoteID() const { return m_hoveredNoteID; }
@@ -64,6 +64,16 @@ public:
     // Ends every running animation at its target (for pictures and tests).
     void finishAnimations();
 
+Q_SIGNALS:
+    // A card was clicked.
+    void noteSelected(const QUuid& noteID);
+    // The plus control was clicked.
+    void newNoteRequested();
+    // The overflow chip was clicked.
+    void revealMoreRequested();
+    // The pill was clicked.
+    void pillClicked();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -82,10 +92,6 @@ private:
     double slideDistance() const;
 
     QPointer<DeckModel> m_model;
-    std::function<void(const QUuid&)> m_onSelect;
-    std::function<void()> m_onCreate;
-    std::function<void()> m_onRevealMore;
-    std::function<void()> m_onPillClick;
     std::optional<QUuid> m_hoveredNoteID;
 
     PillView* m_pill = nullptr;

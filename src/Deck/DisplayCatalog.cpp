@@ -4,15 +4,19 @@
 
 namespace pindory {
 
-DisplayCatalog::DisplayCatalog(std::function<void()> onChange, QObject* parent)
-    : QObject(parent), m_owned(std::make_unique<QtScreenCatalog>()), m_screens(m_owned.get()),
-      m_onChange(std::move(onChange)), m_lastScreens(m_screens->screens())
+DisplayCatalog::DisplayCatalog(QObject* parent)
+    : QObject(parent)
+    , m_owned(std::make_unique<QtScreenCatalog>())
+    , m_screens(m_owned.get())
+    , m_lastScreens(m_screens->screens())
 {
     connect(m_screens, &ScreenCatalog::screensChanged, this, &DisplayCatalog::screenParametersChanged);
 }
 
-DisplayCatalog::DisplayCatalog(ScreenCatalog& screens, std::function<void()> onChange, QObject* parent)
-    : QObject(parent), m_screens(&screens), m_onChange(std::move(onChange)), m_lastScreens(screens.screens())
+DisplayCatalog::DisplayCatalog(ScreenCatalog& screens, QObject* parent)
+    : QObject(parent)
+    , m_screens(&screens)
+    , m_lastScreens(screens.screens())
 {
     connect(m_screens, &ScreenCatalog::screensChanged, this, &DisplayCatalog::screenParametersChanged);
 }
@@ -41,9 +45,6 @@ void DisplayCatalog::screenParametersChanged()
         return;
     }
     m_lastScreens = std::move(current);
-    if (m_onChange) {
-        m_onChange();
-    }
     Q_EMIT changed();
 }
 

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPointF>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,18 +15,18 @@ class ScreenCatalog;
 
 // The application's view of the attached displays: the screens in the
 // platform's order (primary first), the main screen, the pointer, and one
-// call of onChange (and one changed() signal) at once for every change of the
-// screen list: a screen added or removed, a screen's geometry or usable area
-// changed, or another screen made primary. The several signals Qt sends for
-// one change give one call: a signal after which the list is as it was before
-// calls nothing. It rebuilds nothing itself.
+// changed() signal at once for every change of the screen list: a screen added
+// or removed, a screen's geometry or usable area changed, or another screen
+// made primary. The several signals Qt sends for one change give one changed():
+// a signal after which the list is as it was before emits nothing. It rebuilds
+// nothing itself.
 class DisplayCatalog : public QObject {
     Q_OBJECT
 public:
     // Over the screens of the running application.
-    explicit DisplayCatalog(std::function<void()> onChange, QObject* parent = nullptr);
+    explicit DisplayCatalog(QObject* parent = nullptr);
     // Over a given catalog (tests pass a fake); the catalog must outlive this.
-    DisplayCatalog(ScreenCatalog& screens, std::function<void()> onChange, QObject* parent = nullptr);
+    explicit DisplayCatalog(ScreenCatalog& screens, QObject* parent = nullptr);
     ~DisplayCatalog() override;
 
     QList<Screen> screens() const;
@@ -44,7 +43,6 @@ private:
 
     std::unique_ptr<ScreenCatalog> m_owned;
     ScreenCatalog* m_screens;
-    std::function<void()> m_onChange;
     QList<Screen> m_lastScreens;
 };
 

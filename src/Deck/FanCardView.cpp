@@ -11,21 +11,14 @@
 
 namespace pindory {
 
-FanCardView::FanCardView(const Note& note, EdgeSide edge, bool reduceMotion, std::function<void()> action,
-                         std::function<void(bool)> onHover, QWidget* parent)
-    : QAbstractButton(parent), m_note(note), m_edge(edge), m_reduceMotion(reduceMotion), m_action(std::move(action)),
-      m_onHover(std::move(onHover)), m_hover(0.0)
+FanCardView::FanCardView(const Note& note, EdgeSide edge, bool reduceMotion, QWidget* parent)
+    : QAbstractButton(parent), m_note(note), m_edge(edge), m_reduceMotion(reduceMotion), m_hover(0.0)
 {
     connect(&m_hover, &MotionValue::valueChanged, this, [this] { update(); });
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     m_press = new FanPressStyle(this);
     setAccessibleName(title(m_note));
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_action) {
-            m_action();
-        }
-    });
 }
 
 void FanCardView::setNote(const Note& note)
@@ -111,9 +104,7 @@ void FanCardView::setHovered(bool hovered)
     }
     m_isHovered = hovered;
     m_hover.animateTo(hovered ? 1.0 : 0.0, Motion::Curve::hover);
-    if (m_onHover) {
-        m_onHover(hovered);
-    }
+    Q_EMIT hoveredChanged(hovered);
 }
 
 void FanCardView::paintEvent(QPaintEvent*)

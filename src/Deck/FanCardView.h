@@ -6,8 +6,6 @@
 
 #include <QAbstractButton>
 
-#include <functional>
-
 namespace pindory {
 
 class FanPressStyle;
@@ -15,16 +13,16 @@ class FanPressStyle;
 // One fanned card of the deck: the note's title on its paper colour, square
 // against the screen edge and rounded on the inner side, with a 10 pt tab on
 // the screen-edge side. Hovered, its label moves 4 pt inward (not with reduce
-// motion). Clicking it calls the action.
+// motion). Clicking it emits clicked().
 class FanCardView : public QAbstractButton {
+    Q_OBJECT
 public:
     static constexpr double tabWidth = 10;
     static constexpr double cornerRadius = 6;
     static constexpr double titlePadding = 8;
     static constexpr double hoverLift = 4;
 
-    FanCardView(const Note& note, EdgeSide edge, bool reduceMotion, std::function<void()> action,
-                std::function<void(bool)> onHover, QWidget* parent = nullptr);
+    FanCardView(const Note& note, EdgeSide edge, bool reduceMotion, QWidget* parent = nullptr);
 
     const Note& note() const { return m_note; }
     EdgeSide edge() const { return m_edge; }
@@ -48,6 +46,10 @@ public:
     FanPressStyle& pressStyle() const { return *m_press; }
     void finishAnimations();
 
+Q_SIGNALS:
+    // The pointer came onto the card or left it (or the card stopped taking it).
+    void hoveredChanged(bool hovered);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -60,8 +62,6 @@ private:
     Note m_note;
     EdgeSide m_edge;
     bool m_reduceMotion;
-    std::function<void()> m_action;
-    std::function<void(bool)> m_onHover;
     bool m_isHovered = false;
     MotionValue m_hover;
     FanPressStyle* m_press = nullptr;

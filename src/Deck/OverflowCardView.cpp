@@ -10,17 +10,13 @@
 
 namespace pindory {
 
-OverflowCardView::OverflowCardView(int count, std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), m_count(-1), m_action(std::move(action))
+OverflowCardView::OverflowCardView(int count, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_count(-1)
 {
     setFocusPolicy(Qt::NoFocus);
     m_press = new FanPressStyle(this);
     setCount(count);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_action) {
-            m_action();
-        }
-    });
 }
 
 void OverflowCardView::setCount(int count)

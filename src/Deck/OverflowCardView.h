@@ -2,21 +2,19 @@
 
 #include <QAbstractButton>
 
-#include <functional>
-
 namespace pindory {
 
 class FanPressStyle;
 
 // The deck's overflow chip: a dark translucent capsule reading "+<count>" with a
-// small chevron. Clicking it calls the action (show the next notes).
+// small chevron. Clicking it emits clicked() (show the next notes).
 class OverflowCardView : public QAbstractButton {
 public:
     static constexpr double chevronSize = 9;
     static constexpr double chevronWidth = 12;
     static constexpr double spacing = 5;
 
-    OverflowCardView(int count, std::function<void()> action, QWidget* parent = nullptr);
+    OverflowCardView(int count, QWidget* parent = nullptr);
 
     int count() const { return m_count; }
     void setCount(int count);
@@ -30,7 +28,6 @@ protected:
 
 private:
     int m_count;
-    std::function<void()> m_action;
     FanPressStyle* m_press = nullptr;
 };
 

@@ -8,18 +8,14 @@
 
 namespace pindory {
 
-PlusControlView::PlusControlView(EdgeSide edge, std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), m_edge(edge), m_action(std::move(action))
+PlusControlView::PlusControlView(EdgeSide edge, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_edge(edge)
 {
     setFocusPolicy(Qt::NoFocus);
     m_press = new FanPressStyle(this);
     setAccessibleName(QStringLiteral("New Note"));
     setToolTip(QStringLiteral("New Note"));
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_action) {
-            m_action();
-        }
-    });
 }
 
 void PlusControlView::setEdge(EdgeSide edge)

@@ -4,21 +4,19 @@
 
 #include <QAbstractButton>
 
-#include <functional>
-
 namespace pindory {
 
 class FanPressStyle;
 
 // The deck's new-note control: a small dark translucent tab with a plus,
 // square against the screen edge and rounded on the inner side. Clicking it
-// calls the action.
+// emits clicked().
 class PlusControlView : public QAbstractButton {
 public:
     static constexpr double cornerRadius = 14;
     static constexpr double symbolSize = 12;
 
-    PlusControlView(EdgeSide edge, std::function<void()> action, QWidget* parent = nullptr);
+    PlusControlView(EdgeSide edge, QWidget* parent = nullptr);
 
     EdgeSide edge() const { return m_edge; }
     void setEdge(EdgeSide edge);
@@ -29,7 +27,6 @@ protected:
 
 private:
     EdgeSide m_edge;
-    std::function<void()> m_action;
     FanPressStyle* m_press = nullptr;
 };
 

@@ -52,22 +52,18 @@ void HotKeyCenter::scheduleInvoke(quint32 id)
 
 void HotKeyCenter::invoke(quint32 id)
 {
-    std::function<void()> callback;
     switch (id) {
     case static_cast<quint32>(HotKeyID::newNote):
-        callback = onNewNote;
+        Q_EMIT newNoteRequested();
         break;
     case static_cast<quint32>(HotKeyID::allNotes):
-        callback = onAllNotes;
+        Q_EMIT allNotesRequested();
         break;
     case static_cast<quint32>(HotKeyID::archive):
-        callback = onArchive;
+        Q_EMIT archiveRequested();
         break;
     default:
-        return;
-    }
-    if (callback) {
-        callback();
+        break;
     }
 }
 

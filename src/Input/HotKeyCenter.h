@@ -5,13 +5,11 @@
 
 #include <QObject>
 
-#include <functional>
-
 namespace pindory {
 
 // The three fixed global hot keys: Ctrl+Alt+N (new note), Ctrl+Alt+A (All
 // Notes) and Ctrl+Alt+L (archived notes), on the physical keys N, A and L. A
-// press only schedules its callback on the main thread; the callback runs in a
+// press only schedules its signal on the main thread; the signal comes in a
 // later turn of the event loop, never inside the service's dispatch. Failures
 // are silent: a combination that cannot be had is simply missing.
 class HotKeyCenter : public QObject {
@@ -28,16 +26,20 @@ public:
     explicit HotKeyCenter(GlobalShortcutService& service, QObject* parent = nullptr);
     ~HotKeyCenter() override;
 
-    std::function<void()> onNewNote;
-    std::function<void()> onAllNotes;
-    std::function<void()> onArchive;
-
     // (Re)installs the handler and the three hot keys; reports nothing.
     void registerHotKeys();
     // Removes the handler and every hot key; registerHotKeys() installs them again.
     void tearDown();
     // What the centre holds with the service, for inspection.
     const HotKeyServiceState& serviceState() const { return m_state; }
+
+Q_SIGNALS:
+    // Ctrl+Alt+N was pressed.
+    void newNoteRequested();
+    // Ctrl+Alt+A was pressed.
+    void allNotesRequested();
+    // Ctrl+Alt+L was pressed.
+    void archiveRequested();
 
 private:
     void registerHotKey(HotKeyID id, quint32 keyCode, Qt::KeyboardModifiers keyModifiers);

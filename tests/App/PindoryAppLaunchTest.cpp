@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 
 namespace pindory::test {
 namespace {
@@ -155,6 +156,30 @@ TEST_F(PindoryAppLaunchTest, DecksFollowTheScreens)
     EXPECT_EQ(shell.decks()[1]->screen(), screenA());
     // One hot-key registration for the whole run.
     EXPECT_EQ(shortcuts.installCount, 1);
+}
+
+// The shell owns its decks: a deck the displays retired goes on the next turn,
+// and the shell takes the others along when it goes.
+TEST_F(PindoryAppLaunchTest, TheShellOwnsItsDecks)
+{
+    PindoryApp& shell = launch();
+    QList<QPointer<DeckController>> before;
+    for (DeckController* deck : shell.decks()) {
+        EXPECT_EQ(deck->parent(), &shell);
+        before.append(deck);
+    }
+    ASSERT_EQ(before.size(), 2);
+
+    screens->setScreens({screenB()});
+    ASSERT_EQ(shell.decks().size(), 1);
+    const QPointer<DeckController> kept = shell.decks().first();
+    runPending();
+    for (const QPointer<DeckController>& retired : std::as_const(before)) {
+        EXPECT_FALSE(retired);
+    }
+
+    app.reset();
+    EXPECT_FALSE(kept);
 }
 
 // Each deck hears of the pointer and of full-screen windows from the monitors

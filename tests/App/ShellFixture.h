@@ -8,11 +8,13 @@
 #include "FakePointerMonitor.h"
 #include "FakeScreenCatalog.h"
 #include "FakeSecretStore.h"
+#include "FakeStatusItem.h"
 #include "FakeWorkspace.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
 #include "NoteStore.h"
 #include "PindoryApp.h"
+#include "StoreOpener.h"
 #include "SystemLog.h"
 
 #include <QCoreApplication>
@@ -29,6 +31,27 @@ namespace pindory::test {
 // store exists before launch so that a test can put notes in it first.
 class ShellFixture : public ::testing::Test {
 protected:
+    // Hands the shell the fixture's store, or throws the failure the test set.
+    class Stores : public StoreOpener {
+    public:
+        explicit Stores(ShellFixture& fixture)
+            : m_fixture(fixture)
+        {
+        }
+
+        std::shared_ptr<NoteStore> open() override
+        {
+            m_fixture.events.append(QStringLiteral("openStore"));
+            if (m_fixture.storeFailure) {
+                throw *m_fixture.storeFailure;
+            }
+            return m_fixture.store;
+        }
+
+    private:
+        ShellFixture& m_fixture;
+    };
+
     // A 1440 x 900 screen at the origin (number 1) and a 1920 x 1080 screen to its right (number 2).
     static Screen screenA() { return Screen{QStringLiteral("A"), Rect{0, 0, 1440, 900}, Rect{0, 0, 1440, 875}, 1u}; }
     static Screen screenB()
@@ -53,13 +76,7 @@ protected:
     PindoryApp::Services services()
     {
         PindoryApp::Services s;
-        s.openStore = [this]() -> std::shared_ptr<NoteStore> {
-            events.append(QStringLiteral("openStore"));
-            if (storeFailure) {
-                throw *storeFailure;
-            }
-            return store;
-        };
+        s.stores = &stores;
         s.loginItems = &loginItems;
         s.screens = screens.get();
         s.shortcuts = &shortcuts;
@@ -67,20 +84,22 @@ protected:
         s.workspace = &workspace;
         s.pointer = &pointer;
         s.fullScreens = &fullScreens;
-        s.showFirstLaunchNotice = [this] {
-            events.append(QStringLiteral("notice"));
-            if (onNotice) {
-                onNotice();
-            }
-        };
-        s.terminate = [this](int exitCode) { exitCodes.append(exitCode); };
-        s.trayAvailable = [] { return true; };
+        // A panel is running.
+        s.statusItem = std::make_unique<FakeStatusItem>();
         return s;
     }
 
     PindoryApp& launch()
     {
         app = std::make_unique<PindoryApp>(services());
+        QObject::connect(app.get(), &PindoryApp::launchFinished, app.get(), [this] {
+            events.append(QStringLiteral("notice"));
+            if (onNotice) {
+                onNotice();
+            }
+        });
+        QObject::connect(
+            app.get(), &PindoryApp::exitRequested, app.get(), [this](int exitCode) { exitCodes.append(exitCode); });
         app->applicationDidFinishLaunching();
         return *app;
     }
@@ -98,6 +117,7 @@ protected:
     }
 
     ManualClock clock;
+    Stores stores { *this };
     FakeSecretStore secrets;
     FakeLoginItemService loginItems;
     FakeWorkspace workspace;

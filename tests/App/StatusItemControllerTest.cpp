@@ -1,4 +1,5 @@
 #include "AppSettings.h"
+#include "BundleInfo.h"
 #include "DesktopStatusItem.h"
 #include "FakeLoginItemService.h"
 #include "FakeSecretStore.h"
@@ -24,6 +25,28 @@
 namespace pindory::test {
 namespace {
 
+// The desktop's item, but whether a panel is there is the test's to say; each
+// check counts.
+class ProbedStatusItem : public DesktopStatusItem {
+public:
+    ProbedStatusItem(const QString& id, const QString& watcherService, const bool& up, int& checks)
+        : DesktopStatusItem(QDBusConnection::sessionBus(), id, QStringLiteral("Pindory"), watcherService)
+        , m_up(up)
+        , m_checks(checks)
+    {
+    }
+
+    bool isAvailable() const override
+    {
+        ++m_checks;
+        return m_up;
+    }
+
+private:
+    const bool& m_up;
+    int& m_checks;
+};
+
 class StatusItemControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -32,12 +55,20 @@ protected:
         settings = std::make_shared<AppSettings>(store, loginItems);
     }
 
-    std::unique_ptr<StatusItemController> make(std::unique_ptr<StatusItem> statusItem = {})
+    // The controller over the desktop's item (on the given watcher's panel),
+    // whose panel is there while trayUp holds.
+    std::unique_ptr<StatusItemController> make(const QString& id = BundleInfo::current().identifier,
+        const QString& watcherService = StatusNotifierItem::defaultWatcherService)
     {
+        auto controller = std::make_unique<StatusItemController>(
+            settings, clock, std::make_unique<ProbedStatusItem>(id, watcherService, trayUp, trayChecks));
         auto record = [this](const char* name) { return [this, name] { calls.append(QLatin1String(name)); }; };
-        return std::make_unique<StatusItemController>(settings, record("newNote"), record("allNotes"),
-                                                      record("settings"), record("quit"), clock,
-                                                      std::move(statusItem), [this] { ++trayChecks; return trayUp; });
+        StatusItemController* source = controller.get();
+        QObject::connect(source, &StatusItemController::newNoteRequested, source, record("newNote"));
+        QObject::connect(source, &StatusItemController::allNotesRequested, source, record("allNotes"));
+        QObject::connect(source, &StatusItemController::settingsRequested, source, record("settings"));
+        QObject::connect(source, &StatusItemController::quitRequested, source, record("quit"));
+        return controller;
     }
 
     ManualClock clock;
@@ -175,9 +206,7 @@ protected:
     // The controller over the desktop's item, and the bus name it registered.
     std::unique_ptr<StatusItemController> makeOnThePanel()
     {
-        auto controller = make(std::make_unique<DesktopStatusItem>(
-            QDBusConnection::sessionBus(), QStringLiteral("org.pindory.test"), QStringLiteral("Pindory"),
-            watcher->service()));
+        auto controller = make(QStringLiteral("org.pindory.test"), watcher->service());
         const StatusNotifierItem* notifier = static_cast<DesktopStatusItem*>(controller->item())->notifierItem();
         EXPECT_TRUE(notifier);
         if (notifier) {

@@ -62,9 +62,12 @@ protected:
         model->setOverflowCount(overflow);
         model->setLayout(DeckLayout::make(screenFrame, visibleFrame, edge, static_cast<int>(notes.size()),
                                           static_cast<int>(notes.size()), overflow, 160));
-        root = std::make_unique<DeckRootView>(
-            model.get(), [this](const QUuid& id) { selected.append(id); }, [this] { ++created; },
-            [this] { ++revealedMore; }, [this] { ++pillClicks; });
+        root = std::make_unique<DeckRootView>(model.get());
+        QObject::connect(
+            root.get(), &DeckRootView::noteSelected, root.get(), [this](const QUuid& id) { selected.append(id); });
+        QObject::connect(root.get(), &DeckRootView::newNoteRequested, root.get(), [this] { ++created; });
+        QObject::connect(root.get(), &DeckRootView::revealMoreRequested, root.get(), [this] { ++revealedMore; });
+        QObject::connect(root.get(), &DeckRootView::pillClicked, root.get(), [this] { ++pillClicks; });
         const Rect& panel = model->layout().panelFrame;
         root->resize(static_cast<int>(panel.width), static_cast<int>(panel.height));
     }

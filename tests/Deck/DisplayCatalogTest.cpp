@@ -16,11 +16,12 @@ namespace {
 const Screen laptop{QStringLiteral("A"), {0, 0, 1440, 900}, {0, 0, 1440, 875}, 1u};
 const Screen monitor{QStringLiteral("B"), {1440, 0, 1920, 1080}, {1440, 0, 1920, 1080}, 2u};
 
-TEST(DisplayCatalogTest, CallsOnChangeOnceForEveryChangeWithoutCoalescing)
+TEST(DisplayCatalogTest, EmitsChangedOnceForEveryChangeWithoutCoalescing)
 {
     test::FakeScreenCatalog screens({laptop});
     int calls = 0;
-    DisplayCatalog catalog(screens, [&calls] { ++calls; });
+    DisplayCatalog catalog(screens);
+    QObject::connect(&catalog, &DisplayCatalog::changed, &catalog, [&calls] { ++calls; });
     QSignalSpy changed(&catalog, &DisplayCatalog::changed);
     EXPECT_EQ(calls, 0);
 
@@ -34,11 +35,12 @@ TEST(DisplayCatalogTest, CallsOnChangeOnceForEveryChangeWithoutCoalescing)
     EXPECT_EQ(catalog.mouseLocation(), QPointF(1500, 20));
 }
 
-TEST(DisplayCatalogTest, ASignalThatChangesNothingCallsNothing)
+TEST(DisplayCatalogTest, ASignalThatChangesNothingEmitsNothing)
 {
     test::FakeScreenCatalog screens({laptop});
     int calls = 0;
-    DisplayCatalog catalog(screens, [&calls] { ++calls; });
+    DisplayCatalog catalog(screens);
+    QObject::connect(&catalog, &DisplayCatalog::changed, &catalog, [&calls] { ++calls; });
     Q_EMIT screens.screensChanged();
     screens.setScreens({laptop});
     EXPECT_EQ(calls, 0);
@@ -100,7 +102,8 @@ TEST(DisplayCatalogTest, FollowsTheApplicationsScreensOncePerChange)
         GTEST_SKIP() << "the offscreen platform has no run-time configuration";
     }
     int calls = 0;
-    DisplayCatalog catalog([&calls] { ++calls; });
+    DisplayCatalog catalog;
+    QObject::connect(&catalog, &DisplayCatalog::changed, &catalog, [&calls] { ++calls; });
     const QList<Screen> before = catalog.screens();
     ASSERT_FALSE(before.isEmpty());
     const int width = int(before.first().frame.width);

@@ -14,8 +14,8 @@
 using namespace pindory;
 
 // The hot-key centre over the desktop portal: its three hot keys are bound in
-// one session, and one activation of a shortcut runs its callback once, after
-// the signal's dispatch.
+// one session, and one activation of a shortcut emits the centre's signal once,
+// after the portal's signal has been dispatched.
 TEST(HotKeyCenterPortalTest, EachActivationRunsItsCallbackOnce)
 {
     if (!QDBusConnection::sessionBus().isConnected()) {
@@ -26,9 +26,12 @@ TEST(HotKeyCenterPortalTest, EachActivationRunsItsCallbackOnce)
         QDBusConnection::sessionBus(), portal.service(), GlobalShortcutChoice::portalShortcuts());
     HotKeyCenter centre(service);
     QStringList calls;
-    centre.onNewNote = [&] { calls.append(QStringLiteral("newNote")); };
-    centre.onAllNotes = [&] { calls.append(QStringLiteral("allNotes")); };
-    centre.onArchive = [&] { calls.append(QStringLiteral("archive")); };
+    QObject::connect(
+        &centre, &HotKeyCenter::newNoteRequested, &centre, [&] { calls.append(QStringLiteral("newNote")); });
+    QObject::connect(
+        &centre, &HotKeyCenter::allNotesRequested, &centre, [&] { calls.append(QStringLiteral("allNotes")); });
+    QObject::connect(
+        &centre, &HotKeyCenter::archiveRequested, &centre, [&] { calls.append(QStringLiteral("archive")); });
 
     centre.registerHotKeys();
     ASSERT_EQ(centre.serviceState().registrations().size(), 3);
@@ -49,7 +52,7 @@ TEST(HotKeyCenterPortalTest, EachActivationRunsItsCallbackOnce)
         calls.clear();
         portal.activate(QLatin1String(c.shortcutId), portal.sessionHandle());
         // A round trip to the portal: its signals have arrived, and the
-        // centre's queued callback runs on the next turn.
+        // centre's queued signal comes on the next turn.
         PortalGlobalShortcutService::available(QDBusConnection::sessionBus(), portal.service(), 10000);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();

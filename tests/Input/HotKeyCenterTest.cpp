@@ -16,9 +16,12 @@ protected:
     void SetUp() override
     {
         centre = std::make_unique<HotKeyCenter>(service);
-        centre->onNewNote = [this] { calls.append(QStringLiteral("newNote")); };
-        centre->onAllNotes = [this] { calls.append(QStringLiteral("allNotes")); };
-        centre->onArchive = [this] { calls.append(QStringLiteral("archive")); };
+        QObject::connect(centre.get(), &HotKeyCenter::newNoteRequested, centre.get(),
+            [this] { calls.append(QStringLiteral("newNote")); });
+        QObject::connect(centre.get(), &HotKeyCenter::allNotesRequested, centre.get(),
+            [this] { calls.append(QStringLiteral("allNotes")); });
+        QObject::connect(centre.get(), &HotKeyCenter::archiveRequested, centre.get(),
+            [this] { calls.append(QStringLiteral("archive")); });
     }
 
     static void runPending() { QCoreApplication::processEvents(); }
@@ -60,7 +63,7 @@ TEST_F(HotKeyCenterTest, RegisteringTwiceLeavesOneHandlerAndThreeKeys)
     EXPECT_EQ(calls, QStringList{QStringLiteral("newNote")});
 }
 
-TEST_F(HotKeyCenterTest, EachPressRunsItsCallbackInALaterTurn)
+TEST_F(HotKeyCenterTest, EachPressEmitsItsSignalInALaterTurn)
 {
     centre->registerHotKeys();
     const struct {
@@ -83,9 +86,9 @@ TEST_F(HotKeyCenterTest, EachPressRunsItsCallbackInALaterTurn)
     }
 }
 
-TEST_F(HotKeyCenterTest, APressWithoutItsCallbackDoesNothing)
+TEST_F(HotKeyCenterTest, APressWithoutAListenerDoesNothing)
 {
-    centre->onAllNotes = nullptr;
+    QObject::disconnect(centre.get(), &HotKeyCenter::allNotesRequested, nullptr, nullptr);
     centre->registerHotKeys();
     EXPECT_TRUE(service.press(2));
     runPending();

@@ -104,9 +104,12 @@ protected:
         }
         service = std::make_unique<X11GlobalShortcutService>();
         centre = std::make_unique<HotKeyCenter>(*service);
-        centre->onNewNote = [this] { calls.append(QStringLiteral("newNote")); };
-        centre->onAllNotes = [this] { calls.append(QStringLiteral("allNotes")); };
-        centre->onArchive = [this] { calls.append(QStringLiteral("archive")); };
+        QObject::connect(centre.get(), &HotKeyCenter::newNoteRequested, centre.get(),
+            [this] { calls.append(QStringLiteral("newNote")); });
+        QObject::connect(centre.get(), &HotKeyCenter::allNotesRequested, centre.get(),
+            [this] { calls.append(QStringLiteral("allNotes")); });
+        QObject::connect(centre.get(), &HotKeyCenter::archiveRequested, centre.get(),
+            [this] { calls.append(QStringLiteral("archive")); });
     }
 
     void TearDown() override
