@@ -114,10 +114,13 @@ void LibraryRootView::followSearch()
     if (!selected.isNull() && listed.indexOf(selected) >= 0) {
         return;
     }
+    // Read before the editor's texts are written: the listing holds until
+    // the store changes.
+    const QUuid first = listed.isEmpty() ? QUuid() : listed.first().id;
     if (m_model.isEditorPresented()) {
         m_model.closeEditor();
     }
-    m_model.setSelectedID(listed.isEmpty() ? QUuid() : listed.first().id);
+    m_model.setSelectedID(first);
 }
 
 void LibraryRootView::refreshList()
