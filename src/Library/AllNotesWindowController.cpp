@@ -128,7 +128,7 @@ QWidget* AllNotesWindowController::window() const
 void AllNotesWindowController::reveal()
 {
     if (m_model->selectedID().isNull()) {
-        const QList<Note> listed = m_model->filteredNotes();
+        const LibraryModel::Listing listed = m_model->listed();
         if (!listed.isEmpty()) {
             m_model->setSelectedID(listed.first().id);
         }
@@ -141,7 +141,7 @@ void AllNotesWindowController::reveal(LibraryFilter filter)
     m_model->setFilter(filter);
     const QUuid selected = m_model->selectedID();
     if (selected.isNull() || !m_model->store()->note(selected)) {
-        const QList<Note> listed = m_model->filteredNotes();
+        const LibraryModel::Listing listed = m_model->listed();
         m_model->setSelectedID(listed.isEmpty() ? QUuid() : listed.first().id);
     }
     showAndActivate();
@@ -227,8 +227,7 @@ bool AllNotesWindowController::handleKey(const QKeyEvent* event)
 
 bool AllNotesWindowController::isListed(const QUuid& id) const
 {
-    const QList<Note> listed = m_model->filteredNotes();
-    return std::any_of(listed.cbegin(), listed.cend(), [&id](const Note& note) { return note.id == id; });
+    return m_model->listed().indexOf(id) >= 0;
 }
 
 bool AllNotesWindowController::firstResponderIsButton() const

@@ -102,7 +102,6 @@ void LibraryCardGrid::setReduceMotion(bool reduceMotion)
 
 void LibraryCardGrid::refresh()
 {
-    m_notes = m_model.filteredNotes();
     m_positions.clear();
     m_selected = m_model.selectedID();
     updateScrollRange();
@@ -120,15 +119,21 @@ void LibraryCardGrid::refreshSelection()
     announceSelection();
 }
 
+LibraryModel::Listing LibraryCardGrid::listed() const
+{
+    return m_model.listed();
+}
+
 qsizetype LibraryCardGrid::indexOf(const QUuid& id) const
 {
     if (id.isNull()) {
         return -1;
     }
-    if (m_positions.isEmpty() && !m_notes.isEmpty()) {
-        m_positions.reserve(m_notes.size());
-        for (qsizetype i = 0; i < m_notes.size(); ++i) {
-            m_positions.insert(m_notes.at(i).id, i);
+    const LibraryModel::Listing notes = listed();
+    if (m_positions.isEmpty() && !notes.isEmpty()) {
+        m_positions.reserve(notes.size());
+        for (qsizetype i = 0; i < notes.size(); ++i) {
+            m_positions.insert(notes.at(i).id, i);
         }
     }
     return m_positions.value(id, -1);
@@ -162,7 +167,7 @@ QRect LibraryCardGrid::noteRect(qsizetype index) const
 
 void LibraryCardGrid::scrollToNote(qsizetype index)
 {
-    if (index < 0 || index >= m_notes.size()) {
+    if (index < 0 || index >= listed().size()) {
         return;
     }
     const QRect card = noteRect(index);
@@ -188,7 +193,7 @@ void LibraryCardGrid::scrollToTopKeepingSelection()
 
 void LibraryCardGrid::selectIndex(qsizetype index)
 {
-    const QUuid id = m_notes.at(index).id;
+    const QUuid id = listed().at(index).id;
     if (id != m_selected) {
         m_model.setSelectedID(id);
     }
@@ -197,7 +202,8 @@ void LibraryCardGrid::selectIndex(qsizetype index)
 
 void LibraryCardGrid::keyPressEvent(QKeyEvent* event)
 {
-    const qsizetype count = m_notes.size();
+    const LibraryModel::Listing notes = listed();
+    const qsizetype count = notes.size();
     const Qt::KeyboardModifiers held
         = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const bool plain = held == Qt::NoModifier;
@@ -242,7 +248,7 @@ void LibraryCardGrid::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Space:
         // As a click on the selected card: the editor opens on it.
-        activate(m_notes.at(current < 0 ? 0 : current).id);
+        activate(notes.at(current < 0 ? 0 : current).id);
         event->accept();
         return;
     default:
@@ -344,7 +350,7 @@ void LibraryCardGrid::scrollContentsBy(int, int)
 void LibraryCardGrid::updateScrollRange()
 {
     const int columns = columnCount();
-    const int rows = static_cast<int>((m_notes.size() + columns - 1) / columns);
+    const int rows = static_cast<int>((listed().size() + columns - 1) / columns);
     const int height = static_cast<int>(std::ceil(contentHeight(rows)));
     QScrollBar* bar = verticalScrollBar();
     bar->setPageStep(viewport()->height());
@@ -370,19 +376,20 @@ void LibraryCardGrid::placeCards()
     const int reach = cardReach();
 
     // The rows whose cards, with their shadows, reach into the viewport.
-    const int rows = static_cast<int>((m_notes.size() + columns - 1) / columns);
+    const LibraryModel::Listing notes = listed();
+    const int rows = static_cast<int>((notes.size() + columns - 1) / columns);
     const int firstRow =
         std::max(0, static_cast<int>(std::floor((offset - padding - LibraryStickyCard::cardHeight - reach) / pitch)) + 1);
     const int endRow =
         std::min(rows, static_cast<int>(std::ceil((viewport()->height() + reach + offset - padding) / pitch)));
     const qsizetype first = static_cast<qsizetype>(firstRow) * columns;
-    const qsizetype end = std::min(m_notes.size(), static_cast<qsizetype>(std::max(firstRow, endRow)) * columns);
+    const qsizetype end = std::min(notes.size(), static_cast<qsizetype>(std::max(firstRow, endRow)) * columns);
 
     // A note still in view keeps its card (and its hover); the cards of notes
     // that left the view are put aside for the ones that came into it.
     QHash<QUuid, LibraryStickyCard*> previous = std::exchange(m_bound, {});
     for (qsizetype i = first; i < end; ++i) {
-        const QUuid& id = m_notes.at(i).id;
+        const QUuid& id = notes.at(i).id;
         if (LibraryStickyCard* card = previous.take(id)) {
             m_bound.insert(id, card);
         }
@@ -395,7 +402,7 @@ void LibraryCardGrid::placeCards()
     m_order.clear();
     const int margin = LibraryStickyCard::margin;
     for (qsizetype i = first; i < end; ++i) {
-        const Note& note = m_notes.at(i);
+        const Note& note = notes.at(i);
         LibraryStickyCard* card = m_bound.value(note.id);
         if (!card) {
             card = takeSpareCard();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "LibraryModel.h"
 #include "Note.h"
 
 #include <QAbstractScrollArea>
@@ -12,7 +13,6 @@
 
 namespace pindory {
 
-class LibraryModel;
 class LibraryStickyCard;
 
 // The grid columns: adaptive, each at least `minimumWidth` wide, `spacing` apart.
@@ -65,8 +65,9 @@ public:
     // Re-reads the listed notes and the selection.
     void refresh();
 
-    // The listed notes, as the grid shows them.
-    const QList<Note>& listed() const { return m_notes; }
+    // The listed notes, as the grid shows them (read from the model: the grid
+    // keeps no copy).
+    LibraryModel::Listing listed() const;
     // The position of a note in the listing, else -1.
     qsizetype indexOf(const QUuid& id) const;
     // The model's selection as the grid shows it.
@@ -110,7 +111,6 @@ private:
     LibraryGridColumns m_columns;
     Clock& m_clock;
     bool m_reduceMotion = false;
-    QList<Note> m_notes;
     // The position of each listed note, built when first asked for.
     mutable QHash<QUuid, qsizetype> m_positions;
     QUuid m_selected;

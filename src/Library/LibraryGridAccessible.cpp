@@ -48,7 +48,7 @@ int LibraryGridAccessible::childCount() const
 
 QAccessibleInterface* LibraryGridAccessible::child(int index) const
 {
-    const QList<Note>& listed = grid()->listed();
+    const LibraryModel::Listing listed = grid()->listed();
     if (index < 0 || index >= listed.size()) {
         return nullptr;
     }

@@ -63,10 +63,8 @@ void LibraryModel::notify(Change change)
     // Told at once when no operation runs.
     Operation operation(*this);
     if (change == Change::filteredNotes) {
-        if (m_listed) {
-            m_spareListed = std::exchange(m_previousListed, std::move(*m_listed));
-            m_listed.reset();
-        }
+        m_ordered.reset();
+        m_listed.reset();
         m_searched.reset();
     }
     // A list or a font read once after the operation sees every change.
@@ -156,10 +154,13 @@ void LibraryModel::setQuery(const QString& query)
     }
     Operation operation(*this);
     m_query = query;
-    // Nothing but the search text changed: the last list stays usable.
-    std::optional<QList<Note>> searched = std::move(m_searched);
+    // Nothing but the search text changed: the ordered notes and the last
+    // listing stay usable.
+    auto ordered = std::move(m_ordered);
+    auto searched = std::move(m_searched);
     notify(Change::query);
     notify(Change::filteredNotes);
+    m_ordered = std::move(ordered);
     m_searched = std::move(searched);
 }
 
@@ -249,20 +250,46 @@ void LibraryModel::setPendingDeleted(const std::optional<Note>& note)
     notify(Change::pendingDeleted);
 }
 
-QList<Note> LibraryModel::filteredNotes() const
+qsizetype LibraryModel::Listing::indexOf(const QUuid& id) const
 {
+    const auto found = std::find_if(m_positions->cbegin(), m_positions->cend(),
+                                    [&](qsizetype at) { return m_notes->at(at).id == id; });
+    return found == m_positions->cend() ? -1 : static_cast<qsizetype>(found - m_positions->cbegin());
+}
+
+LibraryModel::Listing LibraryModel::listed() const
+{
+    const QList<Note>& notes = m_store->notes();
     if (!m_listed) {
-        // A list already filtered and ordered the same way, searched again,
-        // lists what a search of every note would, in the same order.
-        const bool narrowing = m_searched && LibraryQuery::narrows(m_searchedQuery, m_query);
-        QList<Note> listed = std::exchange(m_spareListed, {});
-        LibraryQuery::matching(
-            narrowing ? *m_searched : m_store->notes(), m_filter, m_query, m_colorFilter, m_sortOrder, listed);
-        m_listed = std::move(listed);
+        if (!m_ordered) {
+            m_ordered = std::make_shared<const std::vector<qsizetype>>(
+                LibraryQuery::ordered(notes, m_filter, m_colorFilter, m_sortOrder));
+        }
+        if (NotePlacement::trimmed(m_query).isEmpty()) {
+            m_listed = m_ordered;
+        } else {
+            // The notes a search for the text typed before lists, searched
+            // again, are those a search of every ordered note lists, in the
+            // same order.
+            const bool narrowing = m_searched && LibraryQuery::narrows(m_searchedQuery, m_query);
+            m_listed = std::make_shared<const std::vector<qsizetype>>(
+                LibraryQuery::searched(notes, narrowing ? *m_searched : *m_ordered, m_query));
+        }
         m_searched = m_listed;
         m_searchedQuery = m_query;
     }
-    return *m_listed;
+    return Listing(notes, m_listed);
+}
+
+QList<Note> LibraryModel::filteredNotes() const
+{
+    const Listing listing = listed();
+    QList<Note> notes;
+    notes.reserve(listing.size());
+    for (qsizetype i = 0; i < listing.size(); ++i) {
+        notes.append(listing.at(i));
+    }
+    return notes;
 }
 
 QString LibraryModel::emptyListMessage() const
@@ -338,8 +365,8 @@ void LibraryModel::createNote(const Screen& screen)
     if (m_opener) {
         m_opener->createAndOpenNote(screen);
     }
-    const QList<Note> listed = filteredNotes();
-    setSelectedID(listed.isEmpty() ? QUuid() : listed.first().id);
+    const Listing listing = listed();
+    setSelectedID(listing.isEmpty() ? QUuid() : listing.first().id);
 }
 
 void LibraryModel::togglePin()
@@ -516,15 +543,14 @@ void LibraryModel::pruneSelectionIfNeeded()
 
 QUuid LibraryModel::nextID(const QUuid& id) const
 {
-    const QList<Note> list = filteredNotes();
+    const Listing list = listed();
     if (list.isEmpty()) {
         return QUuid();
     }
-    const auto found = std::find_if(list.cbegin(), list.cend(), [&](const Note& note) { return note.id == id; });
-    if (found == list.cend()) {
+    const qsizetype i = list.indexOf(id);
+    if (i < 0) {
         return list.first().id;
     }
-    const qsizetype i = found - list.cbegin();
     if (i + 1 < list.size()) {
         return list.at(i + 1).id;
     }

@@ -88,7 +88,30 @@ public:
     // The note deleted last, as it was before deletion, while its undo is offered.
     const std::optional<Note>& pendingDeleted() const { return m_pendingDeleted; }
 
-    // The listed notes; filteredNotesChanged tells when the result may differ.
+    // The listed notes in listed order, read where the store holds them: a
+    // view that holds until the store, the filter, the query, the colours or
+    // the sort order next change.
+    class Listing {
+    public:
+        Listing(const QList<Note>& notes, std::shared_ptr<const std::vector<qsizetype>> positions)
+            : m_notes(&notes), m_positions(std::move(positions))
+        {
+        }
+        qsizetype size() const { return static_cast<qsizetype>(m_positions->size()); }
+        bool isEmpty() const { return m_positions->empty(); }
+        const Note& at(qsizetype index) const { return m_notes->at((*m_positions)[static_cast<std::size_t>(index)]); }
+        const Note& first() const { return at(0); }
+        const Note& last() const { return at(size() - 1); }
+        // The place of the note in the listing, else -1.
+        qsizetype indexOf(const QUuid& id) const;
+
+    private:
+        const QList<Note>* m_notes;
+        std::shared_ptr<const std::vector<qsizetype>> m_positions;
+    };
+    // The listed notes; filteredNotesChanged tells when they may differ.
+    Listing listed() const;
+    // The same, copied.
     QList<Note> filteredNotes() const;
     // What an empty list shows; read it only when filteredNotes() is empty.
     QString emptyListMessage() const;
@@ -184,18 +207,17 @@ private:
     QPointer<NoteOpening> m_opener;
     std::unique_ptr<DelayedTask> m_autosaveTask;
     std::unique_ptr<DelayedTask> m_undoTask;
-    // The listed notes since the last change of the store, filter, query,
-    // colours or sort order; none until read again.
-    mutable std::optional<QList<Note>> m_listed;
-    // The list last worked out and the search text it was found for, kept
+    // Positions in the store's notes, worked out when first read after a change.
+    // The notes passing the filter and the colours, in listed order; kept
+    // while only the search text changes.
+    mutable std::shared_ptr<const std::vector<qsizetype>> m_ordered;
+    // Those of them the search text finds: the listing.
+    mutable std::shared_ptr<const std::vector<qsizetype>> m_listed;
+    // The listing last worked out and the search text it was found for, kept
     // while only the search text changes: a search that narrows it (one more
     // letter typed) looks only at the notes it lists.
-    mutable std::optional<QList<Note>> m_searched;
+    mutable std::shared_ptr<const std::vector<qsizetype>> m_searched;
     mutable QString m_searchedQuery;
-    // The two lists worked out before: the older one is no longer held by the
-    // views once they show the newer, and its storage takes the next list.
-    QList<Note> m_previousListed;
-    mutable QList<Note> m_spareListed;
     int m_operations = 0;
     std::vector<Change> m_changes;
 };

@@ -375,7 +375,8 @@ bool isListedBefore(const Note& a, const Note& b, const QCollatorSortKey* aTitle
     return compareIDs(a.id, b.id) < 0;
 }
 
-void sorted(const std::vector<const Note*>& notes, LibrarySortOrder sort, QList<Note>& result)
+// Puts the positions of notes in `notes` into listing order.
+void sortPositions(const QList<Note>& notes, LibrarySortOrder sort, std::vector<qsizetype>& positions)
 {
     // The display titles' collation keys, computed once per sort.
     std::vector<QCollatorSortKey> titles;
@@ -383,27 +384,30 @@ void sorted(const std::vector<const Note*>& notes, LibrarySortOrder sort, QList<
         QCollator collator(textLocale());
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         collator.setNumericMode(true);
-        titles.reserve(notes.size());
-        for (const Note* note : notes) {
-            titles.push_back(collator.sortKey(NotePlacement::displayTitle(note->title, note->body)));
+        titles.reserve(positions.size());
+        for (const qsizetype at : positions) {
+            const Note& note = notes.at(at);
+            titles.push_back(collator.sortKey(NotePlacement::displayTitle(note.title, note.body)));
         }
     }
-    std::vector<std::size_t> order(notes.size());
+    std::vector<std::size_t> order(positions.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     const auto before = [&](std::size_t a, std::size_t b) {
-        return titles.empty() ? isListedBefore(*notes[a], *notes[b], nullptr, nullptr, sort)
-                              : isListedBefore(*notes[a], *notes[b], &titles[a], &titles[b], sort);
+        const Note& left = notes.at(positions[a]);
+        const Note& right = notes.at(positions[b]);
+        return titles.empty() ? isListedBefore(left, right, nullptr, nullptr, sort)
+                              : isListedBefore(left, right, &titles[a], &titles[b], sort);
     };
-    // Notes taken from a list already in this order (a search narrowed by one
-    // more letter) need no sorting.
-    if (!std::is_sorted(order.begin(), order.end(), before)) {
-        std::stable_sort(order.begin(), order.end(), before);
+    if (std::is_sorted(order.begin(), order.end(), before)) {
+        return;
     }
-    result.clear();
-    result.reserve(static_cast<qsizetype>(order.size()));
+    std::stable_sort(order.begin(), order.end(), before);
+    std::vector<qsizetype> result;
+    result.reserve(order.size());
     for (const std::size_t index : order) {
-        result.append(*notes[index]);
+        result.push_back(positions[index]);
     }
+    positions.swap(result);
 }
 
 } // namespace
@@ -449,26 +453,46 @@ QList<Note> LibraryQuery::matching(const QList<Note>& notes, LibraryFilter filte
 void LibraryQuery::matching(const QList<Note>& notes, LibraryFilter filter, const QString& query,
                             const LibraryColorSet& colors, LibrarySortOrder sort, QList<Note>& listed)
 {
-    std::vector<const Note*> kept;
-    kept.reserve(static_cast<std::size_t>(notes.size()));
-    for (const Note& note : notes) {
+    const std::vector<qsizetype> positions = searched(notes, ordered(notes, filter, colors, sort), query);
+    listed.clear();
+    listed.reserve(static_cast<qsizetype>(positions.size()));
+    for (const qsizetype at : positions) {
+        listed.append(notes.at(at));
+    }
+}
+
+std::vector<qsizetype> LibraryQuery::ordered(const QList<Note>& notes, LibraryFilter filter,
+                                             const LibraryColorSet& colors, LibrarySortOrder sort)
+{
+    std::vector<qsizetype> positions;
+    positions.reserve(static_cast<std::size_t>(notes.size()));
+    for (qsizetype at = 0; at < notes.size(); ++at) {
+        const Note& note = notes.at(at);
         if (matchesFilter(note, filter) && (colors.empty() || colors.contains(note.color))) {
-            kept.push_back(&note);
+            positions.push_back(at);
         }
     }
+    sortPositions(notes, sort, positions);
+    return positions;
+}
 
+std::vector<qsizetype> LibraryQuery::searched(const QList<Note>& notes, const std::vector<qsizetype>& positions,
+                                              const QString& query)
+{
     const QString needle = NotePlacement::trimmed(query);
-    if (!needle.isEmpty()) {
-        const Needle search(needle, textLocale());
-        const auto contains = [&](const QString& text) { return search.isIn(text); };
-        const auto found = [&](const Note* note) {
-            return contains(note->title) || contains(note->body)
-                || std::any_of(note->tags.cbegin(), note->tags.cend(), contains);
-        };
-        std::erase_if(kept, [&](const Note* note) { return !found(note); });
+    if (needle.isEmpty()) {
+        return positions;
     }
-
-    sorted(kept, sort, listed);
+    const Needle search(needle, textLocale());
+    const auto contains = [&](const QString& text) { return search.isIn(text); };
+    std::vector<qsizetype> found;
+    for (const qsizetype at : positions) {
+        const Note& note = notes.at(at);
+        if (contains(note.title) || contains(note.body) || std::any_of(note.tags.cbegin(), note.tags.cend(), contains)) {
+            found.push_back(at);
+        }
+    }
+    return found;
 }
 
 QStringList LibraryQuery::parseTags(const QString& text)

@@ -101,7 +101,7 @@ void LibraryRootView::selectFirstIfNone(bool alsoWhenGone)
     if (!missing) {
         return;
     }
-    const QList<Note> listed = m_model.filteredNotes();
+    const LibraryModel::Listing listed = m_model.listed();
     m_model.setSelectedID(listed.isEmpty() ? QUuid() : listed.first().id);
 }
 
@@ -110,21 +110,22 @@ void LibraryRootView::followSearch()
     // The selection follows the listing: a note the search hides is not
     // selected (the keys act on the selection), and its editor closes.
     const QUuid selected = m_model.selectedID();
-    const QList<Note> listed = m_model.filteredNotes();
-    const bool shown =
-        std::any_of(listed.cbegin(), listed.cend(), [&](const Note& note) { return note.id == selected; });
-    if (!selected.isNull() && shown) {
+    const LibraryModel::Listing listed = m_model.listed();
+    if (!selected.isNull() && listed.indexOf(selected) >= 0) {
         return;
     }
+    // Read before the editor's texts are written: the listing holds until
+    // the store changes.
+    const QUuid first = listed.isEmpty() ? QUuid() : listed.first().id;
     if (m_model.isEditorPresented()) {
         m_model.closeEditor();
     }
-    m_model.setSelectedID(listed.isEmpty() ? QUuid() : listed.first().id);
+    m_model.setSelectedID(first);
 }
 
 void LibraryRootView::refreshList()
 {
-    const bool empty = m_model.filteredNotes().isEmpty();
+    const bool empty = m_model.listed().isEmpty();
     if (empty) {
         m_empty->setText(m_model.emptyListMessage());
     }

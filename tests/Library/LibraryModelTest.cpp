@@ -385,6 +385,91 @@ TEST_F(LibraryModelTest, EachKeystrokeListsWhatASearchOfEveryNoteLists)
     EXPECT_EQ(listedTitles(), QStringList{QStringLiteral("caf\u00E9")});
 }
 
+// The listing is kept between keystrokes (the ordered notes, the last
+// search); a change of the store between two keystrokes must show in the next
+// one, whether the query narrows, widens or clears, and the listing read
+// through the model never points at a note the store no longer holds there.
+TEST_F(LibraryModelTest, ChangesBetweenKeystrokesShowInTheNextListing)
+{
+    const QUuid apple = add(QStringLiteral("apple"), NoteColor::green, QStringLiteral("gala"));
+    const QUuid pear = add(QStringLiteral("pear"), NoteColor::blue, QStringLiteral("green"));
+    const QUuid plum = add(QStringLiteral("plum"), NoteColor::yellow, QStringLiteral("garnet"));
+    add(QStringLiteral("fig"), NoteColor::grey);
+    const auto everyNote = [&] {
+        QStringList result;
+        for (const Note& note : LibraryQuery::matching(store->notes(), model->filter(), model->query(),
+                                                       model->colorFilter(), model->sortOrder())) {
+            result << note.title;
+        }
+        return result;
+    };
+    const auto throughListing = [&] {
+        QStringList result;
+        const LibraryModel::Listing listing = model->listed();
+        for (qsizetype i = 0; i < listing.size(); ++i) {
+            result << listing.at(i).title;
+        }
+        return result;
+    };
+    const struct {
+        const char* step;
+        std::function<void()> apply;
+        QStringList listed;
+    } steps[] = {
+        {"g", [&] { model->setQuery(QStringLiteral("g")); }, {"fig", "plum", "pear", "apple"}},
+        {"ga", [&] { model->setQuery(QStringLiteral("ga")); }, {"plum", "apple"}},
+        {"a note not listed edited elsewhere to match, then gar",
+         [&] {
+             store->updateBody(pear, QStringLiteral("a garden pear"));
+             model->setQuery(QStringLiteral("gar"));
+         },
+         {"pear", "plum"}},
+        {"a listed note edited elsewhere not to match, then garn",
+         [&] {
+             store->updateBody(pear, QStringLiteral("a pear"));
+             clock.advance(1);
+             store->updateBody(plum, QStringLiteral("garnets"));
+             model->setQuery(QStringLiteral("garn"));
+         },
+         {"plum"}},
+        {"widened to g", [&] { model->setQuery(QStringLiteral("g")); }, {"plum", "fig", "apple"}},
+        {"a listed note deleted, then ga",
+         [&] {
+             model->deleteNote(plum);
+             model->setQuery(QStringLiteral("ga"));
+         },
+         {"apple"}},
+        {"cleared", [&] { model->setQuery(QString()); }, {"pear", "fig", "apple"}},
+        {"undone, then g",
+         [&] {
+             model->undoDelete();
+             model->setQuery(QStringLiteral("g"));
+         },
+         {"plum", "fig", "apple"}},
+        {"active only, a listed note archived, then ga",
+         [&] {
+             model->setFilter(LibraryFilter::active);
+             store->archive(apple);
+             model->setQuery(QStringLiteral("ga"));
+         },
+         {"plum"}},
+        {"restored, then cleared",
+         [&] {
+             store->restore(apple);
+             model->setQuery(QString());
+         },
+         {"apple", "plum", "pear", "fig"}},
+    };
+    for (const auto& step : steps) {
+        clock.advance(1);
+        step.apply();
+        EXPECT_EQ(listedTitles(), step.listed) << step.step;
+        EXPECT_EQ(listedTitles(), everyNote()) << step.step;
+        EXPECT_EQ(throughListing(), step.listed) << step.step;
+        EXPECT_EQ(model->listed().size(), step.listed.size()) << step.step;
+    }
+}
+
 TEST_F(LibraryModelTest, ArchiveAndRestoreKeepTheSelectionUnderAll)
 {
     const QUuid note = add(QStringLiteral("note"));
