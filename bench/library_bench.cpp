@@ -50,7 +50,7 @@ namespace {
 class FixedKeyStore : public SecretStore {
 public:
     static QByteArray key() { return QCryptographicHash::hash("pindory bench key", QCryptographicHash::Sha256); }
-    Result copyMatching(const QString&, const QString&) override { return {statusSuccess, true, key()}; }
+    Result copyMatching(const QString&, const QString&) override { return { statusSuccess, true, key() }; }
     int add(const QString&, const QString&, const QByteArray&) override { return statusDuplicateItem; }
 };
 
@@ -64,9 +64,36 @@ public:
 
 // Words the bodies are made of; the typed query is among them, in some notes only.
 const char* const words[] = {
-    "apple", "river", "stone", "paper", "window", "coffee", "planet", "yellow", "meeting", "ticket",
-    "monday", "orange", "pencil", "market", "letter", "summer", "bridge", "forest", "silver", "travel",
-    "dinner", "garage", "doctor", "butter", "camera", "school", "spring", "winter", "rocket", "basket",
+    "apple",
+    "river",
+    "stone",
+    "paper",
+    "window",
+    "coffee",
+    "planet",
+    "yellow",
+    "meeting",
+    "ticket",
+    "monday",
+    "orange",
+    "pencil",
+    "market",
+    "letter",
+    "summer",
+    "bridge",
+    "forest",
+    "silver",
+    "travel",
+    "dinner",
+    "garage",
+    "doctor",
+    "butter",
+    "camera",
+    "school",
+    "spring",
+    "winter",
+    "rocket",
+    "basket",
 };
 constexpr int wordCount = static_cast<int>(sizeof words / sizeof words[0]);
 // Typed one letter at a time; "garden" is in every seventh note.
@@ -108,10 +135,10 @@ struct Library {
                 }
             }
             note.body = body.left(1024);
-            note.tags = {QLatin1String(words[next() % wordCount]), QLatin1String(words[next() % wordCount])};
+            note.tags = { QLatin1String(words[next() % wordCount]), QLatin1String(words[next() % wordCount]) };
             note.color = NoteColors::allCases.at(static_cast<size_t>(i % 7));
             note.sortOrder = -i;
-            note.frame = Rect{100, 200, 280, 360};
+            note.frame = Rect { 100, 200, 280, 360 };
             note.displayID = QStringLiteral("0");
             note.createdAt = 1'700'000'000.0 + i;
             note.updatedAt = note.createdAt + (next() % 100000);
@@ -141,8 +168,8 @@ struct Program {
 
     std::unique_ptr<AllNotesWindowController> openLibrary()
     {
-        auto controller = std::make_unique<AllNotesWindowController>(store, settings, nullptr, screens,
-                                                                     Clock::system(), DesktopWorkspace::system());
+        auto controller = std::make_unique<AllNotesWindowController>(
+            store, settings, nullptr, screens, Clock::system(), DesktopWorkspace::system());
         controller->reveal();
         readyToPaint();
         return controller;
@@ -217,7 +244,7 @@ void report(benchmark::State& state, const QString& what, double libraryTotal, d
     state.counters["library_ms"] = libraryTotal / iterations;
     state.counters["bare_ms"] = bareTotal / iterations;
     state.counters["ratio"] = libraryTotal / bareTotal;
-    figures[{static_cast<int>(state.range(0)), what}] = {libraryTotal / iterations, bareTotal / iterations};
+    figures[{ static_cast<int>(state.range(0)), what }] = { libraryTotal / iterations, bareTotal / iterations };
 }
 
 // Each iteration types the next letter of the word into the open library; the
@@ -428,10 +455,10 @@ int main(int argc, char** argv)
             continue;
         }
         std::printf("%-9s %5d notes: library %8.2f ms, bare contains %7.2f ms, ratio %5.2f (goal <= 1.50)\n",
-                    qPrintable(key.second), key.first, figure.library, figure.bare, figure.library / figure.bare);
+            qPrintable(key.second), key.first, figure.library, figure.bare, figure.library / figure.bare);
     }
     std::printf("memory   %5d notes: idle %ld KiB, library open %ld KiB, added %.1f MB (goal < 50)\n", memoryNotes,
-                memory.idle, memory.open, (memory.open - memory.idle) / 1024.0);
+        memory.idle, memory.open, (memory.open - memory.idle) / 1024.0);
     std::fflush(stdout);
     // The windows and the store go with the process.
     std::_Exit(0);

@@ -14,11 +14,11 @@ namespace pindory {
 
 FirstLaunchNotice::Alert FirstLaunchNotice::alert()
 {
-    return Alert{
+    return Alert {
         QStringLiteral("Pindory is open"),
         QStringLiteral("This preview is distributed before our packages are ready. The install guide shows how to add "
                        "Pindory to your desktop’s menu and start-up. Future launches work normally."),
-        {QStringLiteral("Continue"), QStringLiteral("View Install Guide")},
+        { QStringLiteral("Continue"), QStringLiteral("View Install Guide") },
     };
 }
 
@@ -63,8 +63,8 @@ int FirstLaunchNotice::runModal(const Alert& alert)
     box.setInformativeText(alert.informativeText);
     QList<QAbstractButton*> buttons;
     for (int i = 0; i < alert.buttons.size(); ++i) {
-        QPushButton* button =
-            box.addButton(alert.buttons[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::ActionRole);
+        QPushButton* button
+            = box.addButton(alert.buttons[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::ActionRole);
         if (i == 0) {
             box.setDefaultButton(button);
         }

@@ -58,7 +58,11 @@ void PindoryApp::reportOpenFailure(const QString& reason)
     SystemLog::write(QStringLiteral("Pindory: NoteStore failed to open: ") + reason);
 }
 
-PindoryApp::PindoryApp(Services services, QObject* parent) : NoteOpening(parent), m_services(std::move(services)) {}
+PindoryApp::PindoryApp(Services services, QObject* parent)
+    : NoteOpening(parent)
+    , m_services(std::move(services))
+{
+}
 
 PindoryApp::~PindoryApp()
 {
@@ -108,7 +112,7 @@ void PindoryApp::applicationDidFinishLaunching()
     // Ctrl+, opens Settings from every window of the application; an open
     // menu keeps the key for its own Settings row.
     EventRouter::shared().add(this, nullptr, EventRouter::windowPriority,
-                              [this](QObject* watched, QEvent* event) { return routeSettingsKey(watched, event); });
+        [this](QObject* watched, QEvent* event) { return routeSettingsKey(watched, event); });
 
     // Note windows report their closing to the registry as they are made
     // (openNote); other windows closing concern it not.
@@ -122,8 +126,8 @@ bool PindoryApp::routeSettingsKey(QObject* watched, QEvent* event)
         return false;
     }
     const auto* key = static_cast<const QKeyEvent*>(event);
-    const Qt::KeyboardModifiers held =
-        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers held
+        = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (key->key() != Qt::Key_Comma || held != Qt::ControlModifier
         || qobject_cast<const QMenu*>(static_cast<QWidget*>(watched)->window())) {
         return false;
@@ -144,11 +148,11 @@ void PindoryApp::seedEmptyLibraryIfNeeded()
             screen = all.first();
         }
     }
-    Rect frame{0, 0, NotePlacement::newNoteWidth, NotePlacement::newNoteHeight};
+    Rect frame { 0, 0, NotePlacement::newNoteWidth, NotePlacement::newNoteHeight };
     QString display = QStringLiteral("0");
     if (screen) {
         frame = NotePlacement::defaultFrame(QSizeF(NotePlacement::newNoteWidth, NotePlacement::newNoteHeight),
-                                            screen->visibleFrame, m_settings->edge());
+            screen->visibleFrame, m_settings->edge());
         display = displayID(*screen);
     }
     m_store->createNote(NoteColor::yellow, frame, display);
@@ -221,8 +225,8 @@ void PindoryApp::bringBackStrandedNotes()
         if (!window || NotePlacement::isGrabbable(window->frame(), screenFrames)) {
             continue;
         }
-        const Rect placed = NotePlacement::frameForOpening(window->frame(), main->visibleFrame, m_settings->edge(),
-                                                           occupiedFrames(*main, entry.id));
+        const Rect placed = NotePlacement::frameForOpening(
+            window->frame(), main->visibleFrame, m_settings->edge(), occupiedFrames(*main, entry.id));
         window->setFrame(placed);
         m_store->updateFrame(entry.id, placed, displayID(*main));
     }
@@ -293,19 +297,19 @@ void PindoryApp::openNote(const QUuid& id)
     Rect placed = note->frame;
     QString display = note->displayID;
     if (const std::optional<Screen> screen = screenFor(note->displayID)) {
-        placed = NotePlacement::frameForOpening(note->frame, screen->visibleFrame, m_settings->edge(),
-                                                occupiedFrames(*screen, id));
+        placed = NotePlacement::frameForOpening(
+            note->frame, screen->visibleFrame, m_settings->edge(), occupiedFrames(*screen, id));
         display = displayID(*screen);
         if (!(placed == note->frame)) {
             m_store->updateFrame(id, placed, display);
         }
     }
 
-    auto* controller = new NoteWindowController(id, m_store, m_settings, this, *m_services.screens,
-                                                *m_services.clock, *m_services.workspace, this);
+    auto* controller = new NoteWindowController(
+        id, m_store, m_settings, this, *m_services.screens, *m_services.clock, *m_services.workspace, this);
     connect(controller, &NoteWindowController::windowWillClose, this,
-            [this, controller] { noteWindowWillClose(controller); });
-    m_noteWindows.append(RegistryEntry{id, controller});
+        [this, controller] { noteWindowWillClose(controller); });
+    m_noteWindows.append(RegistryEntry { id, controller });
     if (NotePanel* window = controller->window(); window && !(window->frame() == placed)) {
         window->setFrame(placed);
     }
@@ -328,9 +332,8 @@ void PindoryApp::createAndOpenNote(const Screen& screen)
     const NoteColor color = DefaultNoteColors::noteColor(m_settings->defaultColor())
                                 .value_or(NotePlacement::nextColor(m_settings->lastUsedColor(), active));
     const QString display = displayID(screen);
-    const Rect frame =
-        NotePlacement::frameForNewNote(m_settings->lastUsedFrame(), m_settings->lastUsedDisplayID(), display,
-                                       screen.visibleFrame, m_settings->edge(), occupiedFrames(screen, std::nullopt));
+    const Rect frame = NotePlacement::frameForNewNote(m_settings->lastUsedFrame(), m_settings->lastUsedDisplayID(),
+        display, screen.visibleFrame, m_settings->edge(), occupiedFrames(screen, std::nullopt));
     const Note note = m_store->createNote(color, frame, display);
     m_settings->rememberLastUsed(note.color, note.frame, note.displayID);
     openNote(note.id);
@@ -372,8 +375,8 @@ void PindoryApp::openSettings()
         return;
     }
     if (!m_settingsWindow) {
-        m_settingsWindow = std::make_unique<SettingsWindowController>(m_settings, *m_services.workspace,
-                                                                      m_statusItem ? m_statusItem->item() : nullptr);
+        m_settingsWindow = std::make_unique<SettingsWindowController>(
+            m_settings, *m_services.workspace, m_statusItem ? m_statusItem->item() : nullptr);
     }
     // Centred on every call, also when it was open and moved.
     if (m_settingsWindow->window()) {

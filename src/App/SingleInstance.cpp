@@ -23,7 +23,10 @@ QString SingleInstance::standardLockPath()
     return QFileInfo(PindoryDatabase::filePath()).absolutePath() + QStringLiteral("/pindory.lock");
 }
 
-SingleInstance::SingleInstance(QString lockPath) : m_lockPath(std::move(lockPath)) {}
+SingleInstance::SingleInstance(QString lockPath)
+    : m_lockPath(std::move(lockPath))
+{
+}
 
 SingleInstance::~SingleInstance() = default;
 

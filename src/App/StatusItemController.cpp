@@ -33,8 +33,8 @@ StatusItemController::StatusItemController(
     , m_clock(clock)
 {
     if (!m_item) {
-        m_item = std::make_unique<DesktopStatusItem>(QDBusConnection::sessionBus(), BundleInfo::current().identifier,
-                                                     productName);
+        m_item = std::make_unique<DesktopStatusItem>(
+            QDBusConnection::sessionBus(), BundleInfo::current().identifier, productName);
     }
 
     QIcon image = productIcon();

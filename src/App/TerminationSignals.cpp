@@ -11,8 +11,8 @@ namespace pindory {
 
 namespace {
 
-int signalSockets[2] = {-1, -1};
-constexpr int handledSignals[] = {SIGTERM, SIGINT, SIGHUP};
+int signalSockets[2] = { -1, -1 };
+constexpr int handledSignals[] = { SIGTERM, SIGINT, SIGHUP };
 
 void onSignal(int signalNumber)
 {
@@ -22,7 +22,8 @@ void onSignal(int signalNumber)
 
 } // namespace
 
-TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
+TerminationSignals::TerminationSignals(QObject* parent)
+    : QObject(parent)
 {
     if (signalSockets[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0) {
         return;

@@ -13,7 +13,10 @@ QString UserDefaults::standardPath()
         + QStringLiteral(".conf");
 }
 
-UserDefaults::UserDefaults(QString filePath) : m_filePath(std::move(filePath)) {}
+UserDefaults::UserDefaults(QString filePath)
+    : m_filePath(std::move(filePath))
+{
+}
 
 bool UserDefaults::boolForKey(const QString& key) const
 {

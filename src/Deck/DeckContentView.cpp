@@ -32,7 +32,8 @@ bool isOffscreen()
 
 } // namespace
 
-DeckContentView::DeckContentView(QWidget* parent) : QWidget(parent)
+DeckContentView::DeckContentView(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
@@ -134,8 +135,7 @@ void DeckContentView::followModel(const DeckModel* model)
         updateInputRegion();
         updatePolling();
     });
-    m_modelConnections[2] =
-        connect(model, &DeckModel::revealedCountChanged, this, &DeckContentView::updateInputRegion);
+    m_modelConnections[2] = connect(model, &DeckModel::revealedCountChanged, this, &DeckContentView::updateInputRegion);
     updateInputRegion();
 }
 

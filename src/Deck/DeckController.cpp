@@ -30,12 +30,18 @@
 namespace pindory {
 
 DeckController::DeckController(const Screen& screen, std::shared_ptr<NoteStore> store,
-                               std::shared_ptr<AppSettings> settings, NoteOpening* opener, ScreenCatalog& screens,
-                               Clock& clock, Workspace& workspace, PointerMonitor* pointer,
-                               FullScreenMonitor* fullScreens, QObject* parent)
-    : DeckInputHandling(parent), m_store(std::move(store)), m_settings(std::move(settings)), m_opener(opener),
-      m_screen(screen), m_screens(screens), m_clock(clock), m_workspace(workspace),
-      m_panel(std::make_unique<DeckPanel>()), m_model(std::make_unique<DeckModel>())
+    std::shared_ptr<AppSettings> settings, NoteOpening* opener, ScreenCatalog& screens, Clock& clock,
+    Workspace& workspace, PointerMonitor* pointer, FullScreenMonitor* fullScreens, QObject* parent)
+    : DeckInputHandling(parent)
+    , m_store(std::move(store))
+    , m_settings(std::move(settings))
+    , m_opener(opener)
+    , m_screen(screen)
+    , m_screens(screens)
+    , m_clock(clock)
+    , m_workspace(workspace)
+    , m_panel(std::make_unique<DeckPanel>())
+    , m_model(std::make_unique<DeckModel>())
 {
     m_panel->setFullScreenMonitor(fullScreens);
     m_panel->deckContent()->setPointerMonitor(pointer);
@@ -104,7 +110,7 @@ void DeckController::installNotifications()
 {
     // Window closings and menus of the whole application.
     EventRouter::shared().add(this, nullptr, EventRouter::windowPriority,
-                              [this](QObject* watched, QEvent* event) { return routeEvent(watched, event); });
+        [this](QObject* watched, QEvent* event) { return routeEvent(watched, event); });
     connect(&m_workspace, &Workspace::reduceMotionChanged, this, &DeckController::accessibilityChanged);
 }
 
@@ -154,8 +160,7 @@ void DeckController::refreshFromStore()
     // The Deck pane's card width is the upper bound of the titles' width.
     const double cardWidth = DeckGeometry::fanCardWidth(titles, m_settings->fanCardWidth());
     contents.layout = DeckLayout::make(m_screen.frame, m_screen.visibleFrame, contents.edge,
-                                       static_cast<int>(contents.dashNotes.size()), visibleCount,
-                                       contents.overflowCount, cardWidth);
+        static_cast<int>(contents.dashNotes.size()), visibleCount, contents.overflowCount, cardWidth);
 
     const int target = std::max(1, visibleCount + (contents.overflowCount > 0 ? 1 : 0));
     contents.revealedCount = m_model->revealedCount();
@@ -304,14 +309,13 @@ bool DeckController::hasTitledWindowOnThisScreen() const
 
 bool DeckController::acceptsHit(const QPointF& panelPoint)
 {
-    return m_model->layout().acceptsHit(panelPoint, m_model->revealedCount(),
-                                        m_model->presentation() == DeckPresentation::fan);
+    return m_model->layout().acceptsHit(
+        panelPoint, m_model->revealedCount(), m_model->presentation() == DeckPresentation::fan);
 }
 
 QList<Rect> DeckController::hittableRects()
 {
-    return m_model->layout().hittableRects(m_model->revealedCount(),
-                                           m_model->presentation() == DeckPresentation::fan);
+    return m_model->layout().hittableRects(m_model->revealedCount(), m_model->presentation() == DeckPresentation::fan);
 }
 
 void DeckController::pointerEntered()
@@ -527,7 +531,7 @@ QMenu* DeckController::makePillMenu(QWidget* parent)
     right->setChecked(edge == EdgeSide::right);
 
     QAction* fullscreen = add(menu, QStringLiteral("Show over Full Screen Apps"), "macwindow.on.rectangle",
-                              &DeckController::menuToggleFullscreen);
+        &DeckController::menuToggleFullscreen);
     fullscreen->setCheckable(true);
     fullscreen->setChecked(m_settings->overFullscreen());
     add(menu, QStringLiteral("Settings…"), "gearshape", &DeckController::menuSettings)

@@ -46,8 +46,8 @@ public:
     // of full-screen windows; either may be null (the panel then goes by its
     // own enter and leave events, and leaves the stacking to the window manager).
     DeckController(const Screen& screen, std::shared_ptr<NoteStore> store, std::shared_ptr<AppSettings> settings,
-                   NoteOpening* opener, ScreenCatalog& screens, Clock& clock, Workspace& workspace,
-                   PointerMonitor* pointer, FullScreenMonitor* fullScreens, QObject* parent = nullptr);
+        NoteOpening* opener, ScreenCatalog& screens, Clock& clock, Workspace& workspace, PointerMonitor* pointer,
+        FullScreenMonitor* fullScreens, QObject* parent = nullptr);
     ~DeckController() override;
 
     // Refreshes, sets the panel's workspace behaviour, level and frame, shows

@@ -6,7 +6,9 @@
 
 namespace pindory {
 
-DeckHostingView::DeckHostingView(QWidget* rootView, QWidget* parent) : QWidget(parent), m_rootView(rootView)
+DeckHostingView::DeckHostingView(QWidget* rootView, QWidget* parent)
+    : QWidget(parent)
+    , m_rootView(rootView)
 {
     setAttribute(Qt::WA_NoSystemBackground);
     if (m_rootView) {

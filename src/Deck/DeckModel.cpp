@@ -5,8 +5,7 @@ namespace pindory {
 namespace {
 
 // Stores the value and answers true when it differs from the one held.
-template <typename T>
-bool replace(T& member, const T& value)
+template <typename T> bool replace(T& member, const T& value)
 {
     if (member == value) {
         return false;
@@ -17,7 +16,10 @@ bool replace(T& member, const T& value)
 
 } // namespace
 
-DeckModel::DeckModel(QObject* parent) : QObject(parent) {}
+DeckModel::DeckModel(QObject* parent)
+    : QObject(parent)
+{
+}
 
 DeckModel::~DeckModel() = default;
 

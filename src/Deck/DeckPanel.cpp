@@ -10,7 +10,8 @@
 
 namespace pindory {
 
-DeckPanel::DeckPanel(QWidget* parent) : QWidget(parent)
+DeckPanel::DeckPanel(QWidget* parent)
+    : QWidget(parent)
 {
     FloatingWindow::configure(this, WindowLevels::deck, false);
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -202,7 +202,7 @@ void DeckRootView::place(Piece& piece, const Rect& layoutRect)
     const double panelHeight = m_model->layout().panelFrame.height;
     const QPointF start = origin();
     piece.place = QRectF(start.x() + layoutRect.x, start.y() + panelHeight - layoutRect.y - layoutRect.height,
-                         layoutRect.width, layoutRect.height);
+        layoutRect.width, layoutRect.height);
     applyProgress(piece);
 }
 
@@ -232,8 +232,7 @@ void DeckRootView::applyProgress(Piece& piece)
     }
     const QRectF at = piece.place.translated(shift, 0);
     piece.widget->setGeometry(QRect(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())),
-                                    static_cast<int>(std::lround(at.width())),
-                                    static_cast<int>(std::lround(at.height()))));
+        static_cast<int>(std::lround(at.width())), static_cast<int>(std::lround(at.height()))));
     if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(piece.widget->graphicsEffect())) {
         effect->setOpacity(visibility);
         effect->setEnabled(visibility < 1);
@@ -350,8 +349,8 @@ void DeckRootView::restack()
         pieces.append(m_overflow);
     }
     pieces.append(m_plus);
-    std::stable_sort(pieces.begin(), pieces.end(),
-                     [this](const QWidget* a, const QWidget* b) { return zIndex(a) < zIndex(b); });
+    std::stable_sort(
+        pieces.begin(), pieces.end(), [this](const QWidget* a, const QWidget* b) { return zIndex(a) < zIndex(b); });
     for (QWidget* piece : pieces) {
         piece->raise();
     }

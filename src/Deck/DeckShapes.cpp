@@ -10,7 +10,7 @@ namespace pindory {
 
 QPainterPath DeckShapes::edgeAttached(const QRectF& rect, double radius, EdgeSide edge)
 {
-    const double r = std::max(0.0, std::min({radius, rect.height() / 2, rect.width()}));
+    const double r = std::max(0.0, std::min({ radius, rect.height() / 2, rect.width() }));
     QPainterPath path;
     const double left = rect.left();
     const double right = rect.right();
@@ -60,8 +60,8 @@ void DeckShapes::strokeInnerBorder(QPainter& painter, const QPainterPath& shape,
     painter.restore();
 }
 
-void DeckShapes::paintGlow(QPainter& painter, const QPainterPath& shape, const QColor& color, double radius,
-                           QPointF offset)
+void DeckShapes::paintGlow(
+    QPainter& painter, const QPainterPath& shape, const QColor& color, double radius, QPointF offset)
 {
     if (color.alpha() == 0 || radius <= 0) {
         return;

@@ -35,8 +35,8 @@ public:
 
     // A soft glow around the shape (outside it), like a shadow of the given
     // colour, blur radius and offset.
-    static void paintGlow(QPainter& painter, const QPainterPath& shape, const QColor& color, double radius,
-                          QPointF offset);
+    static void paintGlow(
+        QPainter& painter, const QPainterPath& shape, const QColor& color, double radius, QPointF offset);
 };
 
 } // namespace pindory

@@ -12,7 +12,11 @@
 namespace pindory {
 
 FanCardView::FanCardView(const Note& note, EdgeSide edge, bool reduceMotion, QWidget* parent)
-    : QAbstractButton(parent), m_note(note), m_edge(edge), m_reduceMotion(reduceMotion), m_hover(0.0)
+    : QAbstractButton(parent)
+    , m_note(note)
+    , m_edge(edge)
+    , m_reduceMotion(reduceMotion)
+    , m_hover(0.0)
 {
     connect(&m_hover, &MotionValue::valueChanged, this, [this] { update(); });
     setFocusPolicy(Qt::NoFocus);
@@ -120,11 +124,11 @@ void FanCardView::paintEvent(QPaintEvent*)
 
     // The label: the tab against the screen edge, the title beside it.
     painter.translate(labelOffset(), 0);
-    QRectF tab(m_edge == EdgeSide::right ? bounds.right() - tabWidth : bounds.left(), bounds.top(), tabWidth,
-               bounds.height());
+    QRectF tab(
+        m_edge == EdgeSide::right ? bounds.right() - tabWidth : bounds.left(), bounds.top(), tabWidth, bounds.height());
     painter.fillRect(tab, fill);
-    QRectF interior = bounds.adjusted(m_edge == EdgeSide::left ? tabWidth : 0, 0,
-                                      m_edge == EdgeSide::right ? -tabWidth : 0, 0);
+    QRectF interior
+        = bounds.adjusted(m_edge == EdgeSide::left ? tabWidth : 0, 0, m_edge == EdgeSide::right ? -tabWidth : 0, 0);
     interior.adjust(titlePadding, 0, -titlePadding, 0);
     const QFont font = titleFont();
     painter.setFont(font);

@@ -7,7 +7,8 @@
 namespace pindory {
 
 FanPressStyle::FanPressStyle(QAbstractButton* button)
-    : QObject(button), m_scale(1.0)
+    : QObject(button)
+    , m_scale(1.0)
 {
     connect(&m_scale, &MotionValue::valueChanged, button, [button] { button->update(); });
     connect(button, &QAbstractButton::pressed, this, [this] { m_scale.animateTo(pressedScale, Motion::Curve::press); });

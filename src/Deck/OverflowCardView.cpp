@@ -59,9 +59,9 @@ void OverflowCardView::paintEvent(QPaintEvent*)
     painter.setFont(font);
     painter.setPen(QColor::fromRgbF(1, 1, 1, 0.92f));
     painter.drawText(QRectF(left, bounds.top(), textWidth, bounds.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     Icons::paint(painter, QRectF(left + textWidth + spacing, bounds.top(), chevronWidth, bounds.height()),
-                 QStringLiteral("chevron.down"), chevronSize, QColor::fromRgbF(1, 1, 1, 0.7f));
+        QStringLiteral("chevron.down"), chevronSize, QColor::fromRgbF(1, 1, 1, 0.7f));
 }
 
 } // namespace pindory

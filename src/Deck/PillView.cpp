@@ -10,7 +10,10 @@
 namespace pindory {
 
 PillView::PillView(const QList<Note>& notes, EdgeSide edge, QWidget* parent)
-    : QWidget(parent), m_notes(notes), m_edge(edge), m_hover(0.0)
+    : QWidget(parent)
+    , m_notes(notes)
+    , m_edge(edge)
+    , m_hover(0.0)
 {
     connect(&m_hover, &MotionValue::valueChanged, this, [this] { update(); });
     setMouseTracking(true);
@@ -104,10 +107,10 @@ void PillView::paintEvent(QPaintEvent*)
     const double hover = m_hover.value();
     if (hover > 0) {
         const double inward = m_edge == EdgeSide::right ? -2 : 2;
-        DeckShapes::paintGlow(painter, bar, QColor::fromRgbF(1, 1, 1, static_cast<float>(0.22 * hover)), 7,
-                              QPointF(0, 0));
-        DeckShapes::paintGlow(painter, bar, QColor::fromRgbF(1, 1, 1, static_cast<float>(0.08 * hover)), 5,
-                              QPointF(inward, 0));
+        DeckShapes::paintGlow(
+            painter, bar, QColor::fromRgbF(1, 1, 1, static_cast<float>(0.22 * hover)), 7, QPointF(0, 0));
+        DeckShapes::paintGlow(
+            painter, bar, QColor::fromRgbF(1, 1, 1, static_cast<float>(0.08 * hover)), 5, QPointF(inward, 0));
     }
     DeckShapes::fillTranslucent(painter, bar, 0.82);
     DeckShapes::strokeInnerBorder(painter, bar, QColor::fromRgbF(1, 1, 1, static_cast<float>(0.12 + 0.08 * hover)));

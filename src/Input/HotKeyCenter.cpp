@@ -4,7 +4,11 @@
 
 namespace pindory {
 
-HotKeyCenter::HotKeyCenter(GlobalShortcutService& service, QObject* parent) : QObject(parent), m_state(service) {}
+HotKeyCenter::HotKeyCenter(GlobalShortcutService& service, QObject* parent)
+    : QObject(parent)
+    , m_state(service)
+{
+}
 
 HotKeyCenter::~HotKeyCenter()
 {
@@ -32,8 +36,7 @@ void HotKeyCenter::registerHotKeys()
 
 void HotKeyCenter::registerHotKey(HotKeyID id, quint32 keyCode, Qt::KeyboardModifiers keyModifiers)
 {
-    if (const auto registration =
-            m_state.service().registerHotKey(static_cast<quint32>(id), keyCode, keyModifiers)) {
+    if (const auto registration = m_state.service().registerHotKey(static_cast<quint32>(id), keyCode, keyModifiers)) {
         m_state.append(*registration);
     }
 }
@@ -47,7 +50,8 @@ bool HotKeyCenter::handlePress(quint32 id)
 void HotKeyCenter::scheduleInvoke(quint32 id)
 {
     // Queued with the centre as context: dropped when the centre is gone first.
-    QMetaObject::invokeMethod(this, [this, id] { invoke(id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, id] { invoke(id); }, Qt::QueuedConnection);
 }
 
 void HotKeyCenter::invoke(quint32 id)

@@ -10,7 +10,10 @@ namespace pindory {
 // installed, and the combinations registered so far, in registration order.
 class HotKeyServiceState {
 public:
-    explicit HotKeyServiceState(GlobalShortcutService& service) : m_service(service) {}
+    explicit HotKeyServiceState(GlobalShortcutService& service)
+        : m_service(service)
+    {
+    }
     ~HotKeyServiceState() { tearDown(); }
 
     HotKeyServiceState(const HotKeyServiceState&) = delete;

@@ -33,7 +33,7 @@ QPalette darkPalette()
     QPalette palette;
     const QColor ground = LibraryChrome::matrix();
     const QColor raised = LibraryChrome::toastFill();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
         palette.setColor(group, QPalette::Window, ground);
         palette.setColor(group, QPalette::Base, raised);
         palette.setColor(group, QPalette::AlternateBase, LibraryChrome::matrix2());
@@ -57,9 +57,10 @@ QPalette darkPalette()
 class AllNotesWindowController::Window : public QWidget {
 public:
     explicit Window(AllNotesWindowController& controller)
-        : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                               | Qt::WindowMaximizeButtonHint | Qt::WindowStaysOnTopHint),
-          m_controller(controller)
+        : QWidget(nullptr,
+            Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                | Qt::WindowMaximizeButtonHint | Qt::WindowStaysOnTopHint)
+        , m_controller(controller)
     {
     }
 
@@ -82,9 +83,8 @@ private:
 };
 
 AllNotesWindowController::AllNotesWindowController(std::shared_ptr<NoteStore> store,
-                                                   std::shared_ptr<AppSettings> settings, NoteOpening* opener,
-                                                   ScreenCatalog& screens, Clock& clock, Workspace& workspace,
-                                                   QObject* parent)
+    std::shared_ptr<AppSettings> settings, NoteOpening* opener, ScreenCatalog& screens, Clock& clock,
+    Workspace& workspace, QObject* parent)
     : QObject(parent)
 {
     m_model = std::make_unique<LibraryModel>(std::move(store), std::move(settings), opener, clock);
@@ -101,7 +101,7 @@ AllNotesWindowController::AllNotesWindowController(std::shared_ptr<NoteStore> st
 
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    m_root = new LibraryRootView(*m_model, LibraryGridColumns{196, 14}, screens, clock, workspace, m_window.get());
+    m_root = new LibraryRootView(*m_model, LibraryGridColumns { 196, 14 }, screens, clock, workspace, m_window.get());
     layout->addWidget(m_root);
 
     // Centred on the primary screen.
@@ -110,7 +110,7 @@ AllNotesWindowController::AllNotesWindowController(std::shared_ptr<NoteStore> st
         m_window->move(available.center() - QPoint(initialWidth / 2, initialHeight / 2));
     }
     EventRouter::shared().add(this, m_window.get(), EventRouter::windowPriority,
-                              [this](QObject* watched, QEvent* event) { return routeEvent(watched, event); });
+        [this](QObject* watched, QEvent* event) { return routeEvent(watched, event); });
 }
 
 AllNotesWindowController::~AllNotesWindowController()
@@ -184,8 +184,8 @@ bool AllNotesWindowController::handleKey(const QKeyEvent* event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const bool capsLock = KeyboardState::capsLockOn();
-    const Qt::KeyboardModifiers held =
-        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers held
+        = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const bool withoutModifiers = held == Qt::NoModifier && !capsLock;
     const QUuid selected = m_model->selectedID();
 

@@ -38,8 +38,7 @@ public:
     static constexpr int minimumHeight = 640;
 
     AllNotesWindowController(std::shared_ptr<NoteStore> store, std::shared_ptr<AppSettings> settings,
-                             NoteOpening* opener, ScreenCatalog& screens, Clock& clock,
-                             Workspace& workspace, QObject* parent = nullptr);
+        NoteOpening* opener, ScreenCatalog& screens, Clock& clock, Workspace& workspace, QObject* parent = nullptr);
     ~AllNotesWindowController() override;
 
     // Makes sure something is selected when anything is listed, then brings

@@ -52,9 +52,9 @@ QList<LibraryBodyPreview::Line> LibraryBodyPreview::lines(const QString& body, b
                     const QString prefix = match.captured();
                     const bool checked = prefix.contains(QLatin1Char('x'), Qt::CaseInsensitive);
                     const QString text = trimmedWith(line.mid(prefix.size()), &isHorizontalSpace);
-                    result.append(Line{number, Line::Kind::check, text, checked});
+                    result.append(Line { number, Line::Kind::check, text, checked });
                 } else {
-                    result.append(Line{number, Line::Kind::text, line, false});
+                    result.append(Line { number, Line::Kind::text, line, false });
                 }
             }
         }

@@ -46,7 +46,10 @@ constexpr double pitch = LibraryStickyCard::cardHeight + LibraryCardGrid::rowSpa
 } // namespace
 
 LibraryCardGrid::LibraryCardGrid(LibraryModel& model, LibraryGridColumns columns, Clock& clock, QWidget* parent)
-    : QAbstractScrollArea(parent), m_model(model), m_columns(columns), m_clock(clock)
+    : QAbstractScrollArea(parent)
+    , m_model(model)
+    , m_columns(columns)
+    , m_clock(clock)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -80,7 +83,8 @@ LibraryCardGrid::~LibraryCardGrid() = default;
 
 int LibraryCardGrid::columnCount(double width, const LibraryGridColumns& columns)
 {
-    const int count = static_cast<int>(std::floor((width + columns.spacing) / (columns.minimumWidth + columns.spacing)));
+    const int count
+        = static_cast<int>(std::floor((width + columns.spacing) / (columns.minimumWidth + columns.spacing)));
     return std::max(1, count);
 }
 
@@ -362,7 +366,7 @@ LibraryStickyCard* LibraryCardGrid::takeSpareCard()
     if (!m_spare.isEmpty()) {
         return m_spare.takeLast();
     }
-    auto* card = new LibraryStickyCard(m_model, Note{}, false, m_clock, viewport());
+    auto* card = new LibraryStickyCard(m_model, Note {}, false, m_clock, viewport());
     card->setReduceMotion(m_reduceMotion);
     connect(card, &LibraryStickyCard::lookChanged, viewport(), qOverload<>(&QWidget::update));
     card->installEventFilter(this);
@@ -378,10 +382,10 @@ void LibraryCardGrid::placeCards()
     // The rows whose cards, with their shadows, reach into the viewport.
     const LibraryModel::Listing notes = listed();
     const int rows = static_cast<int>((notes.size() + columns - 1) / columns);
-    const int firstRow =
-        std::max(0, static_cast<int>(std::floor((offset - padding - LibraryStickyCard::cardHeight - reach) / pitch)) + 1);
-    const int endRow =
-        std::min(rows, static_cast<int>(std::ceil((viewport()->height() + reach + offset - padding) / pitch)));
+    const int firstRow = std::max(
+        0, static_cast<int>(std::floor((offset - padding - LibraryStickyCard::cardHeight - reach) / pitch)) + 1);
+    const int endRow
+        = std::min(rows, static_cast<int>(std::ceil((viewport()->height() + reach + offset - padding) / pitch)));
     const qsizetype first = static_cast<qsizetype>(firstRow) * columns;
     const qsizetype end = std::min(notes.size(), static_cast<qsizetype>(std::max(firstRow, endRow)) * columns);
 

@@ -47,8 +47,7 @@ public:
     static constexpr double rowSpacing = 14;
     static constexpr int scrollStep = 20;
 
-    LibraryCardGrid(LibraryModel& model, LibraryGridColumns columns, Clock& clock,
-                    QWidget* parent = nullptr);
+    LibraryCardGrid(LibraryModel& model, LibraryGridColumns columns, Clock& clock, QWidget* parent = nullptr);
     ~LibraryCardGrid() override;
 
     // The cards in view, in list order.

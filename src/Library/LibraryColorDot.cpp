@@ -7,7 +7,9 @@
 namespace pindory {
 
 LibraryColorDot::LibraryColorDot(NoteColor color, const Look& look, QWidget* parent)
-    : QAbstractButton(parent), m_color(color), m_look(look)
+    : QAbstractButton(parent)
+    , m_color(color)
+    , m_look(look)
 {
     const int side = static_cast<int>(std::ceil(look.diameter + 2 * padding));
     setFixedSize(side, side);

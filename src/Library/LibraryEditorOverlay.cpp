@@ -1,10 +1,10 @@
 #include "LibraryEditorOverlay.h"
 
+#include "DropShadow.h"
 #include "LibraryColorDot.h"
 #include "LibraryGhostButton.h"
 #include "LibraryModel.h"
 #include "LibraryPaperFill.h"
-#include "DropShadow.h"
 #include "LibraryStyle.h"
 #include "LibrarySymbolButton.h"
 #include "NoteBodyFont.h"
@@ -14,11 +14,11 @@
 #include "Workspace.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QKeyEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -43,7 +43,7 @@ void styleField(QLineEdit* field, const QColor& text)
 
 LibraryGhostButton::Look ghostLook(const QColor& ink)
 {
-    return {ink, LibraryStyle::withOpacity(ink, 0.1), LibraryStyle::font(11.5, QFont::DemiBold), 10, 6, 8};
+    return { ink, LibraryStyle::withOpacity(ink, 0.1), LibraryStyle::font(11.5, QFont::DemiBold), 10, 6, 8 };
 }
 
 // The action bar: a hairline in ink along its top.
@@ -82,7 +82,8 @@ protected:
 // the editor when clicked. It lies under the card, which takes its own clicks.
 class LibraryEditorOverlay::Backdrop : public QAbstractButton {
 public:
-    explicit Backdrop(QWidget* parent) : QAbstractButton(parent)
+    explicit Backdrop(QWidget* parent)
+        : QAbstractButton(parent)
     {
         setObjectName(QStringLiteral("editorBackdrop"));
         setAccessibleName(QStringLiteral("Close editor"));
@@ -91,11 +92,12 @@ public:
 
 protected:
     // The dimming is painted by the overlay, with the card's shadow.
-    void paintEvent(QPaintEvent*) override {}
+    void paintEvent(QPaintEvent*) override { }
 };
 
 LibraryEditorOverlay::LibraryEditorOverlay(LibraryModel& model, Workspace& workspace, QWidget* parent)
-    : QWidget(parent), m_model(model)
+    : QWidget(parent)
+    , m_model(model)
 {
     m_backdrop = new Backdrop(this);
     connect(m_backdrop, &QAbstractButton::clicked, this, [this] { m_model.closeEditor(); });
@@ -230,8 +232,8 @@ void LibraryEditorOverlay::build(Workspace& workspace)
     m_actionBar = bar;
 
     // Escape closes the editor wherever the focus is inside it.
-    for (QWidget* field : {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_tags),
-                           static_cast<QWidget*>(m_body->textView()), static_cast<QWidget*>(this)}) {
+    for (QWidget* field : { static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_tags),
+             static_cast<QWidget*>(m_body->textView()), static_cast<QWidget*>(this) }) {
         field->installEventFilter(this);
     }
 }
@@ -249,7 +251,7 @@ QAbstractButton* LibraryEditorOverlay::colorDot(NoteColor color) const
 QSizeF LibraryEditorOverlay::cardSize(const QSizeF& area)
 {
     return QSizeF(std::min(std::max(area.width() - 40, minimumCardWidth), maximumCardWidth),
-                  std::min(std::max(area.height() - 24, minimumCardHeight), maximumCardHeight));
+        std::min(std::max(area.height() - 24, minimumCardHeight), maximumCardHeight));
 }
 
 QRect LibraryEditorOverlay::cardRect() const
@@ -291,7 +293,7 @@ void LibraryEditorOverlay::refresh()
     }
     auto* pin = static_cast<LibrarySymbolButton*>(m_pin);
     pin->setSymbol(note->pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"),
-                   LibraryStyle::withOpacity(ink, note->pinned ? 0.9 : 0.45));
+        LibraryStyle::withOpacity(ink, note->pinned ? 0.9 : 0.45));
     const QString pinLabel = note->pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin");
     pin->setToolTip(pinLabel);
     pin->setAccessibleName(pinLabel);
@@ -310,11 +312,11 @@ void LibraryEditorOverlay::refresh()
     m_body->setText(m_model.draftBody());
 
     static_cast<ActionBar*>(m_actionBar)->ink = ink;
-    const QString archiveLabel =
-        note->state == NoteState::archived ? QStringLiteral("Restore") : QStringLiteral("Archive");
+    const QString archiveLabel
+        = note->state == NoteState::archived ? QStringLiteral("Restore") : QStringLiteral("Archive");
     m_archive->setText(archiveLabel);
     m_archive->setAccessibleName(archiveLabel);
-    for (QAbstractButton* button : {m_archive, m_delete, m_close}) {
+    for (QAbstractButton* button : { m_archive, m_delete, m_close }) {
         static_cast<LibraryGhostButton*>(button)->setLook(ghostLook(ink));
     }
     LibraryGhostButton::Look openLook = ghostLook(ink);

@@ -11,9 +11,9 @@ struct FilterRow {
 };
 
 constexpr FilterRow rows[] = {
-    {LibraryFilter::all, "all", "All"},
-    {LibraryFilter::active, "active", "Active"},
-    {LibraryFilter::archived, "archived", "Archived"},
+    { LibraryFilter::all, "all", "All" },
+    { LibraryFilter::active, "active", "Active" },
+    { LibraryFilter::archived, "archived", "Archived" },
 };
 
 } // namespace

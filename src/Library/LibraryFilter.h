@@ -13,8 +13,8 @@ enum class LibraryFilter { all, active, archived };
 namespace LibraryFilters {
 
 // In toolbar order.
-inline constexpr std::array<LibraryFilter, 3> allCases = {LibraryFilter::all, LibraryFilter::active,
-                                                         LibraryFilter::archived};
+inline constexpr std::array<LibraryFilter, 3> allCases
+    = { LibraryFilter::all, LibraryFilter::active, LibraryFilter::archived };
 
 // "all", "active", "archived"; any other text (exact, case-sensitive) is no case.
 std::optional<LibraryFilter> fromRawValue(const QString& text);

@@ -11,7 +11,8 @@
 namespace pindory {
 
 LibraryGhostButton::LibraryGhostButton(const QString& text, const Look& look, QWidget* parent)
-    : QAbstractButton(parent), m_look(look)
+    : QAbstractButton(parent)
+    , m_look(look)
 {
     setText(text);
     setAccessibleName(text);
@@ -33,7 +34,7 @@ QSize LibraryGhostButton::sizeHint() const
 {
     const QFontMetricsF metrics(m_look.font);
     return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + 2 * m_look.horizontalPadding)),
-                 static_cast<int>(std::ceil(metrics.height() + 2 * m_look.verticalPadding)));
+        static_cast<int>(std::ceil(metrics.height() + 2 * m_look.verticalPadding)));
 }
 
 void LibraryGhostButton::paintEvent(QPaintEvent*)

@@ -2,14 +2,15 @@
 
 #include "LibraryChrome.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 #include <cmath>
 
 namespace pindory {
 
-LibraryMatrixBackground::LibraryMatrixBackground(QWidget* parent) : QWidget(parent)
+LibraryMatrixBackground::LibraryMatrixBackground(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -24,7 +24,11 @@ QString tagsNormalForm(const QString& text)
 // emits them when it ends.
 class LibraryModel::Operation {
 public:
-    explicit Operation(LibraryModel& model) : m_model(model) { ++m_model.m_operations; }
+    explicit Operation(LibraryModel& model)
+        : m_model(model)
+    {
+        ++m_model.m_operations;
+    }
     ~Operation()
     {
         if (--m_model.m_operations == 0) {
@@ -38,8 +42,8 @@ private:
     LibraryModel& m_model;
 };
 
-LibraryModel::LibraryModel(std::shared_ptr<NoteStore> store, std::shared_ptr<AppSettings> settings,
-                           NoteOpening* opener, Clock& clock, QObject* parent)
+LibraryModel::LibraryModel(std::shared_ptr<NoteStore> store, std::shared_ptr<AppSettings> settings, NoteOpening* opener,
+    Clock& clock, QObject* parent)
     : QObject(parent)
     , m_store(std::move(store))
     , m_settings(std::move(settings))
@@ -252,8 +256,8 @@ void LibraryModel::setPendingDeleted(const std::optional<Note>& note)
 
 qsizetype LibraryModel::Listing::indexOf(const QUuid& id) const
 {
-    const auto found = std::find_if(m_positions->cbegin(), m_positions->cend(),
-                                    [&](qsizetype at) { return m_notes->at(at).id == id; });
+    const auto found = std::find_if(
+        m_positions->cbegin(), m_positions->cend(), [&](qsizetype at) { return m_notes->at(at).id == id; });
     return found == m_positions->cend() ? -1 : static_cast<qsizetype>(found - m_positions->cbegin());
 }
 

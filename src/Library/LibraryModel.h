@@ -53,7 +53,7 @@ public:
     static constexpr double undoPeriod = 10;
 
     LibraryModel(std::shared_ptr<NoteStore> store, std::shared_ptr<AppSettings> settings, NoteOpening* opener,
-                 Clock& clock, QObject* parent = nullptr);
+        Clock& clock, QObject* parent = nullptr);
     ~LibraryModel() override;
 
     const std::shared_ptr<NoteStore>& store() const { return m_store; }
@@ -94,7 +94,8 @@ public:
     class Listing {
     public:
         Listing(const QList<Note>& notes, std::shared_ptr<const std::vector<qsizetype>> positions)
-            : m_notes(&notes), m_positions(std::move(positions))
+            : m_notes(&notes)
+            , m_positions(std::move(positions))
         {
         }
         qsizetype size() const { return static_cast<qsizetype>(m_positions->size()); }

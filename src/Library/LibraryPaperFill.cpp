@@ -19,7 +19,9 @@ QColor white(double opacity)
 
 } // namespace
 
-LibraryPaperFill::LibraryPaperFill(NoteColor color, QWidget* parent) : QWidget(parent), m_color(color)
+LibraryPaperFill::LibraryPaperFill(NoteColor color, QWidget* parent)
+    : QWidget(parent)
+    , m_color(color)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -36,7 +38,7 @@ void LibraryPaperFill::setColor(NoteColor color)
 QPainterPath LibraryPaperFill::shape(const QRectF& rect)
 {
     QPainterPath path;
-    const double radius = std::min({cornerRadius, rect.width() / 2, rect.height() / 2});
+    const double radius = std::min({ cornerRadius, rect.width() / 2, rect.height() / 2 });
     path.addRoundedRect(rect, radius, radius);
     return path;
 }
@@ -53,7 +55,7 @@ void LibraryPaperFill::paint(QPainter& painter, const QRectF& rect, NoteColor co
 
     // Highlight: from the top centre down to 42 % of the height, clear below.
     QLinearGradient highlight(QPointF(rect.center().x(), rect.top()),
-                              QPointF(rect.left() + rect.width() * 0.5, rect.top() + rect.height() * highlightEnd));
+        QPointF(rect.left() + rect.width() * 0.5, rect.top() + rect.height() * highlightEnd));
     highlight.setColorAt(0, white(highlightOpacity));
     highlight.setColorAt(1, white(0));
     painter.fillPath(paper, highlight);
@@ -62,7 +64,7 @@ void LibraryPaperFill::paint(QPainter& painter, const QRectF& rect, NoteColor co
     const double inset = edgeWidth / 2;
     const QRectF inner = rect.adjusted(inset, inset, -inset, -inset);
     QPainterPath edge;
-    const double radius = std::max(0.0, std::min({cornerRadius - inset, inner.width() / 2, inner.height() / 2}));
+    const double radius = std::max(0.0, std::min({ cornerRadius - inset, inner.width() / 2, inner.height() / 2 }));
     edge.addRoundedRect(inner, radius, radius);
     painter.setPen(QPen(white(edgeOpacity), edgeWidth));
     painter.setBrush(Qt::NoBrush);

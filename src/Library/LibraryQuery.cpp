@@ -53,7 +53,9 @@ class CaseTable {
 public:
     static constexpr char16_t complex = 0xFFFF;
 
-    explicit CaseTable(const QLocale& locale) : m_name(locale.bcp47Name()), m_units(0x10000)
+    explicit CaseTable(const QLocale& locale)
+        : m_name(locale.bcp47Name())
+        , m_units(0x10000)
     {
         // Whole blocks at once; a block whose upper case is longer holds a
         // mapping to several units and is mapped one unit at a time.
@@ -122,7 +124,9 @@ private:
 class Needle {
 public:
     Needle(const QString& needle, const QLocale& locale)
-        : m_locale(locale), m_folded(folded(needle, locale)), m_table(CaseTable::of(locale))
+        : m_locale(locale)
+        , m_folded(folded(needle, locale))
+        , m_table(CaseTable::of(locale))
     {
         const qsizetype length = m_folded.size();
         std::fill(std::begin(m_skip), std::end(m_skip), length);
@@ -339,8 +343,8 @@ int compareIDs(const QUuid& a, const QUuid& b)
 
 // Strict listing order; ids break every tie. The title keys are read only
 // under the title order.
-bool isListedBefore(const Note& a, const Note& b, const QCollatorSortKey* aTitle, const QCollatorSortKey* bTitle,
-                    LibrarySortOrder sort)
+bool isListedBefore(
+    const Note& a, const Note& b, const QCollatorSortKey* aTitle, const QCollatorSortKey* bTitle, LibrarySortOrder sort)
 {
     switch (sort) {
     case LibrarySortOrder::updated:
@@ -391,7 +395,7 @@ void sortPositions(const QList<Note>& notes, LibrarySortOrder sort, std::vector<
         }
     }
     std::vector<std::size_t> order(positions.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::iota(order.begin(), order.end(), std::size_t { 0 });
     const auto before = [&](std::size_t a, std::size_t b) {
         const Note& left = notes.at(positions[a]);
         const Note& right = notes.at(positions[b]);
@@ -443,7 +447,7 @@ bool LibraryQuery::containsIgnoringCase(const QString& text, const QString& need
 }
 
 QList<Note> LibraryQuery::matching(const QList<Note>& notes, LibraryFilter filter, const QString& query,
-                                   const LibraryColorSet& colors, LibrarySortOrder sort)
+    const LibraryColorSet& colors, LibrarySortOrder sort)
 {
     QList<Note> listed;
     matching(notes, filter, query, colors, sort, listed);
@@ -451,7 +455,7 @@ QList<Note> LibraryQuery::matching(const QList<Note>& notes, LibraryFilter filte
 }
 
 void LibraryQuery::matching(const QList<Note>& notes, LibraryFilter filter, const QString& query,
-                            const LibraryColorSet& colors, LibrarySortOrder sort, QList<Note>& listed)
+    const LibraryColorSet& colors, LibrarySortOrder sort, QList<Note>& listed)
 {
     const std::vector<qsizetype> positions = searched(notes, ordered(notes, filter, colors, sort), query);
     listed.clear();
@@ -461,8 +465,8 @@ void LibraryQuery::matching(const QList<Note>& notes, LibraryFilter filter, cons
     }
 }
 
-std::vector<qsizetype> LibraryQuery::ordered(const QList<Note>& notes, LibraryFilter filter,
-                                             const LibraryColorSet& colors, LibrarySortOrder sort)
+std::vector<qsizetype> LibraryQuery::ordered(
+    const QList<Note>& notes, LibraryFilter filter, const LibraryColorSet& colors, LibrarySortOrder sort)
 {
     std::vector<qsizetype> positions;
     positions.reserve(static_cast<std::size_t>(notes.size()));
@@ -476,8 +480,8 @@ std::vector<qsizetype> LibraryQuery::ordered(const QList<Note>& notes, LibraryFi
     return positions;
 }
 
-std::vector<qsizetype> LibraryQuery::searched(const QList<Note>& notes, const std::vector<qsizetype>& positions,
-                                              const QString& query)
+std::vector<qsizetype> LibraryQuery::searched(
+    const QList<Note>& notes, const std::vector<qsizetype>& positions, const QString& query)
 {
     const QString needle = NotePlacement::trimmed(query);
     if (needle.isEmpty()) {
@@ -488,7 +492,8 @@ std::vector<qsizetype> LibraryQuery::searched(const QList<Note>& notes, const st
     std::vector<qsizetype> found;
     for (const qsizetype at : positions) {
         const Note& note = notes.at(at);
-        if (contains(note.title) || contains(note.body) || std::any_of(note.tags.cbegin(), note.tags.cend(), contains)) {
+        if (contains(note.title) || contains(note.body)
+            || std::any_of(note.tags.cbegin(), note.tags.cend(), contains)) {
             found.push_back(at);
         }
     }

@@ -29,21 +29,21 @@ public:
     // tags contains it ignoring letter case under the current locale (the whole
     // trimmed query is one search string), sorted stably by `sort`.
     static QList<Note> matching(const QList<Note>& notes, LibraryFilter filter, const QString& query,
-                                const LibraryColorSet& colors, LibrarySortOrder sort);
+        const LibraryColorSet& colors, LibrarySortOrder sort);
     // The same into `listed`, whose storage is reused when it is not shared
     // (a list of many thousand notes is then not allocated afresh each time).
     static void matching(const QList<Note>& notes, LibraryFilter filter, const QString& query,
-                         const LibraryColorSet& colors, LibrarySortOrder sort, QList<Note>& listed);
+        const LibraryColorSet& colors, LibrarySortOrder sort, QList<Note>& listed);
 
     // The positions in `notes` of those passing the state filter and the
     // colour set, in listed order: what `matching` lists for an empty query.
-    static std::vector<qsizetype> ordered(const QList<Note>& notes, LibraryFilter filter, const LibraryColorSet& colors,
-                                          LibrarySortOrder sort);
+    static std::vector<qsizetype> ordered(
+        const QList<Note>& notes, LibraryFilter filter, const LibraryColorSet& colors, LibrarySortOrder sort);
     // Of the notes at `positions` (in `notes`), those the query finds as
     // `matching` finds them, in the same order; all of them for a query that is
     // empty once trimmed. Filtering `ordered` so lists what `matching` lists.
-    static std::vector<qsizetype> searched(const QList<Note>& notes, const std::vector<qsizetype>& positions,
-                                           const QString& query);
+    static std::vector<qsizetype> searched(
+        const QList<Note>& notes, const std::vector<qsizetype>& positions, const QString& query);
 
     // Whether every note that `after` finds is also found by `before` (the
     // search texts trimmed as `matching` trims them): so a list found for

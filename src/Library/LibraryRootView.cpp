@@ -40,8 +40,10 @@ protected:
 } // namespace
 
 LibraryRootView::LibraryRootView(LibraryModel& model, LibraryGridColumns columns, ScreenCatalog& screens, Clock& clock,
-                                 Workspace& workspace, QWidget* parent)
-    : QWidget(parent), m_model(model), m_reduceMotion(workspace.reduceMotion())
+    Workspace& workspace, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_reduceMotion(workspace.reduceMotion())
 {
     setObjectName(QStringLiteral("libraryRoot"));
     auto* stack = new QVBoxLayout(this);
@@ -71,7 +73,7 @@ LibraryRootView::LibraryRootView(LibraryModel& model, LibraryGridColumns columns
     m_empty->setPalette(emptyPalette);
     m_overlay = new LibraryEditorOverlay(model, workspace, content);
     m_overlay->hide();
-    content->layers = {m_grid, m_empty, m_overlay};
+    content->layers = { m_grid, m_empty, m_overlay };
 
     connect(&m_model, &LibraryModel::filteredNotesChanged, this, &LibraryRootView::refreshList);
     connect(&m_model, &LibraryModel::editorPresentedChanged, this, &LibraryRootView::refreshOverlay);
@@ -194,8 +196,8 @@ void LibraryRootView::placeToast()
         return;
     }
     const QSize size = m_toast->sizeHint();
-    m_toast->setGeometry((width() - size.width()) / 2, height() - toastBottomGap - size.height(), size.width(),
-                         size.height());
+    m_toast->setGeometry(
+        (width() - size.width()) / 2, height() - toastBottomGap - size.height(), size.width(), size.height());
 }
 
 void LibraryRootView::paintEvent(QPaintEvent*)

@@ -9,7 +9,6 @@
 #include <QUuid>
 #include <QWidget>
 
-
 class QLabel;
 
 namespace pindory {
@@ -29,9 +28,8 @@ class LibraryRootView : public QWidget {
 public:
     static constexpr int toastBottomGap = 36;
 
-    LibraryRootView(LibraryModel& model, LibraryGridColumns columns, ScreenCatalog& screens,
-                    Clock& clock, Workspace& workspace,
-                    QWidget* parent = nullptr);
+    LibraryRootView(LibraryModel& model, LibraryGridColumns columns, ScreenCatalog& screens, Clock& clock,
+        Workspace& workspace, QWidget* parent = nullptr);
     ~LibraryRootView() override;
 
     LibraryToolbar* toolbar() const { return m_toolbar; }

@@ -11,10 +11,10 @@ struct OrderRow {
 };
 
 constexpr OrderRow rows[] = {
-    {LibrarySortOrder::updated, "updated", "Updated"},
-    {LibrarySortOrder::created, "created", "Created"},
-    {LibrarySortOrder::title, "title", "Title"},
-    {LibrarySortOrder::color, "color", "Colour"},
+    { LibrarySortOrder::updated, "updated", "Updated" },
+    { LibrarySortOrder::created, "created", "Created" },
+    { LibrarySortOrder::title, "title", "Title" },
+    { LibrarySortOrder::color, "color", "Colour" },
 };
 
 } // namespace

@@ -13,8 +13,8 @@ enum class LibrarySortOrder { updated, created, title, color };
 namespace LibrarySortOrders {
 
 // In menu order.
-inline constexpr std::array<LibrarySortOrder, 4> allCases = {LibrarySortOrder::updated, LibrarySortOrder::created,
-                                                            LibrarySortOrder::title, LibrarySortOrder::color};
+inline constexpr std::array<LibrarySortOrder, 4> allCases
+    = { LibrarySortOrder::updated, LibrarySortOrder::created, LibrarySortOrder::title, LibrarySortOrder::color };
 
 // "updated", "created", "title", "color"; any other text (exact, case-sensitive) is no case.
 std::optional<LibrarySortOrder> fromRawValue(const QString& text);

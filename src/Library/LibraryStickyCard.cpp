@@ -1,11 +1,11 @@
 #include "LibraryStickyCard.h"
 
+#include "DropShadow.h"
 #include "Icons.h"
 #include "LibraryChrome.h"
 #include "LibraryModel.h"
 #include "LibraryPaperFill.h"
 #include "LibraryRelativeDate.h"
-#include "DropShadow.h"
 #include "LibraryStyle.h"
 #include "NotePlacement.h"
 #include "NoteStore.h"
@@ -128,10 +128,14 @@ void desaturate(QImage& image, double saturation)
 
 } // namespace
 
-LibraryStickyCard::LibraryStickyCard(LibraryModel& model, const Note& note, bool isSelected, Clock& clock,
-                                     QWidget* parent)
-    : QWidget(parent), m_model(model), m_note(note), m_selected(isSelected), m_clock(clock),
-      m_lift(0)
+LibraryStickyCard::LibraryStickyCard(
+    LibraryModel& model, const Note& note, bool isSelected, Clock& clock, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_note(note)
+    , m_selected(isSelected)
+    , m_clock(clock)
+    , m_lift(0)
 {
     connect(&m_lift, &MotionValue::valueChanged, this, [this] {
         update();
@@ -578,27 +582,28 @@ QMenu* LibraryStickyCard::makeContextMenu(QWidget* parent)
             model->openNote(id);
         }
     });
-    connect(menu->addAction(m_note.pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin")), &QAction::triggered,
-            menu, [model, id] {
-                if (!model) {
-                    return;
-                }
-                if (const std::optional<Note> stored = model->store()->note(id)) {
-                    model->store()->setPinned(id, !stored->pinned);
-                }
-            });
+    connect(menu->addAction(m_note.pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin")), &QAction::triggered, menu,
+        [model, id] {
+            if (!model) {
+                return;
+            }
+            if (const std::optional<Note> stored = model->store()->note(id)) {
+                model->store()->setPinned(id, !stored->pinned);
+            }
+        });
     const bool archived = m_note.state == NoteState::archived;
     connect(menu->addAction(archived ? QStringLiteral("Restore") : QStringLiteral("Archive")), &QAction::triggered,
-            menu, [model, id] {
-                if (model) {
-                    model->archiveOrRestore(id);
-                }
-            });
+        menu, [model, id] {
+            if (model) {
+                model->archiveOrRestore(id);
+            }
+        });
     QMenu* colours = menu->addMenu(QStringLiteral("Colour"));
     for (const NoteColor color : NoteColors::allCases) {
         const bool current = color == m_note.color;
-        const QIcon icon = Icons::icon(current ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle.fill"),
-                                       12, NoteColors::fill(color));
+        const QIcon icon
+            = Icons::icon(current ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle.fill"), 12,
+                NoteColors::fill(color));
         QAction* item = colours->addAction(icon, LibraryStyle::capitalized(NoteColors::rawValue(color)));
         connect(item, &QAction::triggered, menu, [model, id, color] {
             if (model) {

@@ -37,8 +37,7 @@ public:
 
     // The click acts after the double-click interval has passed without a
     // second click, measured on the clock.
-    LibraryStickyCard(LibraryModel& model, const Note& note, bool isSelected, Clock& clock,
-                      QWidget* parent = nullptr);
+    LibraryStickyCard(LibraryModel& model, const Note& note, bool isSelected, Clock& clock, QWidget* parent = nullptr);
     ~LibraryStickyCard() override;
 
     const Note& note() const { return m_note; }

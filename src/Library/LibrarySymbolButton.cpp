@@ -10,7 +10,8 @@
 namespace pindory {
 
 LibrarySymbolButton::LibrarySymbolButton(const QSize& frame, double pointSize, QWidget* parent)
-    : QAbstractButton(parent), m_pointSize(pointSize)
+    : QAbstractButton(parent)
+    , m_pointSize(pointSize)
 {
     setFixedSize(frame);
     setFocusPolicy(Qt::NoFocus);

@@ -28,12 +28,11 @@ namespace pindory {
 
 namespace {
 
-
 LibraryGhostButton::Look segmentLook(bool current)
 {
-    return {current ? LibraryChrome::amber() : LibraryChrome::ink2(),
-            current ? LibraryStyle::withOpacity(LibraryChrome::amber(), 0.18) : QColor(Qt::transparent), LibraryStyle::font(11.5, QFont::DemiBold),
-            11, 5, 6};
+    return { current ? LibraryChrome::amber() : LibraryChrome::ink2(),
+        current ? LibraryStyle::withOpacity(LibraryChrome::amber(), 0.18) : QColor(Qt::transparent),
+        LibraryStyle::font(11.5, QFont::DemiBold), 11, 5, 6 };
 }
 
 QString rgba(const QColor& color)
@@ -53,24 +52,24 @@ void styleSortMenu(QMenu* menu)
 {
     menu->setObjectName(QStringLiteral("sortMenu"));
     QPalette colours = menu->palette();
-    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+    for (const QPalette::ColorRole role : { QPalette::Window, QPalette::Base, QPalette::Button }) {
         colours.setColor(role, LibraryChrome::toastFill());
     }
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    for (const QPalette::ColorRole role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText }) {
         colours.setColor(role, LibraryChrome::ink());
     }
     colours.setColor(QPalette::Highlight, LibraryStyle::withOpacity(LibraryChrome::amber(), 0.18));
     colours.setColor(QPalette::HighlightedText, LibraryChrome::amber());
     menu->setPalette(colours);
     menu->setFont(LibraryStyle::font(12.5, QFont::Normal));
-    menu->setStyleSheet(QStringLiteral("QMenu#sortMenu { background-color: %1; border: 1px solid %2; padding: 6px; }"
-                                       "QMenu#sortMenu::item { color: %3; background: transparent;"
-                                       " padding: 5px 16px 5px 28px; }"
-                                       "QMenu#sortMenu::item:selected { color: %4; background-color: %5; }"
-                                       "QMenu#sortMenu::indicator { width: 12px; height: 12px; left: 9px; }")
-                            .arg(rgba(LibraryChrome::toastFill()), rgba(LibraryChrome::hair()),
-                                 rgba(LibraryChrome::ink()), rgba(LibraryChrome::amber()),
-                                 rgba(LibraryStyle::withOpacity(LibraryChrome::amber(), 0.18))));
+    menu->setStyleSheet(
+        QStringLiteral("QMenu#sortMenu { background-color: %1; border: 1px solid %2; padding: 6px; }"
+                       "QMenu#sortMenu::item { color: %3; background: transparent;"
+                       " padding: 5px 16px 5px 28px; }"
+                       "QMenu#sortMenu::item:selected { color: %4; background-color: %5; }"
+                       "QMenu#sortMenu::indicator { width: 12px; height: 12px; left: 9px; }")
+            .arg(rgba(LibraryChrome::toastFill()), rgba(LibraryChrome::hair()), rgba(LibraryChrome::ink()),
+                rgba(LibraryChrome::amber()), rgba(LibraryStyle::withOpacity(LibraryChrome::amber(), 0.18))));
 
     auto* header = new QLabel(QStringLiteral("Sort"));
     header->setObjectName(QStringLiteral("sortMenuHeader"));
@@ -92,7 +91,10 @@ void styleSortMenu(QMenu* menu)
 // focused.
 class LibraryToolbar::SearchBox : public QWidget {
 public:
-    explicit SearchBox(QWidget* parent) : QWidget(parent) {}
+    explicit SearchBox(QWidget* parent)
+        : QWidget(parent)
+    {
+    }
     bool focused = false;
 
 protected:
@@ -101,7 +103,7 @@ protected:
         QPainter painter(this);
         const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
         RoundedBox::paint(painter, box, 8, LibraryStyle::withOpacity(Qt::black, 0.28),
-                          focused ? LibraryStyle::withOpacity(LibraryChrome::amber(), 0.55) : LibraryChrome::hair());
+            focused ? LibraryStyle::withOpacity(LibraryChrome::amber(), 0.55) : LibraryChrome::hair());
         if (focused) {
             FocusRing::paintAround(painter, box, 8, LibraryChrome::ink());
         }
@@ -117,15 +119,16 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        RoundedBox::paint(painter, QRectF(rect()), 8, LibraryStyle::withOpacity(Qt::black, 0.35),
-                          LibraryChrome::hair());
+        RoundedBox::paint(
+            painter, QRectF(rect()), 8, LibraryStyle::withOpacity(Qt::black, 0.35), LibraryChrome::hair());
     }
 };
 
 // The sort menu's face: the current order and a chevron.
 class LibraryToolbar::SortFace : public QAbstractButton {
 public:
-    explicit SortFace(QWidget* parent) : QAbstractButton(parent)
+    explicit SortFace(QWidget* parent)
+        : QAbstractButton(parent)
     {
         setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
@@ -151,7 +154,8 @@ protected:
         if (isDown()) {
             painter.setOpacity(0.7);
         }
-        RoundedBox::paint(painter, QRectF(rect()), 8, LibraryStyle::withOpacity(Qt::black, 0.22), LibraryChrome::hair());
+        RoundedBox::paint(
+            painter, QRectF(rect()), 8, LibraryStyle::withOpacity(Qt::black, 0.22), LibraryChrome::hair());
         const QFont font = LibraryStyle::font(12, QFont::DemiBold);
         const QFontMetricsF metrics(font);
         const double textWidth = metrics.horizontalAdvance(text());
@@ -160,7 +164,7 @@ protected:
         painter.drawText(QRectF(10, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
         const double glyph = chevronWidth();
         Icons::paint(painter, QRectF(10 + textWidth + 6, (height() - glyph) / 2, glyph, glyph),
-                     QStringLiteral("chevron.down"), 8, LibraryChrome::ink2());
+            QStringLiteral("chevron.down"), 8, LibraryChrome::ink2());
         if (hasFocus()) {
             painter.setOpacity(1);
             FocusRing::paintInside(painter, QRectF(rect()), 8, LibraryChrome::ink());
@@ -169,7 +173,9 @@ protected:
 };
 
 LibraryToolbar::LibraryToolbar(LibraryModel& model, ScreenCatalog& screens, QWidget* parent)
-    : QWidget(parent), m_model(model), m_screens(screens)
+    : QWidget(parent)
+    , m_model(model)
+    , m_screens(screens)
 {
     setObjectName(QStringLiteral("libraryToolbar"));
     auto* row = new QHBoxLayout(this);
@@ -278,9 +284,8 @@ LibraryToolbar::LibraryToolbar(LibraryModel& model, ScreenCatalog& screens, QWid
         group->addAction(item);
         connect(item, &QAction::triggered, this, [this, order] { m_model.setSortOrder(order); });
     }
-    connect(sort, &QAbstractButton::clicked, this, [this, sort] {
-        m_sortMenu->popup(sort->mapToGlobal(QPoint(0, sort->height() + 4)));
-    });
+    connect(sort, &QAbstractButton::clicked, this,
+        [this, sort] { m_sortMenu->popup(sort->mapToGlobal(QPoint(0, sort->height() + 4))); });
     sort->installEventFilter(this);
     row->addWidget(sort, 0, Qt::AlignVCenter);
     row->addSpacing(10);

@@ -37,7 +37,7 @@ public:
 protected:
     void draw(QPainter* painter) override
     {
-        if (look == LibraryTransition::Look{}) {
+        if (look == LibraryTransition::Look {}) {
             drawSource(painter);
             return;
         }
@@ -46,15 +46,17 @@ protected:
         if (picture.isNull()) {
             return;
         }
-        paintScaled(*painter, sourceBoundingRect(Qt::LogicalCoordinates), look,
-                    [&] { painter->drawPixmap(offset, picture); });
+        paintScaled(
+            *painter, sourceBoundingRect(Qt::LogicalCoordinates), look, [&] { painter->drawPixmap(offset, picture); });
     }
 };
 
 // A picture of a widget that went away, drawn where it stood.
 class TransitionPicture : public QWidget {
 public:
-    TransitionPicture(const QPixmap& picture, QWidget* parent) : QWidget(parent), m_picture(picture)
+    TransitionPicture(const QPixmap& picture, QWidget* parent)
+        : QWidget(parent)
+        , m_picture(picture)
     {
         setObjectName(QStringLiteral("libraryTransitionPicture"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -76,12 +78,16 @@ private:
 
 LibraryTransition::Look LibraryTransition::lookAt(double presence, bool reduceMotion)
 {
-    return {presence, reduceMotion ? 1.0 : hiddenScale + (1 - hiddenScale) * presence};
+    return { presence, reduceMotion ? 1.0 : hiddenScale + (1 - hiddenScale) * presence };
 }
 
 LibraryTransition::LibraryTransition(QWidget* view, QWidget* source, bool insertion, bool reduceMotion)
-    : QObject(view), m_view(view), m_source(source), m_insertion(insertion), m_reduceMotion(reduceMotion),
-      m_presence(insertion ? 0.0 : 1.0)
+    : QObject(view)
+    , m_view(view)
+    , m_source(source)
+    , m_insertion(insertion)
+    , m_reduceMotion(reduceMotion)
+    , m_presence(insertion ? 0.0 : 1.0)
 {
     connect(&m_presence, &MotionValue::valueChanged, this, [this](double presence) { apply(presence); });
     m_source->setProperty(transitionProperty, QVariant::fromValue<QObject*>(this));
@@ -92,7 +98,7 @@ LibraryTransition::LibraryTransition(QWidget* view, QWidget* source, bool insert
 
 LibraryTransition::~LibraryTransition()
 {
-    for (QWidget* widget : {m_source.data(), m_view.data()}) {
+    for (QWidget* widget : { m_source.data(), m_view.data() }) {
         if (widget && widget->property(transitionProperty).value<QObject*>() == this) {
             widget->setProperty(transitionProperty, QVariant());
         }

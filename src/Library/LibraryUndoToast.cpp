@@ -1,9 +1,9 @@
 #include "LibraryUndoToast.h"
 
+#include "DropShadow.h"
 #include "EventRouter.h"
 #include "LibraryChrome.h"
 #include "LibraryGhostButton.h"
-#include "DropShadow.h"
 #include "LibraryStyle.h"
 #include "RoundedBox.h"
 
@@ -21,7 +21,11 @@ namespace pindory {
 // The toast's shadow, on the toast's parent just beneath the toast.
 class LibraryUndoToast::Shadow : public QWidget {
 public:
-    explicit Shadow(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    explicit Shadow(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -33,7 +37,8 @@ protected:
 };
 
 LibraryUndoToast::LibraryUndoToast(bool reduceMotion, QWidget* parent)
-    : QWidget(parent), m_reduceMotion(reduceMotion)
+    : QWidget(parent)
+    , m_reduceMotion(reduceMotion)
 {
     setObjectName(QStringLiteral("undoToast"));
     auto* row = new QHBoxLayout(this);
@@ -45,7 +50,8 @@ LibraryUndoToast::LibraryUndoToast(bool reduceMotion, QWidget* parent)
     palette.setColor(QPalette::WindowText, LibraryChrome::ink());
     label->setPalette(palette);
     row->addWidget(label, 0, Qt::AlignVCenter);
-    LibraryGhostButton::Look look{LibraryChrome::amberInk(), LibraryChrome::amber(), LibraryStyle::font(12, QFont::Bold), 10, 5, 8};
+    LibraryGhostButton::Look look { LibraryChrome::amberInk(), LibraryChrome::amber(),
+        LibraryStyle::font(12, QFont::Bold), 10, 5, 8 };
     m_undo = new LibraryGhostButton(QStringLiteral("Undo"), look, this);
     m_undo->setObjectName(QStringLiteral("undoButton"));
     connect(m_undo, &QAbstractButton::clicked, this, &LibraryUndoToast::undoRequested);
@@ -53,7 +59,7 @@ LibraryUndoToast::LibraryUndoToast(bool reduceMotion, QWidget* parent)
     // Ctrl+Z anywhere in the window while the toast shows.
     // Ctrl+Z in the toast's window undoes, ahead of the window's own keys.
     EventRouter::shared().add(this, this, EventRouter::toastPriority,
-                              [this](QObject* watched, QEvent* event) { return routeEvent(watched, event); });
+        [this](QObject* watched, QEvent* event) { return routeEvent(watched, event); });
 
     m_drainAnimation.setDuration(static_cast<int>(periodSeconds * 1000));
     m_drainAnimation.setEasingCurve(QEasingCurve::Linear);
@@ -81,8 +87,8 @@ bool LibraryUndoToast::routeEvent(QObject* watched, QEvent* event)
         return false;
     }
     const auto* key = static_cast<QKeyEvent*>(event);
-    const Qt::KeyboardModifiers held =
-        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers held
+        = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (key->key() == Qt::Key_Z && held == Qt::ControlModifier) {
         m_undo->click();
         return true;

@@ -41,7 +41,9 @@ struct DesktopWorkspace::Settings {
     }
 };
 
-DesktopWorkspace::DesktopWorkspace(QObject* parent) : Workspace(parent), m_settings(std::make_unique<Settings>())
+DesktopWorkspace::DesktopWorkspace(QObject* parent)
+    : Workspace(parent)
+    , m_settings(std::make_unique<Settings>())
 {
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     GSettingsSchema* schema = source ? g_settings_schema_source_lookup(source, interfaceSchema, TRUE) : nullptr;
@@ -55,8 +57,7 @@ DesktopWorkspace::DesktopWorkspace(QObject* parent) : Workspace(parent), m_setti
     }
     m_settings->settings = g_settings_new(interfaceSchema);
     readReduceMotion();
-    m_settings->handler = g_signal_connect(
-        m_settings->settings, "changed::enable-animations",
+    m_settings->handler = g_signal_connect(m_settings->settings, "changed::enable-animations",
         G_CALLBACK(+[](GSettings*, gchar*, gpointer self) {
             auto* workspace = static_cast<DesktopWorkspace*>(self);
             const bool before = workspace->m_reduceMotion;
@@ -87,10 +88,10 @@ void DesktopWorkspace::revealFile(const QString& path)
         openFolderOf(path);
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString()} << QString();
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("ShowItems"));
+    call << QStringList { QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString() } << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [path](QDBusPendingCallWatcher* finished) {
         if (QDBusPendingReply<> reply = *finished; reply.isError()) {

@@ -32,9 +32,13 @@ xcb_connection_t* applicationConnection()
 
 } // namespace
 
-X11GlobalShortcutService::X11GlobalShortcutService() : X11GlobalShortcutService(applicationConnection()) {}
+X11GlobalShortcutService::X11GlobalShortcutService()
+    : X11GlobalShortcutService(applicationConnection())
+{
+}
 
-X11GlobalShortcutService::X11GlobalShortcutService(xcb_connection_t* connection) : m_connection(connection)
+X11GlobalShortcutService::X11GlobalShortcutService(xcb_connection_t* connection)
+    : m_connection(connection)
 {
     if (m_connection && xcb_connection_has_error(m_connection) == 0) {
         const xcb_setup_t* setup = xcb_get_setup(m_connection);
@@ -88,8 +92,8 @@ void X11GlobalShortcutService::removeHandler()
 X11GlobalShortcutService::ModifierMasks X11GlobalShortcutService::modifierMasks()
 {
     ModifierMasks masks;
-    std::unique_ptr<xcb_key_symbols_t, void (*)(xcb_key_symbols_t*)> symbols(xcb_key_symbols_alloc(m_connection),
-                                                                           xcb_key_symbols_free);
+    std::unique_ptr<xcb_key_symbols_t, void (*)(xcb_key_symbols_t*)> symbols(
+        xcb_key_symbols_alloc(m_connection), xcb_key_symbols_free);
     std::unique_ptr<xcb_get_modifier_mapping_reply_t, void (*)(void*)> mapping(
         xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection), nullptr), std::free);
     if (symbols && mapping) {
@@ -128,7 +132,7 @@ X11GlobalShortcutService::ModifierMasks X11GlobalShortcutService::modifierMasks(
 
 QList<quint16> X11GlobalShortcutService::variants(quint16 modifiers, const ModifierMasks& masks) const
 {
-    QList<quint16> result{modifiers, static_cast<quint16>(modifiers | XCB_MOD_MASK_LOCK)};
+    QList<quint16> result { modifiers, static_cast<quint16>(modifiers | XCB_MOD_MASK_LOCK) };
     if (masks.numLock != 0) {
         result.append(static_cast<quint16>(modifiers | masks.numLock));
         result.append(static_cast<quint16>(modifiers | masks.numLock | XCB_MOD_MASK_LOCK));
@@ -136,8 +140,8 @@ QList<quint16> X11GlobalShortcutService::variants(quint16 modifiers, const Modif
     return result;
 }
 
-std::optional<GlobalShortcutService::Registration>
-X11GlobalShortcutService::registerHotKey(quint32 id, quint32 keyCode, Qt::KeyboardModifiers modifiers)
+std::optional<GlobalShortcutService::Registration> X11GlobalShortcutService::registerHotKey(
+    quint32 id, quint32 keyCode, Qt::KeyboardModifiers modifiers)
 {
     const quint32 xCode = xKeyCode(keyCode);
     if (!m_connection || xCode > 255) {
@@ -158,12 +162,12 @@ X11GlobalShortcutService::registerHotKey(quint32 id, quint32 keyCode, Qt::Keyboa
     if (modifiers & Qt::MetaModifier) {
         mask |= masks.meta;
     }
-    const Grab grab{m_nextRegistration, id, static_cast<quint8>(xCode), mask};
+    const Grab grab { m_nextRegistration, id, static_cast<quint8>(xCode), mask };
 
     QList<xcb_void_cookie_t> cookies;
     for (const quint16 variant : variants(mask, masks)) {
-        cookies.append(xcb_grab_key_checked(m_connection, 1, m_root, variant, grab.keyCode, XCB_GRAB_MODE_ASYNC,
-                                            XCB_GRAB_MODE_ASYNC));
+        cookies.append(xcb_grab_key_checked(
+            m_connection, 1, m_root, variant, grab.keyCode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     }
     bool refused = false;
     for (const xcb_void_cookie_t& cookie : cookies) {

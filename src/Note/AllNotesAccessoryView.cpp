@@ -10,7 +10,8 @@
 namespace pindory {
 
 AllNotesAccessoryView::AllNotesAccessoryView(NoteEditorSession& session, QWidget* parent)
-    : QAbstractButton(parent), m_session(session)
+    : QAbstractButton(parent)
+    , m_session(session)
 {
     setFixedSize(28, 28);
     setFocusPolicy(Qt::NoFocus);
@@ -18,9 +19,7 @@ AllNotesAccessoryView::AllNotesAccessoryView(NoteEditorSession& session, QWidget
     setToolTip(QStringLiteral("All Notes"));
     setAccessibleName(QStringLiteral("All Notes"));
     setAttribute(Qt::WA_NoSystemBackground);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        Q_EMIT allNotesRequested();
-    });
+    connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT allNotesRequested(); });
     connect(m_session.store().get(), &NoteStore::notesChanged, this,
         [this](const QList<QUuid>& ids, NoteStore::Changes what) {
             if (what.testFlag(NoteStore::Change::content) && ids.contains(m_session.noteID())) {

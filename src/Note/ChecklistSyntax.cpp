@@ -4,8 +4,7 @@ namespace pindory::ChecklistSyntax {
 
 const QRegularExpression& regex()
 {
-    static const QRegularExpression expression(QStringLiteral("^- \\[[ xX]\\] "),
-                                               QRegularExpression::MultilineOption);
+    static const QRegularExpression expression(QStringLiteral("^- \\[[ xX]\\] "), QRegularExpression::MultilineOption);
     return expression;
 }
 
@@ -19,8 +18,8 @@ QList<Match> matches(const QString& text)
             continue;
         }
         const QStringView prefix = match.capturedView();
-        result.append(Match{Range{match.capturedStart(), match.capturedLength()},
-                            prefix.contains(QLatin1Char('x'), Qt::CaseInsensitive)});
+        result.append(Match { Range { match.capturedStart(), match.capturedLength() },
+            prefix.contains(QLatin1Char('x'), Qt::CaseInsensitive) });
     }
     return result;
 }

@@ -31,7 +31,7 @@ struct Match {
     bool isChecked = false;
 
     // The three characters of the box marker.
-    Range marker() const { return {prefix.start + markerOffset, markerLength}; }
+    Range marker() const { return { prefix.start + markerOffset, markerLength }; }
     bool operator==(const Match&) const = default;
 };
 

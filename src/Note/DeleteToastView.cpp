@@ -20,7 +20,8 @@ const QColor text(28, 28, 30);
 
 } // namespace
 
-DeleteToastView::DeleteToastView(QWidget* parent) : QWidget(parent)
+DeleteToastView::DeleteToastView(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* row = new QHBoxLayout(this);
@@ -40,10 +41,10 @@ DeleteToastView::DeleteToastView(QWidget* parent) : QWidget(parent)
     m_undo = new QPushButton(QStringLiteral("Undo"), this);
     m_undo->setCursor(Qt::PointingHandCursor);
     m_undo->setFocusPolicy(Qt::NoFocus);
-    m_undo->setStyleSheet(QStringLiteral(
-        "QPushButton { font-size: 11px; color: #1c1c1e; background: #ffffff;"
-        " border: 1px solid rgba(0, 0, 0, 0.18); border-radius: 5px; padding: 2px 9px; }"
-        "QPushButton:pressed { background: #e6e6e6; }"));
+    m_undo->setStyleSheet(
+        QStringLiteral("QPushButton { font-size: 11px; color: #1c1c1e; background: #ffffff;"
+                       " border: 1px solid rgba(0, 0, 0, 0.18); border-radius: 5px; padding: 2px 9px; }"
+                       "QPushButton:pressed { background: #e6e6e6; }"));
     row->addWidget(m_undo, 0, Qt::AlignVCenter);
     connect(m_undo, &QPushButton::clicked, this, &DeleteToastView::undoRequested);
     setFocusPolicy(Qt::StrongFocus);
@@ -57,8 +58,8 @@ void DeleteToastView::paintEvent(QPaintEvent*)
 
 void DeleteToastView::keyPressEvent(QKeyEvent* event)
 {
-    const Qt::KeyboardModifiers modifiers =
-        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier);
+    const Qt::KeyboardModifiers modifiers
+        = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier);
     if (event->key() == Qt::Key_Z && modifiers == Qt::ControlModifier) {
         Q_EMIT undoRequested();
         return;

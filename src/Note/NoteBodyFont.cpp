@@ -46,9 +46,8 @@ std::optional<Design> designFor(const QString& name)
 std::optional<QString> installedFamily(const QString& name)
 {
     const QStringList families = QFontDatabase::families();
-    const auto found = std::find_if(families.begin(), families.end(), [&name](const QString& family) {
-        return family.compare(name, Qt::CaseInsensitive) == 0;
-    });
+    const auto found = std::find_if(families.begin(), families.end(),
+        [&name](const QString& family) { return family.compare(name, Qt::CaseInsensitive) == 0; });
     if (found == families.end()) {
         return std::nullopt;
     }

@@ -17,11 +17,14 @@ namespace {
 // its text, and "[ ]" and "[x]" take the same room. Every width is a whole
 // number of 64ths, the unit of text layout, so no rounding tells them apart.
 constexpr qreal spaceWidth = 3;
-constexpr qreal markerCharacterWidths[] = {5.25, 5.5, 5.25};
+constexpr qreal markerCharacterWidths[] = { 5.25, 5.5, 5.25 };
 
 } // namespace
 
-NoteBodyHighlighter::NoteBodyHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {}
+NoteBodyHighlighter::NoteBodyHighlighter(QTextDocument* document)
+    : QSyntaxHighlighter(document)
+{
+}
 
 void NoteBodyHighlighter::highlightBlock(const QString& text)
 {

@@ -118,8 +118,8 @@ constexpr qreal tickBottomX = 5;
 
 const QRegularExpression& linkPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("(?i)\\b((?:https?://|www\\.)[^\\s<>()]+)"),
-                                            QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression pattern(
+        QStringLiteral("(?i)\\b((?:https?://|www\\.)[^\\s<>()]+)"), QRegularExpression::UseUnicodePropertiesOption);
     return pattern;
 }
 
@@ -135,8 +135,8 @@ QString trimmedLinkText(QString text)
 // The address a link text opens: itself with a scheme, else "https://" in front.
 std::optional<QUrl> addressFor(const QString& text)
 {
-    const QString address =
-        text.startsWith(QLatin1String("http"), Qt::CaseInsensitive) ? text : QStringLiteral("https://") + text;
+    const QString address
+        = text.startsWith(QLatin1String("http"), Qt::CaseInsensitive) ? text : QStringLiteral("https://") + text;
     QUrl url(address, QUrl::StrictMode);
     if (!url.isValid()) {
         return std::nullopt;
@@ -144,8 +144,8 @@ std::optional<QUrl> addressFor(const QString& text)
     return url;
 }
 
-constexpr Qt::KeyboardModifiers caretModifiers =
-    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+constexpr Qt::KeyboardModifiers caretModifiers
+    = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
 } // namespace
 
@@ -452,7 +452,7 @@ void NoteBodyTextView::applyAppearance(const QFont& font, const QColor& ink)
     QPalette colours = palette();
     QColor selection = ink;
     selection.setAlphaF(0.18f);
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
         colours.setColor(group, QPalette::Text, ink);
         colours.setColor(group, QPalette::Highlight, selection);
         // A selection paints only its background: selected characters keep their
@@ -482,7 +482,7 @@ QList<NoteBodyTextView::Link> NoteBodyTextView::links(const QString& text)
         const QRegularExpressionMatch match = it.next();
         const QString trimmed = trimmedLinkText(match.captured(1));
         if (const auto url = addressFor(trimmed)) {
-            result.append(Link{ChecklistSyntax::Range{match.capturedStart(1), trimmed.size()}, *url});
+            result.append(Link { ChecklistSyntax::Range { match.capturedStart(1), trimmed.size() }, *url });
         }
     }
     return result;
@@ -734,9 +734,9 @@ void NoteBodyTextView::drawChecklistBoxes(QPainter& painter, const QRect& dirty)
             QPen tick(m_inkColor, tickLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
             painter.setPen(tick);
             const QPointF points[] = {
-                {box.left() + tickInset, box.center().y()},
-                {box.left() + tickBottomX, box.bottom() - tickInset},
-                {box.right() - tickInset, box.top() + tickInset},
+                { box.left() + tickInset, box.center().y() },
+                { box.left() + tickBottomX, box.bottom() - tickInset },
+                { box.right() - tickInset, box.top() + tickInset },
             };
             painter.drawPolyline(points, 3);
         }
@@ -790,7 +790,7 @@ std::optional<std::pair<NoteBodyTextView::Link, int>> NoteBodyTextView::link(con
 {
     const int index = cursorForPosition(point.toPoint()).position();
     if (const auto found = linkAtIndex(index)) {
-        return std::pair{*found, index};
+        return std::pair { *found, index };
     }
     return std::nullopt;
 }
@@ -803,8 +803,8 @@ int NoteBodyTextView::characterIndexAt(const QPointF& point) const
     if (!layout) {
         return -1;
     }
-    const QPointF local =
-        point - blockBoundingGeometry(block).translated(contentOffset()).topLeft() - layout->position();
+    const QPointF local
+        = point - blockBoundingGeometry(block).translated(contentOffset()).topLeft() - layout->position();
     for (int i = 0; i < layout->lineCount(); ++i) {
         const QTextLine line = layout->lineAt(i);
         if (local.y() < line.y() || local.y() >= line.y() + line.height()) {
@@ -825,7 +825,7 @@ std::optional<std::pair<NoteBodyTextView::Link, int>> NoteBodyTextView::linkUnde
         return std::nullopt;
     }
     if (const auto found = linkAtIndex(index)) {
-        return std::pair{*found, index};
+        return std::pair { *found, index };
     }
     return std::nullopt;
 }
@@ -852,7 +852,7 @@ void NoteBodyTextView::mousePressEvent(QMouseEvent* event)
             }
         } else if (const auto found = linkUnderCharacter(point)) {
             // A click on a link acts when the button goes up without a drag.
-            m_pendingLinkClick = PendingLinkClick{found->first, found->second, event->position().toPoint()};
+            m_pendingLinkClick = PendingLinkClick { found->first, found->second, event->position().toPoint() };
             event->accept();
             return;
         }
@@ -863,8 +863,8 @@ void NoteBodyTextView::mousePressEvent(QMouseEvent* event)
 void NoteBodyTextView::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_pendingLinkClick) {
-        if ((event->position().toPoint() - m_pendingLinkClick->pressPosition).manhattanLength() >=
-            QApplication::startDragDistance()) {
+        if ((event->position().toPoint() - m_pendingLinkClick->pressPosition).manhattanLength()
+            >= QApplication::startDragDistance()) {
             m_pendingLinkClick.reset();
         }
         event->accept();

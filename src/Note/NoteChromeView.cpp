@@ -53,7 +53,8 @@ QString capitalized(const QString& text)
 class SymbolButton : public QAbstractButton {
 public:
     SymbolButton(const QSize& frame, double pointSize, QWidget* parent)
-        : QAbstractButton(parent), m_pointSize(pointSize)
+        : QAbstractButton(parent)
+        , m_pointSize(pointSize)
     {
         setFixedSize(frame);
         setFocusPolicy(Qt::NoFocus);
@@ -87,7 +88,9 @@ private:
 // One colour dot of the tool strip.
 class ColorDot : public QAbstractButton {
 public:
-    ColorDot(NoteColor color, QWidget* parent) : QAbstractButton(parent), m_color(color)
+    ColorDot(NoteColor color, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_color(color)
     {
         setFixedSize(12, 12);
         setFocusPolicy(Qt::NoFocus);
@@ -133,7 +136,8 @@ private:
 // A plain text button at its natural size.
 class TextButton : public QAbstractButton {
 public:
-    TextButton(const QString& text, QWidget* parent) : QAbstractButton(parent)
+    TextButton(const QString& text, QWidget* parent)
+        : QAbstractButton(parent)
     {
         setText(text);
         setFont(uiFont(12, QFont::Medium));
@@ -173,7 +177,8 @@ private:
 // The grip: a small drag surface showing three lines.
 class Grip : public WindowDragHandle {
 public:
-    explicit Grip(QWidget* parent) : WindowDragHandle(parent)
+    explicit Grip(QWidget* parent)
+        : WindowDragHandle(parent)
     {
         setFixedSize(16, 14);
         setToolTip(QStringLiteral("Move"));
@@ -203,7 +208,9 @@ private:
 } // namespace
 
 NoteChromeView::NoteChromeView(NoteEditorSession& session, Clock& clock, Workspace& workspace, QWidget* parent)
-    : QWidget(parent), m_session(session), m_clock(clock)
+    : QWidget(parent)
+    , m_session(session)
+    , m_clock(clock)
 {
     auto* stack = new QVBoxLayout(this);
     stack->setSpacing(0);
@@ -338,9 +345,8 @@ void NoteChromeView::buildToolStrip()
 
     auto* pin = new SymbolButton(QSize(14, 14), 11, strip);
     pin->setObjectName(QStringLiteral("pinButton"));
-    connect(pin, &QAbstractButton::clicked, this, [this] {
-        m_session.store()->setPinned(m_session.noteID(), !shownPinned(m_session));
-    });
+    connect(pin, &QAbstractButton::clicked, this,
+        [this] { m_session.store()->setPinned(m_session.noteID(), !shownPinned(m_session)); });
     row->addWidget(pin, 0, Qt::AlignVCenter);
     m_pinButton = pin;
 

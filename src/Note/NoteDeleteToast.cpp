@@ -53,7 +53,11 @@ private:
 
 } // namespace
 
-NoteDeleteToast::NoteDeleteToast(Clock& clock, QObject* parent) : QObject(parent), m_clock(clock) {}
+NoteDeleteToast::NoteDeleteToast(Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_clock(clock)
+{
+}
 
 NoteDeleteToast::~NoteDeleteToast()
 {
@@ -64,7 +68,7 @@ Rect NoteDeleteToast::frameNear(const Rect& windowFrame)
 {
     const double x = windowFrame.midX() - width / 2;
     const double y = std::max(lowestY, windowFrame.minY() - gapBelowWindow - height);
-    return Rect{x, y, width, height};
+    return Rect { x, y, width, height };
 }
 
 void NoteDeleteToast::show(const Rect& near)

@@ -11,8 +11,12 @@
 namespace pindory {
 
 NoteEditorSession::NoteEditorSession(const QUuid& noteID, std::shared_ptr<NoteStore> store,
-                                     std::shared_ptr<AppSettings> settings, Clock& clock, QObject* parent)
-    : QObject(parent), m_noteID(noteID), m_store(std::move(store)), m_settings(std::move(settings)), m_clock(clock)
+    std::shared_ptr<AppSettings> settings, Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_noteID(noteID)
+    , m_store(std::move(store))
+    , m_settings(std::move(settings))
+    , m_clock(clock)
 {
     if (const std::optional<Note> note = m_store->note(m_noteID)) {
         m_title.load(note->title);

@@ -36,7 +36,7 @@ public:
 
     // Title and body start as the note's, or empty when the store has no such note.
     NoteEditorSession(const QUuid& noteID, std::shared_ptr<NoteStore> store, std::shared_ptr<AppSettings> settings,
-                      Clock& clock, QObject* parent = nullptr);
+        Clock& clock, QObject* parent = nullptr);
     ~NoteEditorSession() override;
 
     QUuid noteID() const { return m_noteID; }

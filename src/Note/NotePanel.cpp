@@ -27,7 +27,8 @@ constexpr int accessoryGap = 6;
 // the paper so that it reads on every paper colour.
 class CloseButton : public QAbstractButton {
 public:
-    explicit CloseButton(QWidget* parent) : QAbstractButton(parent)
+    explicit CloseButton(QWidget* parent)
+        : QAbstractButton(parent)
     {
         setFixedSize(closeSize, closeSize);
         setFocusPolicy(Qt::NoFocus);
@@ -54,7 +55,9 @@ protected:
 // One edge or corner along which the window is resized.
 class ResizeGrip : public QWidget {
 public:
-    ResizeGrip(Qt::Edges edges, QWidget* parent) : QWidget(parent), m_edges(edges)
+    ResizeGrip(Qt::Edges edges, QWidget* parent)
+        : QWidget(parent)
+        , m_edges(edges)
     {
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -118,7 +121,8 @@ private:
 // title bar, dragging it anywhere moves the window. It keeps the plain arrow.
 class TitleBand : public WindowDragHandle {
 public:
-    explicit TitleBand(QWidget* parent) : WindowDragHandle(parent)
+    explicit TitleBand(QWidget* parent)
+        : WindowDragHandle(parent)
     {
         setObjectName(QStringLiteral("titleBand"));
         setCursor(Qt::ArrowCursor);
@@ -127,7 +131,8 @@ public:
 
 } // namespace
 
-NotePanel::NotePanel(const Rect& frame, QWidget* parent) : QWidget(parent)
+NotePanel::NotePanel(const Rect& frame, QWidget* parent)
+    : QWidget(parent)
 {
     FloatingWindow::configure(this, WindowLevels::notePanel);
     setMinimumSize(minimumWidth, minimumHeight);
@@ -139,10 +144,9 @@ NotePanel::NotePanel(const Rect& frame, QWidget* parent) : QWidget(parent)
     connect(close, &QAbstractButton::clicked, this, &NotePanel::performClose);
     m_closeButton = close;
 
-    for (const Qt::Edges edges :
-         {Qt::Edges(Qt::LeftEdge), Qt::Edges(Qt::RightEdge), Qt::Edges(Qt::TopEdge), Qt::Edges(Qt::BottomEdge),
-          Qt::TopEdge | Qt::LeftEdge, Qt::TopEdge | Qt::RightEdge, Qt::BottomEdge | Qt::LeftEdge,
-          Qt::BottomEdge | Qt::RightEdge}) {
+    for (const Qt::Edges edges : { Qt::Edges(Qt::LeftEdge), Qt::Edges(Qt::RightEdge), Qt::Edges(Qt::TopEdge),
+             Qt::Edges(Qt::BottomEdge), Qt::TopEdge | Qt::LeftEdge, Qt::TopEdge | Qt::RightEdge,
+             Qt::BottomEdge | Qt::LeftEdge, Qt::BottomEdge | Qt::RightEdge }) {
         m_grips.append(new ResizeGrip(edges, this));
     }
     layoutChildren();
@@ -190,8 +194,11 @@ void NotePanel::layoutChildren()
     const int h = height();
     for (QWidget* widget : std::as_const(m_grips)) {
         const Qt::Edges edges = static_cast<ResizeGrip*>(widget)->edges();
-        const int left = (edges & Qt::RightEdge) ? w - ((edges & (Qt::TopEdge | Qt::BottomEdge)) ? cornerGrip : gripThickness) : 0;
-        const int top = (edges & Qt::BottomEdge) ? h - ((edges & (Qt::LeftEdge | Qt::RightEdge)) ? cornerGrip : gripThickness) : 0;
+        const int left
+            = (edges & Qt::RightEdge) ? w - ((edges & (Qt::TopEdge | Qt::BottomEdge)) ? cornerGrip : gripThickness) : 0;
+        const int top = (edges & Qt::BottomEdge)
+            ? h - ((edges & (Qt::LeftEdge | Qt::RightEdge)) ? cornerGrip : gripThickness)
+            : 0;
         QRect area;
         if (edges == Qt::LeftEdge || edges == Qt::RightEdge) {
             area = QRect(left, cornerGrip, gripThickness, h - 2 * cornerGrip);

@@ -14,7 +14,11 @@ namespace pindory {
 // The editor's delegate: reacts to edits and link clicks.
 class NoteTextView::Coordinator {
 public:
-    Coordinator(NoteTextView& owner, NoteBodyTextView* view) : textView(view), m_owner(owner) {}
+    Coordinator(NoteTextView& owner, NoteBodyTextView* view)
+        : textView(view)
+        , m_owner(owner)
+    {
+    }
 
     // After every edit: keep long lines in pieces, expand the "[]" shortcut,
     // then report. The highlighter has already redecorated the changed blocks.
@@ -40,8 +44,8 @@ public:
     // caret; otherwise the link opens.
     void clickedOnLink(const QUrl& url, int characterIndex, Qt::KeyboardModifiers modifiers)
     {
-        constexpr Qt::KeyboardModifiers caretOnly =
-            Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+        constexpr Qt::KeyboardModifiers caretOnly
+            = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
         if (modifiers & caretOnly) {
             if (textView) {
                 QTextCursor cursor = textView->textCursor();
@@ -63,7 +67,9 @@ private:
 };
 
 NoteTextView::NoteTextView(Workspace& workspace, QWidget* parent)
-    : QWidget(parent), m_workspace(workspace), m_textView(new NoteBodyTextView(this))
+    : QWidget(parent)
+    , m_workspace(workspace)
+    , m_textView(new NoteBodyTextView(this))
 {
     m_inputs.ink = m_textView->inkColor();
     m_inputs.font = m_textView->bodyFont();
@@ -76,9 +82,9 @@ NoteTextView::NoteTextView(Workspace& workspace, QWidget* parent)
     m_coordinator = std::make_unique<Coordinator>(*this, m_textView);
     connect(m_textView, &QPlainTextEdit::textChanged, this, [this] { m_coordinator->textDidChange(); });
     connect(m_textView, &NoteBodyTextView::linkClicked, this,
-            [this](const QUrl& url, int index, Qt::KeyboardModifiers modifiers) {
-                m_coordinator->clickedOnLink(url, index, modifiers);
-            });
+        [this](const QUrl& url, int index, Qt::KeyboardModifiers modifiers) {
+            m_coordinator->clickedOnLink(url, index, modifiers);
+        });
     m_textView->applyAppearance(m_inputs.font, m_inputs.ink);
     m_textView->applyDecorations();
 }

@@ -34,7 +34,7 @@ constexpr double defaultHeight = 360;
 Rect openingFrame(const std::optional<Note>& note)
 {
     if (!note) {
-        return Rect{0, 0, defaultWidth, defaultHeight};
+        return Rect { 0, 0, defaultWidth, defaultHeight };
     }
     Rect frame = note->frame;
     if (frame.width < NotePanel::minimumWidth) {
@@ -55,7 +55,7 @@ QString windowTitle(const std::optional<Note>& note)
 QIcon swatch(NoteColor color)
 {
     QIcon icon;
-    for (const double dpr : {1.0, 2.0}) {
+    for (const double dpr : { 1.0, 2.0 }) {
         QPixmap image(static_cast<int>(12 * dpr), static_cast<int>(12 * dpr));
         image.setDevicePixelRatio(dpr);
         image.fill(Qt::transparent);
@@ -78,9 +78,8 @@ QString capitalized(const QString& text)
 } // namespace
 
 NoteWindowController::NoteWindowController(const QUuid& noteID, std::shared_ptr<NoteStore> store,
-                                           std::shared_ptr<AppSettings> settings, NoteOpening* opener,
-                                           ScreenCatalog& screens, Clock& clock, Workspace& workspace,
-                                           QObject* parent)
+    std::shared_ptr<AppSettings> settings, NoteOpening* opener, ScreenCatalog& screens, Clock& clock,
+    Workspace& workspace, QObject* parent)
     : QObject(parent)
     , m_noteID(noteID)
     , m_store(std::move(store))
@@ -104,7 +103,7 @@ NoteWindowController::NoteWindowController(const QUuid& noteID, std::shared_ptr<
 
     // Keys and clicks aimed at this window come here first.
     EventRouter::shared().add(this, m_panel.get(), EventRouter::windowPriority,
-                              [this](QObject* watched, QEvent* event) { return routeEvent(watched, event); });
+        [this](QObject* watched, QEvent* event) { return routeEvent(watched, event); });
     m_routesEvents = true;
 
     // Only whether the note is there, and archived, concerns the window.
@@ -206,8 +205,8 @@ bool NoteWindowController::handleKey(QKeyEvent* event)
         m_panel->performClose();
         return true;
     }
-    const Qt::KeyboardModifiers command =
-        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers command
+        = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (command != Qt::ControlModifier) {
         return false;
     }
@@ -276,12 +275,12 @@ void NoteWindowController::populateMenu(QMenu* menu)
 
     QMenu* edges = menu->addMenu(symbol("rectangle.lefthalf.inset.filled"), QStringLiteral("Edge"));
     const EdgeSide edge = m_settings->edge();
-    QAction* left = add(edges, QStringLiteral("Left"), "arrow.left.to.line",
-                        [this] { m_settings->setEdge(EdgeSide::left); });
+    QAction* left
+        = add(edges, QStringLiteral("Left"), "arrow.left.to.line", [this] { m_settings->setEdge(EdgeSide::left); });
     left->setCheckable(true);
     left->setChecked(edge == EdgeSide::left);
-    QAction* right = add(edges, QStringLiteral("Right"), "arrow.right.to.line",
-                         [this] { m_settings->setEdge(EdgeSide::right); });
+    QAction* right
+        = add(edges, QStringLiteral("Right"), "arrow.right.to.line", [this] { m_settings->setEdge(EdgeSide::right); });
     right->setCheckable(true);
     right->setChecked(edge == EdgeSide::right);
     menu->addSeparator();
@@ -337,8 +336,7 @@ void NoteWindowController::nextColor()
     }
     const auto& cycle = NoteColors::allCases;
     const auto found = std::find(cycle.begin(), cycle.end(), note->color);
-    const NoteColor next =
-        (found == cycle.end() || found + 1 == cycle.end()) ? NoteColor::yellow : *(found + 1);
+    const NoteColor next = (found == cycle.end() || found + 1 == cycle.end()) ? NoteColor::yellow : *(found + 1);
     m_store->updateColor(m_noteID, next);
 }
 
@@ -351,7 +349,7 @@ void NoteWindowController::deleteNote()
         return;
     }
     m_pendingDeleted = note;
-    const Rect frame = m_panel ? m_panel->frame() : Rect{};
+    const Rect frame = m_panel ? m_panel->frame() : Rect {};
     m_store->deleteNote(m_noteID);
     if (m_panel) {
         m_panel->hide();
@@ -393,8 +391,8 @@ void NoteWindowController::persistFrame()
     // A window standing where the stored frame puts it is not written: every
     // write stamps the note as updated. (A stored frame with fractions stands
     // on the nearest whole pixels.)
-    const bool moved = ScreenCoordinates::toQtGeometry(before->frame) != m_panel->geometry()
-        || before->displayID != displayID;
+    const bool moved
+        = ScreenCoordinates::toQtGeometry(before->frame) != m_panel->geometry() || before->displayID != displayID;
     if (moved) {
         m_store->updateFrame(m_noteID, frame, displayID);
     }

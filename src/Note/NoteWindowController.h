@@ -40,8 +40,7 @@ public:
 
     // opener is held weakly. screens tells which display the window is on.
     NoteWindowController(const QUuid& noteID, std::shared_ptr<NoteStore> store, std::shared_ptr<AppSettings> settings,
-                         NoteOpening* opener, ScreenCatalog& screens, Clock& clock,
-                         Workspace& workspace, QObject* parent = nullptr);
+        NoteOpening* opener, ScreenCatalog& screens, Clock& clock, Workspace& workspace, QObject* parent = nullptr);
     ~NoteWindowController() override;
 
     QUuid noteID() const { return m_noteID; }

@@ -5,7 +5,8 @@
 
 namespace pindory {
 
-WindowDragHandle::WindowDragHandle(QWidget* parent) : QWidget(parent)
+WindowDragHandle::WindowDragHandle(QWidget* parent)
+    : QWidget(parent)
 {
     setCursor(Qt::OpenHandCursor);
     setFocusPolicy(Qt::NoFocus);

@@ -1,6 +1,5 @@
 #include "FullScreenMonitor.h"
 
-
 namespace pindory {
 
 FullScreenMonitor::~FullScreenMonitor() = default;

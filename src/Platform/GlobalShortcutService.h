@@ -30,10 +30,9 @@ public:
     virtual void removeHandler() = 0;
     // Registers the combination; none when it cannot be had (for example when
     // another application holds it).
-    virtual std::optional<Registration> registerHotKey(quint32 id, quint32 keyCode,
-                                                       Qt::KeyboardModifiers modifiers) = 0;
+    virtual std::optional<Registration> registerHotKey(quint32 id, quint32 keyCode, Qt::KeyboardModifiers modifiers)
+        = 0;
     virtual void unregisterHotKey(Registration registration) = 0;
-
 };
 
 } // namespace pindory

@@ -8,10 +8,10 @@ namespace pindory {
 class LoginItemService {
 public:
     enum class Status {
-        notRegistered,    // no registration
-        enabled,          // registered and switched on
+        notRegistered, // no registration
+        enabled, // registered and switched on
         requiresApproval, // registered but switched off by the user or the desktop
-        notFound,         // the application itself cannot be found, so it cannot be registered
+        notFound, // the application itself cannot be found, so it cannot be registered
     };
 
     virtual ~LoginItemService() = default;

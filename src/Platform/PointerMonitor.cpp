@@ -1,6 +1,5 @@
 #include "PointerMonitor.h"
 
-
 #include <algorithm>
 
 namespace pindory {

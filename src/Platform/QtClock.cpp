@@ -12,7 +12,8 @@ namespace {
 
 class QtDelayedTask final : public DelayedTask {
 public:
-    QtDelayedTask(double delaySeconds, std::function<void()> action) : m_action(std::move(action))
+    QtDelayedTask(double delaySeconds, std::function<void()> action)
+        : m_action(std::move(action))
     {
         m_timer = new QTimer;
         m_timer->setSingleShot(true);

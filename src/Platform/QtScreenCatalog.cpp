@@ -11,7 +11,8 @@
 
 namespace pindory {
 
-QtScreenCatalog::QtScreenCatalog(QObject* parent) : ScreenCatalog(parent)
+QtScreenCatalog::QtScreenCatalog(QObject* parent)
+    : ScreenCatalog(parent)
 {
     connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* added) {
         watch(added);
@@ -72,19 +73,19 @@ std::optional<Screen> QtScreenCatalog::screenOf(const QWidget* window) const
 
 Screen QtScreenCatalog::screen(const QScreen& qtScreen)
 {
-    return Screen{qtScreen.name(), ScreenCoordinates::fromQt(QRectF(qtScreen.geometry())),
-                  ScreenCoordinates::fromQt(QRectF(qtScreen.availableGeometry())),
-                  screenNumber(qtScreen.manufacturer(), qtScreen.model(), qtScreen.serialNumber(), qtScreen.name())};
+    return Screen { qtScreen.name(), ScreenCoordinates::fromQt(QRectF(qtScreen.geometry())),
+        ScreenCoordinates::fromQt(QRectF(qtScreen.availableGeometry())),
+        screenNumber(qtScreen.manufacturer(), qtScreen.model(), qtScreen.serialNumber(), qtScreen.name()) };
 }
 
-std::optional<quint32> QtScreenCatalog::screenNumber(const QString& manufacturer, const QString& model,
-                                                     const QString& serialNumber, const QString& name)
+std::optional<quint32> QtScreenCatalog::screenNumber(
+    const QString& manufacturer, const QString& model, const QString& serialNumber, const QString& name)
 {
     if (manufacturer.isEmpty() && model.isEmpty() && serialNumber.isEmpty() && name.isEmpty()) {
         return std::nullopt;
     }
     quint32 hash = 2166136261u;
-    for (const QString* part : {&manufacturer, &model, &serialNumber, &name}) {
+    for (const QString* part : { &manufacturer, &model, &serialNumber, &name }) {
         QByteArray bytes = part->toUtf8();
         bytes.append('\0');
         for (const char byte : bytes) {

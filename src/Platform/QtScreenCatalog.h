@@ -23,8 +23,8 @@ public:
     std::optional<Screen> screenOf(const QWidget* window) const override;
 
     static Screen screen(const QScreen& qtScreen);
-    static std::optional<quint32> screenNumber(const QString& manufacturer, const QString& model,
-                                               const QString& serialNumber, const QString& name);
+    static std::optional<quint32> screenNumber(
+        const QString& manufacturer, const QString& model, const QString& serialNumber, const QString& name);
 
 private:
     void watch(QScreen* qtScreen);

@@ -36,11 +36,11 @@ struct Rect {
         const double bottom = std::min(minY(), other.minY());
         const double right = std::max(maxX(), other.maxX());
         const double top = std::max(maxY(), other.maxY());
-        return Rect{left, bottom, right - left, top - bottom};
+        return Rect { left, bottom, right - left, top - bottom };
     }
 
     QRectF toQRectF() const { return QRectF(x, y, width, height); }
-    static Rect fromQRectF(const QRectF& r) { return Rect{r.x(), r.y(), r.width(), r.height()}; }
+    static Rect fromQRectF(const QRectF& r) { return Rect { r.x(), r.y(), r.width(), r.height() }; }
 
     bool operator==(const Rect&) const = default;
 };

@@ -7,7 +7,7 @@ namespace pindory {
 
 Rect ScreenCoordinates::fromQt(const QRectF& qtRect, double primaryHeight)
 {
-    return Rect{qtRect.x(), primaryHeight - (qtRect.y() + qtRect.height()), qtRect.width(), qtRect.height()};
+    return Rect { qtRect.x(), primaryHeight - (qtRect.y() + qtRect.height()), qtRect.width(), qtRect.height() };
 }
 
 QRectF ScreenCoordinates::toQt(const Rect& rect, double primaryHeight)

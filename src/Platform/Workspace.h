@@ -22,7 +22,6 @@ public:
     // True when the user asked the desktop for less animation.
     virtual bool reduceMotion() const = 0;
 
-
 Q_SIGNALS:
     void reduceMotionChanged(bool reduceMotion);
 };

@@ -72,8 +72,8 @@ AppSettings::AppSettings(std::shared_ptr<NoteStore> store, LoginItemService& log
     m_showSavedLabel = !rowIs(row(keyShowSavedLabel), "0");
 
     const std::optional<QString> color = row(keyDefaultColor);
-    m_defaultColor = color ? DefaultNoteColors::fromRawValue(*color).value_or(DefaultNoteColor::cycle)
-                           : DefaultNoteColor::cycle;
+    m_defaultColor
+        = color ? DefaultNoteColors::fromRawValue(*color).value_or(DefaultNoteColor::cycle) : DefaultNoteColor::cycle;
 
     const std::optional<double> width = numberRow(row(keyFanCardWidth));
     m_fanCardWidth = width ? correctedFanCardWidth(*width) : defaultFanCardWidth;
@@ -256,7 +256,7 @@ std::optional<Rect> AppSettings::lastUsedFrame() const
 {
     // Read in order; a later row is not read once one is missing.
     double values[4] = {};
-    const QString* const keys[4] = {&keyLastPosX, &keyLastPosY, &keyLastWidth, &keyLastHeight};
+    const QString* const keys[4] = { &keyLastPosX, &keyLastPosY, &keyLastWidth, &keyLastHeight };
     for (int i = 0; i < 4; ++i) {
         const std::optional<double> value = numberRow(row(*keys[i]));
         if (!value) {
@@ -264,7 +264,7 @@ std::optional<Rect> AppSettings::lastUsedFrame() const
         }
         values[i] = *value;
     }
-    return Rect{values[0], values[1], values[2], values[3]};
+    return Rect { values[0], values[1], values[2], values[3] };
 }
 
 std::optional<QString> AppSettings::lastUsedDisplayID() const

@@ -34,12 +34,13 @@ class AppSettings : public QObject {
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
     Q_PROPERTY(bool showMenuBarTitle READ showMenuBarTitle WRITE setShowMenuBarTitle NOTIFY showMenuBarTitleChanged)
     Q_PROPERTY(bool showSavedLabel READ showSavedLabel WRITE setShowSavedLabel NOTIFY showSavedLabelChanged)
-    Q_PROPERTY(pindory::DefaultNoteColor defaultColor READ defaultColor WRITE setDefaultColor NOTIFY defaultColorChanged)
+    Q_PROPERTY(
+        pindory::DefaultNoteColor defaultColor READ defaultColor WRITE setDefaultColor NOTIFY defaultColorChanged)
     Q_PROPERTY(double fanCardWidth READ fanCardWidth WRITE setFanCardWidth NOTIFY fanCardWidthChanged)
 
 public:
     // The text sizes offered, in points.
-    static constexpr std::array<double, 5> textSizeChoices = {10, 12, 14, 18, 24};
+    static constexpr std::array<double, 5> textSizeChoices = { 10, 12, 14, 18, 24 };
 
     static constexpr double defaultTextSize = 14;
     static constexpr double defaultFanCardWidth = 200;
@@ -50,8 +51,7 @@ public:
     // Reads every preference row. When the launch-at-login row is "1" the login
     // item is turned on first; launchAtLogin is then the real state of the login
     // item. loginItems must outlive this object.
-    explicit AppSettings(std::shared_ptr<NoteStore> store, LoginItemService& loginItems,
-                         QObject* parent = nullptr);
+    explicit AppSettings(std::shared_ptr<NoteStore> store, LoginItemService& loginItems, QObject* parent = nullptr);
     ~AppSettings() override;
 
     EdgeSide edge() const { return m_edge; }

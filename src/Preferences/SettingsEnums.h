@@ -20,7 +20,7 @@ enum class DefaultNoteColor { cycle, yellow, green, blue, purple, pink, orange, 
 
 namespace FanModes {
 
-inline constexpr std::array<FanMode, 2> allCases = {FanMode::hover, FanMode::click};
+inline constexpr std::array<FanMode, 2> allCases = { FanMode::hover, FanMode::click };
 
 // Exact, case-sensitive parse of the stored text ("hover", "click").
 std::optional<FanMode> fromRawValue(const QString& text);
@@ -31,8 +31,8 @@ QString rawValue(FanMode mode);
 namespace DefaultNoteColors {
 
 inline constexpr std::array<DefaultNoteColor, 8> allCases
-    = {DefaultNoteColor::cycle, DefaultNoteColor::yellow, DefaultNoteColor::green,  DefaultNoteColor::blue,
-       DefaultNoteColor::purple, DefaultNoteColor::pink, DefaultNoteColor::orange, DefaultNoteColor::grey};
+    = { DefaultNoteColor::cycle, DefaultNoteColor::yellow, DefaultNoteColor::green, DefaultNoteColor::blue,
+          DefaultNoteColor::purple, DefaultNoteColor::pink, DefaultNoteColor::orange, DefaultNoteColor::grey };
 
 // Exact, case-sensitive parse of the stored text ("cycle", "yellow" ... "grey").
 std::optional<DefaultNoteColor> fromRawValue(const QString& text);

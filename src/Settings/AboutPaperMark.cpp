@@ -30,9 +30,9 @@ AboutPaperMark::AboutPaperMark(QWidget* parent)
 void AboutPaperMark::paintEvent(QPaintEvent*)
 {
     const Paper papers[] = {
-        {QColor(183, 212, 242), -8, QPointF(0, 8)},
-        {QColor(200, 227, 176), 4, QPointF(10, 4)},
-        {QColor(246, 229, 155), 10, QPointF(18, 0)},
+        { QColor(183, 212, 242), -8, QPointF(0, 8) },
+        { QColor(200, 227, 176), 4, QPointF(10, 4) },
+        { QColor(246, 229, 155), 10, QPointF(18, 0) },
     };
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -14,7 +14,7 @@ public:
 
     explicit AboutPaperMark(QWidget* parent = nullptr);
 
-    QSize sizeHint() const override { return {markSize, markSize}; }
+    QSize sizeHint() const override { return { markSize, markSize }; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -34,7 +34,7 @@ QString AboutSettingsPane::versionLine(const BundleInfo& info)
 
 QString AboutSettingsPane::privacyText()
 {
-    return QStringList{
+    return QStringList {
         QStringLiteral("Notes live in a local database on this computer."),
         QStringLiteral("Bodies are encrypted with AES-GCM; the key stays in your login keyring."),
         QStringLiteral("Notes never leave your computer."),

@@ -70,13 +70,12 @@ DataSettingsPane::DataSettingsPane(std::shared_ptr<AppSettings> settings, Worksp
     m_export->setEnabled(false);
     m_export->setToolTip(QStringLiteral("Coming with sync"));
     addSection(QStringLiteral("Export"))
-        ->addRow(SettingsStyle::trailingControlRow(QStringLiteral("Export all notes…"),
-                                                   QStringLiteral("Coming with sync"), m_export, nullptr));
+        ->addRow(SettingsStyle::trailingControlRow(
+            QStringLiteral("Export all notes…"), QStringLiteral("Coming with sync"), m_export, nullptr));
 
     m_reset = SettingsStyle::pushButton(QStringLiteral("Reset Settings…"), nullptr, true);
     addSection(QStringLiteral("Reset"))
-        ->addRow(SettingsStyle::trailingControlRow(
-            QStringLiteral("Reset settings"),
+        ->addRow(SettingsStyle::trailingControlRow(QStringLiteral("Reset settings"),
             QStringLiteral("Restores Pindory’s settings to their defaults. Notes are not deleted."), m_reset, nullptr));
 
     connect(m_reveal, &QPushButton::clicked, this, &DataSettingsPane::revealDatabase);

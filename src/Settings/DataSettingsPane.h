@@ -33,8 +33,7 @@ public:
     // By default the database path is PindoryDatabase::filePath() (none when
     // that cannot be determined) and the confirmation is the alert of
     // makeResetAlert().
-    explicit DataSettingsPane(std::shared_ptr<AppSettings> settings, Workspace& workspace,
-                              QWidget* parent = nullptr);
+    explicit DataSettingsPane(std::shared_ptr<AppSettings> settings, Workspace& workspace, QWidget* parent = nullptr);
 
     // Where the database file is; none when that cannot be determined.
     void setDatabasePath(const std::optional<QString>& path);

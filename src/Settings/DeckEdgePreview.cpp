@@ -53,8 +53,8 @@ DeckEdgePreview::DeckEdgePreview(EdgeSide edge, QList<NoteColor> dashColors, QWi
     , m_pillCenterX(pillCenterX(edge))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(m_edge == EdgeSide::left ? QStringLiteral("Deck on the left edge")
-                                               : QStringLiteral("Deck on the right edge"));
+    setAccessibleName(
+        m_edge == EdgeSide::left ? QStringLiteral("Deck on the left edge") : QStringLiteral("Deck on the right edge"));
     m_slide = new QVariantAnimation(this);
     m_slide->setDuration(slideDurationMs);
     m_slide->setEasingCurve(easeInOut());
@@ -97,8 +97,8 @@ void DeckEdgePreview::setEdge(EdgeSide edge)
         return;
     }
     m_edge = edge;
-    setAccessibleName(edge == EdgeSide::left ? QStringLiteral("Deck on the left edge")
-                                             : QStringLiteral("Deck on the right edge"));
+    setAccessibleName(
+        edge == EdgeSide::left ? QStringLiteral("Deck on the left edge") : QStringLiteral("Deck on the right edge"));
     m_slide->stop();
     m_slide->setStartValue(m_pillCenterX);
     m_slide->setEndValue(pillCenterX(edge));
@@ -109,7 +109,7 @@ void DeckEdgePreview::setEdge(EdgeSide edge)
 QSize DeckEdgePreview::sizeHint() const
 {
     const QFontMetrics metrics(SettingsStyle::systemFont(captionSize));
-    return {int(desktopWidth), int(desktopHeight) + captionGap + metrics.height()};
+    return { int(desktopWidth), int(desktopHeight) + captionGap + metrics.height() };
 }
 
 void DeckEdgePreview::paintEvent(QPaintEvent*)

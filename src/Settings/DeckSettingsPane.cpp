@@ -26,30 +26,26 @@ DeckSettingsPane::DeckSettingsPane(std::shared_ptr<AppSettings> settings, QWidge
 
     SettingsFormSection* placement = addSection(QStringLiteral("Placement"));
     placement->addRow(buildEdgeRow());
-    m_fanMode = new SettingsSegmentedPicker(QStringLiteral("Fan notes"),
-                                            {QStringLiteral("Hover"), QStringLiteral("Click")});
+    m_fanMode = new SettingsSegmentedPicker(
+        QStringLiteral("Fan notes"), { QStringLiteral("Hover"), QStringLiteral("Click") });
     m_fanMode->setMaximumWidth(pickerMaximumWidth);
-    placement->addRow(SettingsStyle::labelledControl(
-        QStringLiteral("Fan notes"),
+    placement->addRow(SettingsStyle::labelledControl(QStringLiteral("Fan notes"),
         QStringLiteral("Hover fans when the pointer enters the edge. Click waits for a click on the pill."), m_fanMode,
         this));
-    m_keepOpen = new SettingsLabeledToggle(
-        QStringLiteral("Keep the deck open"), QStringLiteral("Stay fanned after the pointer leaves, until you collapse it."));
+    m_keepOpen = new SettingsLabeledToggle(QStringLiteral("Keep the deck open"),
+        QStringLiteral("Stay fanned after the pointer leaves, until you collapse it."));
     placement->addRow(m_keepOpen);
-    m_overFullscreen = new SettingsLabeledToggle(
-        QStringLiteral("Show over full-screen apps"),
+    m_overFullscreen = new SettingsLabeledToggle(QStringLiteral("Show over full-screen apps"),
         QStringLiteral("Draw the pill and deck above fullscreen apps. Off by default."));
     placement->addRow(m_overFullscreen);
 
     SettingsFormSection* notes = addSection(QStringLiteral("Notes"));
-    notes->addRow(SettingsStyle::labelledControl(
-        QStringLiteral("Default new-note colour"),
+    notes->addRow(SettingsStyle::labelledControl(QStringLiteral("Default new-note colour"),
         QStringLiteral("Cycle walks yellow → green → blue → purple → pink → orange → grey. A fixed colour always "
                        "opens that paper."),
         buildSwatchRow(), this));
     notes->addRow(SettingsStyle::labelledControl(QStringLiteral("Fan card width"),
-                                                 QStringLiteral("Title strip on the fanned deck. Height stays 48 pt."),
-                                                 buildWidthControl(), this));
+        QStringLiteral("Title strip on the fanned deck. Height stays 48 pt."), buildWidthControl(), this));
 
     connect(m_edge, &SettingsSegmentedPicker::activated, this, [this](int index) {
         m_settings->setEdge(EdgeSides::allCases.at(std::size_t(index)));
@@ -66,8 +62,8 @@ DeckSettingsPane::DeckSettingsPane(std::shared_ptr<AppSettings> settings, QWidge
     connect(prefs, &AppSettings::edgeChanged, this, &DeckSettingsPane::syncEdge);
     connect(prefs, &AppSettings::fanModeChanged, this, &DeckSettingsPane::syncFanMode);
     m_keepOpen->bind(prefs, &AppSettings::keepOpen, &AppSettings::setKeepOpen, &AppSettings::keepOpenChanged);
-    m_overFullscreen->bind(prefs, &AppSettings::overFullscreen, &AppSettings::setOverFullscreen,
-                           &AppSettings::overFullscreenChanged);
+    m_overFullscreen->bind(
+        prefs, &AppSettings::overFullscreen, &AppSettings::setOverFullscreen, &AppSettings::overFullscreenChanged);
     connect(prefs, &AppSettings::defaultColorChanged, this, &DeckSettingsPane::syncDefaultColor);
     connect(prefs, &AppSettings::fanCardWidthChanged, this, &DeckSettingsPane::syncWidth);
     syncEdge();
@@ -82,16 +78,13 @@ QWidget* DeckSettingsPane::buildEdgeRow()
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    m_edge = new SettingsSegmentedPicker(QStringLiteral("Edge"), {QStringLiteral("Left"), QStringLiteral("Right")});
+    m_edge = new SettingsSegmentedPicker(QStringLiteral("Edge"), { QStringLiteral("Left"), QStringLiteral("Right") });
     m_edge->setMaximumWidth(pickerMaximumWidth);
-    auto* labelled = SettingsStyle::labelledControl(
-        QStringLiteral("Edge"), QStringLiteral("The pill sits on this edge of every display. Geometry mirrors."), m_edge,
-        row);
+    auto* labelled = SettingsStyle::labelledControl(QStringLiteral("Edge"),
+        QStringLiteral("The pill sits on this edge of every display. Geometry mirrors."), m_edge, row);
     layout->addWidget(labelled, 1, Qt::AlignTop);
     m_preview = new DeckEdgePreview(m_settings->edge(),
-                                    {NoteColor::yellow, NoteColor::green, NoteColor::blue, NoteColor::purple,
-                                     NoteColor::pink},
-                                    row);
+        { NoteColor::yellow, NoteColor::green, NoteColor::blue, NoteColor::purple, NoteColor::pink }, row);
     layout->addWidget(m_preview, 0, Qt::AlignTop);
     return row;
 }

@@ -18,20 +18,18 @@ namespace pindory {
 
 const QString GeneralSettingsPane::iconsOnlyHint = QStringLiteral("This panel shows icons only.");
 
-GeneralSettingsPane::GeneralSettingsPane(std::shared_ptr<AppSettings> settings, StatusItem* statusItem,
-                                         QWidget* parent)
+GeneralSettingsPane::GeneralSettingsPane(std::shared_ptr<AppSettings> settings, StatusItem* statusItem, QWidget* parent)
     : SettingsPaneChrome(QStringLiteral("General"), parent)
     , m_settings(std::move(settings))
 {
     AppSettings* prefs = m_settings.get();
 
     SettingsFormSection* startup = addSection(QStringLiteral("Startup"));
-    m_launchAtLogin = new SettingsLabeledToggle(
-        QStringLiteral("Launch at Login"),
-        QStringLiteral("Open Pindory when you log in. The pill appears on the docked edge — there is no taskbar entry."));
+    m_launchAtLogin = new SettingsLabeledToggle(QStringLiteral("Launch at Login"),
+        QStringLiteral(
+            "Open Pindory when you log in. The pill appears on the docked edge — there is no taskbar entry."));
     startup->addRow(m_launchAtLogin);
-    m_menuBarTitle = new SettingsLabeledToggle(
-        QStringLiteral("Show name in the panel"),
+    m_menuBarTitle = new SettingsLabeledToggle(QStringLiteral("Show name in the panel"),
         QStringLiteral("Show the word Pindory beside the status item. The icon always stays."));
     startup->addRow(m_menuBarTitle);
 
@@ -42,11 +40,10 @@ GeneralSettingsPane::GeneralSettingsPane(std::shared_ptr<AppSettings> settings, 
     }
     m_textSize = new SettingsSegmentedPicker(QStringLiteral("Text size"), sizeCaptions);
     notes->addRow(SettingsStyle::labelledControl(QStringLiteral("Text size"),
-                                QStringLiteral("Body size on open notes. The title stays 16 pt."), m_textSize, this));
-    notes->addRow(SettingsStyle::labelledControl(QStringLiteral("Handwriting"), QStringLiteral("Face used for title and body."),
-                                buildFontGrid(), this));
-    m_savedLabel = new SettingsLabeledToggle(
-        QStringLiteral("Show “Saved • now”"),
+        QStringLiteral("Body size on open notes. The title stays 16 pt."), m_textSize, this));
+    notes->addRow(SettingsStyle::labelledControl(
+        QStringLiteral("Handwriting"), QStringLiteral("Face used for title and body."), buildFontGrid(), this));
+    m_savedLabel = new SettingsLabeledToggle(QStringLiteral("Show “Saved • now”"),
         QStringLiteral("Status under the title after autosave, then “Saved • 5s ago”."));
     notes->addRow(m_savedLabel);
 
@@ -54,12 +51,12 @@ GeneralSettingsPane::GeneralSettingsPane(std::shared_ptr<AppSettings> settings, 
         m_settings->setTextSize(AppSettings::textSizeChoices.at(std::size_t(index)));
         syncTextSize();
     });
-    m_launchAtLogin->bind(prefs, &AppSettings::launchAtLogin, &AppSettings::setLaunchAtLogin,
-                          &AppSettings::launchAtLoginChanged);
+    m_launchAtLogin->bind(
+        prefs, &AppSettings::launchAtLogin, &AppSettings::setLaunchAtLogin, &AppSettings::launchAtLoginChanged);
     m_menuBarTitle->bind(prefs, &AppSettings::showMenuBarTitle, &AppSettings::setShowMenuBarTitle,
-                         &AppSettings::showMenuBarTitleChanged);
-    m_savedLabel->bind(prefs, &AppSettings::showSavedLabel, &AppSettings::setShowSavedLabel,
-                       &AppSettings::showSavedLabelChanged);
+        &AppSettings::showMenuBarTitleChanged);
+    m_savedLabel->bind(
+        prefs, &AppSettings::showSavedLabel, &AppSettings::setShowSavedLabel, &AppSettings::showSavedLabelChanged);
     connect(prefs, &AppSettings::textSizeChanged, this, &GeneralSettingsPane::syncTextSize);
     connect(prefs, &AppSettings::fontNameChanged, this, &GeneralSettingsPane::syncFontGrid);
     syncTextSize();

@@ -25,8 +25,8 @@ class GeneralSettingsPane : public SettingsPaneChrome {
 public:
     static const QString iconsOnlyHint;
 
-    explicit GeneralSettingsPane(std::shared_ptr<AppSettings> settings, StatusItem* statusItem = nullptr,
-                                 QWidget* parent = nullptr);
+    explicit GeneralSettingsPane(
+        std::shared_ptr<AppSettings> settings, StatusItem* statusItem = nullptr, QWidget* parent = nullptr);
 
     SettingsLabeledToggle* launchAtLoginToggle() const { return m_launchAtLogin; }
     SettingsLabeledToggle* menuBarTitleToggle() const { return m_menuBarTitle; }

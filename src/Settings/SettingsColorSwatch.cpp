@@ -31,7 +31,7 @@ QFont cycleFont()
 double cycleContentWidth()
 {
     return 3 * cycleDot + 2 * cycleDotGap + cycleContentGap
-           + QFontMetricsF(cycleFont()).horizontalAdvance(SettingsColorSwatch::label(DefaultNoteColor::cycle));
+        + QFontMetricsF(cycleFont()).horizontalAdvance(SettingsColorSwatch::label(DefaultNoteColor::cycle));
 }
 
 } // namespace
@@ -60,7 +60,7 @@ QSize SettingsColorSwatch::sizeHint() const
     if (m_value == DefaultNoteColor::cycle) {
         return { int(std::ceil(cycleContentWidth() + 2 * capsulePadding + 2 * (ringRoom + focusRoom))), int(side) };
     }
-    return {int(side), int(side)};
+    return { int(side), int(side) };
 }
 
 QRectF SettingsColorSwatch::swatchRect() const
@@ -97,7 +97,7 @@ void SettingsColorSwatch::paintCycle(QPainter& painter) const
 
     double x = capsule.left() + capsulePadding;
     painter.setPen(Qt::NoPen);
-    for (const NoteColor color : {NoteColor::yellow, NoteColor::green, NoteColor::blue}) {
+    for (const NoteColor color : { NoteColor::yellow, NoteColor::green, NoteColor::blue }) {
         painter.setBrush(NoteColors::fill(color));
         painter.drawEllipse(QRectF(x, capsule.center().y() - cycleDot / 2, cycleDot, cycleDot));
         x += cycleDot + cycleDotGap;
@@ -106,7 +106,7 @@ void SettingsColorSwatch::paintCycle(QPainter& painter) const
     painter.setFont(cycleFont());
     painter.setPen(SettingsStyle::primaryLabel());
     painter.drawText(QRectF(x, capsule.top(), capsule.right() - x, capsule.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     label(DefaultNoteColor::cycle));
+        label(DefaultNoteColor::cycle));
 
     const double lineWidth = isChecked() ? 2 : 0.5;
     const QRectF border = capsule.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);

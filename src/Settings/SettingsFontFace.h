@@ -15,7 +15,7 @@ enum class SettingsFontFace { rounded, system, serif, monospaced };
 namespace SettingsFontFaces {
 
 inline constexpr std::array<SettingsFontFace, 4> allCases
-    = {SettingsFontFace::rounded, SettingsFontFace::system, SettingsFontFace::serif, SettingsFontFace::monospaced};
+    = { SettingsFontFace::rounded, SettingsFontFace::system, SettingsFontFace::serif, SettingsFontFace::monospaced };
 
 // The stored face name: "system-rounded", "system", "system-serif", "system-monospaced".
 QString rawValue(SettingsFontFace face);

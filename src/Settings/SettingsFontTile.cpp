@@ -44,12 +44,12 @@ QSize SettingsFontTile::sizeHint() const
     const QFontMetricsF caption(captionFont());
     const double height = verticalPadding + preview.height() + lineSpacing + caption.height() + verticalPadding;
     const double width = horizontalPadding + preview.horizontalAdvance(previewText()) + horizontalPadding;
-    return {int(std::ceil(width)), int(std::ceil(height))};
+    return { int(std::ceil(width)), int(std::ceil(height)) };
 }
 
 QSize SettingsFontTile::minimumSizeHint() const
 {
-    return {10, sizeHint().height()};
+    return { 10, sizeHint().height() };
 }
 
 void SettingsFontTile::paintEvent(QPaintEvent*)
@@ -85,13 +85,13 @@ void SettingsFontTile::paintEvent(QPaintEvent*)
     painter.setPen(SettingsStyle::primaryLabel());
     const QRectF previewLine(content.left(), content.top(), content.width(), previewMetrics.height());
     painter.drawText(previewLine, Qt::AlignLeft | Qt::AlignVCenter,
-                     previewMetrics.elidedText(previewText(), Qt::ElideRight, content.width()));
+        previewMetrics.elidedText(previewText(), Qt::ElideRight, content.width()));
 
     const QFont caption = captionFont();
     painter.setFont(caption);
     painter.setPen(SettingsStyle::secondaryLabel());
-    const QRectF captionLine(content.left(), previewLine.bottom() + lineSpacing, content.width(),
-                             QFontMetricsF(caption).height());
+    const QRectF captionLine(
+        content.left(), previewLine.bottom() + lineSpacing, content.width(), QFontMetricsF(caption).height());
     painter.drawText(captionLine, Qt::AlignLeft | Qt::AlignVCenter, SettingsFontFaces::title(m_face).toUpper());
     if (hasFocus()) {
         // In the room kept around the tile for its glow.

@@ -19,8 +19,8 @@ SettingsFormSection::SettingsFormSection(const QString& header, const QString& f
         m_header = new QLabel(header, this);
         m_header->setTextFormat(Qt::PlainText);
         m_header->setContentsMargins(rowHorizontalPadding, 0, rowHorizontalPadding, 0);
-        SettingsStyle::styleLabel(m_header, SettingsStyle::systemFont(13, QFont::DemiBold),
-                                  SettingsStyle::primaryLabel());
+        SettingsStyle::styleLabel(
+            m_header, SettingsStyle::systemFont(13, QFont::DemiBold), SettingsStyle::primaryLabel());
         layout->addWidget(m_header);
     }
     m_box = new QWidget(this);
@@ -39,8 +39,7 @@ void SettingsFormSection::addRow(QWidget* row)
 {
     auto* cell = new QWidget(m_box);
     auto* cellLayout = new QVBoxLayout(cell);
-    cellLayout->setContentsMargins(rowHorizontalPadding, rowVerticalPadding, rowHorizontalPadding,
-                                   rowVerticalPadding);
+    cellLayout->setContentsMargins(rowHorizontalPadding, rowVerticalPadding, rowHorizontalPadding, rowVerticalPadding);
     cellLayout->setSpacing(0);
     cellLayout->addWidget(row);
     m_boxLayout->addWidget(cell);

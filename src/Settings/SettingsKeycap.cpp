@@ -48,7 +48,7 @@ QRectF SettingsKeycap::capRect() const
 QSize SettingsKeycap::sizeHint() const
 {
     const QRectF cap = capRect();
-    return {int(std::ceil(cap.width())), int(std::ceil(cap.height() + shadowDrop))};
+    return { int(std::ceil(cap.width())), int(std::ceil(cap.height() + shadowDrop)) };
 }
 
 void SettingsKeycap::paintEvent(QPaintEvent*)
@@ -59,8 +59,8 @@ void SettingsKeycap::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(cap, cornerRadius, cornerRadius);
     painter.fillPath(shape.translated(0, shadowDrop), QColor(0, 0, 0, 15));
-    RoundedBox::paint(painter, cap, cornerRadius, QColor::fromRgbF(0.957f, 0.957f, 0.957f), SettingsStyle::primary(0.14),
-                      0.5);
+    RoundedBox::paint(
+        painter, cap, cornerRadius, QColor::fromRgbF(0.957f, 0.957f, 0.957f), SettingsStyle::primary(0.14), 0.5);
 
     painter.setFont(keyFont());
     painter.setPen(SettingsStyle::primaryLabel());

@@ -14,7 +14,7 @@ enum class SettingsPane { general, deck, shortcuts, data, about };
 namespace SettingsPanes {
 
 inline constexpr std::array<SettingsPane, 5> allCases
-    = {SettingsPane::general, SettingsPane::deck, SettingsPane::shortcuts, SettingsPane::data, SettingsPane::about};
+    = { SettingsPane::general, SettingsPane::deck, SettingsPane::shortcuts, SettingsPane::data, SettingsPane::about };
 
 // "general", "deck", "shortcuts", "data", "about".
 QString rawValue(SettingsPane pane);

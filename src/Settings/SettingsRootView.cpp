@@ -14,8 +14,8 @@
 
 namespace pindory {
 
-SettingsRootView::SettingsRootView(std::shared_ptr<AppSettings> settings, Workspace& workspace,
-                                   StatusItem* statusItem, QWidget* parent)
+SettingsRootView::SettingsRootView(
+    std::shared_ptr<AppSettings> settings, Workspace& workspace, StatusItem* statusItem, QWidget* parent)
     : QWidget(parent)
     , m_settings(std::move(settings))
     , m_workspace(workspace)
@@ -65,8 +65,8 @@ QWidget* SettingsRootView::buildSidebar()
     return sidebar;
 }
 
-QWidget* SettingsRootView::makePane(SettingsPane pane, const std::shared_ptr<AppSettings>& settings,
-                                    Workspace& workspace, StatusItem* statusItem)
+QWidget* SettingsRootView::makePane(
+    SettingsPane pane, const std::shared_ptr<AppSettings>& settings, Workspace& workspace, StatusItem* statusItem)
 {
     switch (pane) {
     case SettingsPane::general:

@@ -25,7 +25,7 @@ public:
     static constexpr int sidebarWidth = 176;
 
     explicit SettingsRootView(std::shared_ptr<AppSettings> settings, Workspace& workspace,
-                              StatusItem* statusItem = nullptr, QWidget* parent = nullptr);
+        StatusItem* statusItem = nullptr, QWidget* parent = nullptr);
 
     SettingsPane pane() const { return m_pane; }
     // Shows the pane (nothing happens when it is already shown).
@@ -37,7 +37,7 @@ public:
 
     // A new view of the pane over these preferences.
     static QWidget* makePane(SettingsPane pane, const std::shared_ptr<AppSettings>& settings, Workspace& workspace,
-                             StatusItem* statusItem = nullptr);
+        StatusItem* statusItem = nullptr);
 
 private:
     QWidget* buildSidebar();

@@ -52,7 +52,7 @@ int SettingsSegmentedPicker::segmentWidth() const
 
 QSize SettingsSegmentedPicker::sizeHint() const
 {
-    return {segmentWidth() * int(std::max<qsizetype>(1, m_segments.size())), pickerHeight};
+    return { segmentWidth() * int(std::max<qsizetype>(1, m_segments.size())), pickerHeight };
 }
 
 QSize SettingsSegmentedPicker::minimumSizeHint() const

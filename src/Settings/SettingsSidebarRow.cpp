@@ -39,7 +39,7 @@ SettingsSidebarRow::SettingsSidebarRow(SettingsPane pane, QWidget* parent)
 QSize SettingsSidebarRow::sizeHint() const
 {
     const int textWidth = QFontMetrics(titleFont()).horizontalAdvance(text());
-    return {horizontalPadding + tileSize + spacing + textWidth + horizontalPadding, rowHeight};
+    return { horizontalPadding + tileSize + spacing + textWidth + horizontalPadding, rowHeight };
 }
 
 void SettingsSidebarRow::paintEvent(QPaintEvent*)
@@ -62,7 +62,7 @@ void SettingsSidebarRow::paintEvent(QPaintEvent*)
     painter.setPen(SettingsStyle::primaryLabel());
     const double textLeft = tile.right() + spacing;
     painter.drawText(QRectF(textLeft, 0, width() - textLeft - horizontalPadding, rowHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter, text());
+        Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
 } // namespace pindory

@@ -23,7 +23,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void nextCheckState() override {}
+    void nextCheckState() override { }
 
 private:
     SettingsPane m_pane;

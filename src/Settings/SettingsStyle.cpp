@@ -91,7 +91,7 @@ QPalette lightPalette()
     palette.setColor(QPalette::PlaceholderText, secondaryLabel());
     palette.setColor(QPalette::Highlight, accent());
     palette.setColor(QPalette::HighlightedText, Qt::white);
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    for (const QPalette::ColorRole role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText }) {
         palette.setColor(QPalette::Disabled, role, disabledText);
     }
     return palette;
@@ -165,12 +165,13 @@ QPushButton* pushButton(const QString& text, QWidget* parent, bool destructive)
 {
     auto* button = new QPushButton(text, parent);
     button->setFont(bodyFont());
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: #ffffff;"
-                                         " border: 0.5px solid rgba(0, 0, 0, 0.2); border-bottom-color: rgba(0, 0, 0, 0.3);"
-                                         " border-radius: 5px; padding: 3px 12px; }"
-                                         "QPushButton:pressed { background: #e8e8e8; }"
-                                         "QPushButton:disabled { color: rgba(0, 0, 0, 0.3); background: #f6f6f6; }")
-                              .arg(destructive ? QStringLiteral("#ff3b30") : QStringLiteral("rgba(0, 0, 0, 0.85)")));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: #ffffff;"
+                       " border: 0.5px solid rgba(0, 0, 0, 0.2); border-bottom-color: rgba(0, 0, 0, 0.3);"
+                       " border-radius: 5px; padding: 3px 12px; }"
+                       "QPushButton:pressed { background: #e8e8e8; }"
+                       "QPushButton:disabled { color: rgba(0, 0, 0, 0.3); background: #f6f6f6; }")
+            .arg(destructive ? QStringLiteral("#ff3b30") : QStringLiteral("rgba(0, 0, 0, 0.85)")));
     return button;
 }
 

@@ -12,15 +12,15 @@
 
 namespace pindory {
 
-SettingsWindowController::SettingsWindowController(std::shared_ptr<AppSettings> settings, Workspace& workspace,
-                                                   StatusItem* statusItem, QObject* parent)
+SettingsWindowController::SettingsWindowController(
+    std::shared_ptr<AppSettings> settings, Workspace& workspace, StatusItem* statusItem, QObject* parent)
     : QObject(parent)
     , m_window(std::make_unique<QWidget>(nullptr, Qt::Window))
 {
     QWidget* window = m_window.get();
     // Titled, closable and resizable, but without a minimise button.
     window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                           | Qt::WindowMaximizeButtonHint | Qt::WindowStaysOnTopHint);
+        | Qt::WindowMaximizeButtonHint | Qt::WindowStaysOnTopHint);
     window->setWindowTitle(QStringLiteral("Pindory Settings"));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setAttribute(Qt::WA_QuitOnClose, false);

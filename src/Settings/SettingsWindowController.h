@@ -29,7 +29,7 @@ public:
     // statusItem: the panel's item, which tells whether the panel shows the
     // product name (none: as if it did).
     explicit SettingsWindowController(std::shared_ptr<AppSettings> settings, Workspace& workspace,
-                                      StatusItem* statusItem = nullptr, QObject* parent = nullptr);
+        StatusItem* statusItem = nullptr, QObject* parent = nullptr);
     ~SettingsWindowController() override;
 
     QWidget* window() const { return m_window.get(); }

@@ -12,21 +12,20 @@ namespace pindory {
 QList<ShortcutsSettingsPane::Shortcut> ShortcutsSettingsPane::shortcuts()
 {
     return {
-        {QStringLiteral("New Note"),
-         QStringLiteral("Creates a note on the docked edge, next colour in the cycle (or your default colour)."),
-         QStringLiteral("Ctrl+Alt+N")},
-        {QStringLiteral("All Notes"), QStringLiteral("Opens the two-pane library. Search titles, bodies, and tags."),
-         QStringLiteral("Ctrl+Alt+A")},
-        {QStringLiteral("Archive"), QStringLiteral("Opens All Notes already filtered to Archived."),
-         QStringLiteral("Ctrl+Alt+L")},
+        { QStringLiteral("New Note"),
+            QStringLiteral("Creates a note on the docked edge, next colour in the cycle (or your default colour)."),
+            QStringLiteral("Ctrl+Alt+N") },
+        { QStringLiteral("All Notes"), QStringLiteral("Opens the two-pane library. Search titles, bodies, and tags."),
+            QStringLiteral("Ctrl+Alt+A") },
+        { QStringLiteral("Archive"), QStringLiteral("Opens All Notes already filtered to Archived."),
+            QStringLiteral("Ctrl+Alt+L") },
     };
 }
 
 ShortcutsSettingsPane::ShortcutsSettingsPane(QWidget* parent)
     : SettingsPaneChrome(QStringLiteral("Shortcuts"), parent)
 {
-    SettingsFormSection* section = addSection(
-        QStringLiteral("Global hotkeys"),
+    SettingsFormSection* section = addSection(QStringLiteral("Global hotkeys"),
         QStringLiteral("These are Pindory’s fixed global hotkeys. They work while another app is focused — no "
                        "extra permission needed."));
     for (const Shortcut& shortcut : shortcuts()) {

@@ -7,7 +7,7 @@
 namespace pindory {
 
 DeckLayout DeckLayout::make(const Rect& screenFrame, const Rect& visibleFrame, EdgeSide edge, int dashCount,
-                            int fanCardCount, int overflowCount, double cardWidth)
+    int fanCardCount, int overflowCount, double cardWidth)
 {
     const Rect& visible = visibleFrame;
     const bool right = edge == EdgeSide::right;
@@ -47,7 +47,7 @@ DeckLayout DeckLayout::make(const Rect& screenFrame, const Rect& visibleFrame, E
     layout.edge = edge;
     layout.plusIsAbove = plusIsAbove;
     for (int i = 0; i < cards; ++i) {
-        layout.cardFrames.append(Rect{x0, top - cardPitch * i, width, cardHeight});
+        layout.cardFrames.append(Rect { x0, top - cardPitch * i, width, cardHeight });
     }
 
     double stackBottom = pillBottom;
@@ -56,7 +56,7 @@ DeckLayout DeckLayout::make(const Rect& screenFrame, const Rect& visibleFrame, E
         const double slotBottom = top - cardPitch * cards;
         const double chipWidth = DeckTweaks::overflowChipWidth(overflow);
         const double chipX = right ? x0 + width - overflowInset - chipWidth : overflowInset;
-        layout.overflowFrame = Rect{chipX, slotBottom + overflowRaise, chipWidth, overflowHeight};
+        layout.overflowFrame = Rect { chipX, slotBottom + overflowRaise, chipWidth, overflowHeight };
         stackBottom = slotBottom;
         stackTop = cards > 0 ? layout.cardFrames.first().maxY() : slotBottom + cardHeight;
     } else if (cards > 0) {
@@ -66,15 +66,15 @@ DeckLayout DeckLayout::make(const Rect& screenFrame, const Rect& visibleFrame, E
 
     const double plusX = right ? x0 + width - plusWidth : 0;
     const double plusY = plusIsAbove ? stackTop + plusGap : stackBottom - plusGap - plusHeight;
-    layout.plusFrame = Rect{plusX, plusY, plusWidth, plusHeight};
+    layout.plusFrame = Rect { plusX, plusY, plusWidth, plusHeight };
 
     const double pillX = right ? x0 + width - pillWidth : 0;
-    layout.pillFrame = Rect{pillX, pillBottom, pillWidth, pillHeight};
-    layout.slopFrame = Rect{right ? pillX - slopWidth : pillWidth, pillBottom, slopWidth, pillHeight};
+    layout.pillFrame = Rect { pillX, pillBottom, pillWidth, pillHeight };
+    layout.slopFrame = Rect { right ? pillX - slopWidth : pillWidth, pillBottom, slopWidth, pillHeight };
 
     const Rect all = layout.stackEnvelope();
-    layout.panelFrame = Rect{right ? screenFrame.maxX() - width - panelMargin : screenFrame.minX(), all.minY(),
-                             width + panelMargin, all.height};
+    layout.panelFrame = Rect { right ? screenFrame.maxX() - width - panelMargin : screenFrame.minX(), all.minY(),
+        width + panelMargin, all.height };
 
     const double shift = all.minY();
     auto toPanel = [shift](Rect& rect) { rect.y -= shift; };
@@ -125,8 +125,8 @@ QList<Rect> DeckLayout::hittableRects(int revealedCount, bool isFan) const
         rects.append(plusFrame.united(pillFrame));
     }
     const Rect envelope = stackEnvelope();
-    rects.append(Rect{edge == EdgeSide::right ? panelFrame.width - edgeStripWidth : 0, envelope.y, edgeStripWidth,
-                      envelope.height});
+    rects.append(Rect {
+        edge == EdgeSide::right ? panelFrame.width - edgeStripWidth : 0, envelope.y, edgeStripWidth, envelope.height });
     return rects;
 }
 
@@ -134,7 +134,7 @@ bool DeckLayout::acceptsHit(const QPointF& panelPoint, int revealedCount, bool i
 {
     const QList<Rect> rects = hittableRects(revealedCount, isFan);
     return std::any_of(rects.begin(), rects.end(),
-                       [&panelPoint](const Rect& rect) { return rect.contains(panelPoint.x(), panelPoint.y()); });
+        [&panelPoint](const Rect& rect) { return rect.contains(panelPoint.x(), panelPoint.y()); });
 }
 
 } // namespace pindory

@@ -53,7 +53,7 @@ struct DeckLayout {
     // visible frame, the panel's horizontal position the full frame. dashCount
     // is taken within 0...8; fanCardCount and overflowCount below 0 count as 0.
     static DeckLayout make(const Rect& screenFrame, const Rect& visibleFrame, EdgeSide edge, int dashCount,
-                           int fanCardCount, int overflowCount, double cardWidth);
+        int fanCardCount, int overflowCount, double cardWidth);
 
     // The panel-local rectangles that take clicks with revealedCount slots
     // revealed (cards first, then the overflow chip) and the deck fanned or

@@ -24,8 +24,8 @@ QFont DeckTweaks::overflowChipFont()
 double DeckTweaks::overflowChipWidth(int count)
 {
     const double text = QFontMetricsF(overflowChipFont()).horizontalAdvance(overflowChipText(count));
-    return std::max(minimumOverflowChipWidth,
-                    std::ceil(text + overflowChipPadding + overflowChipSpacing + overflowChipChevron));
+    return std::max(
+        minimumOverflowChipWidth, std::ceil(text + overflowChipPadding + overflowChipSpacing + overflowChipChevron));
 }
 
 } // namespace pindory

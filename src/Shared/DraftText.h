@@ -17,7 +17,10 @@ class DraftText {
 public:
     using NormalForm = QString (*)(const QString& text);
 
-    explicit DraftText(NormalForm normalForm = nullptr) : m_normalForm(normalForm) {}
+    explicit DraftText(NormalForm normalForm = nullptr)
+        : m_normalForm(normalForm)
+    {
+    }
 
     const QString& text() const { return m_text; }
     // The user's change. True when the draft's text changed.

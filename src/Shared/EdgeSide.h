@@ -12,7 +12,7 @@ enum class EdgeSide { left, right };
 
 namespace EdgeSides {
 
-inline constexpr std::array<EdgeSide, 2> allCases = {EdgeSide::left, EdgeSide::right};
+inline constexpr std::array<EdgeSide, 2> allCases = { EdgeSide::left, EdgeSide::right };
 
 // Exact, case-sensitive parse of the stored text ("left", "right").
 std::optional<EdgeSide> fromRawValue(const QString& text);

@@ -39,9 +39,9 @@ bool Note::operator==(const Note& other) const
 {
     return id == other.id && canonicallyEqual(title, other.title) && canonicallyEqual(body, other.body)
         && color == other.color && optionalTextEqual(font, other.font) && fontSize == other.fontSize
-        && tagsEqual(tags, other.tags) && state == other.state && pinned == other.pinned
-        && sortOrder == other.sortOrder && frame == other.frame && canonicallyEqual(displayID, other.displayID)
-        && createdAt == other.createdAt && updatedAt == other.updatedAt;
+        && tagsEqual(tags, other.tags) && state == other.state && pinned == other.pinned && sortOrder == other.sortOrder
+        && frame == other.frame && canonicallyEqual(displayID, other.displayID) && createdAt == other.createdAt
+        && updatedAt == other.updatedAt;
 }
 
 } // namespace pindory

@@ -13,9 +13,8 @@ enum class NoteColor { yellow, green, blue, purple, pink, orange, grey };
 
 namespace NoteColors {
 
-inline constexpr std::array<NoteColor, 7> allCases = {NoteColor::yellow, NoteColor::green,  NoteColor::blue,
-                                                      NoteColor::purple, NoteColor::pink,   NoteColor::orange,
-                                                      NoteColor::grey};
+inline constexpr std::array<NoteColor, 7> allCases = { NoteColor::yellow, NoteColor::green, NoteColor::blue,
+    NoteColor::purple, NoteColor::pink, NoteColor::orange, NoteColor::grey };
 
 // Exact, case-sensitive parse of the stored text ("yellow" ... "grey").
 std::optional<NoteColor> fromRawValue(const QString& text);

@@ -64,14 +64,14 @@ Rect NotePlacement::clamp(const Rect& frame, const Rect& visible)
     if (visible.maxY() - h < y) {
         y = visible.maxY() - h;
     }
-    return Rect{x, y, w, h};
+    return Rect { x, y, w, h };
 }
 
 Rect NotePlacement::defaultFrame(const QSizeF& size, const Rect& visible, EdgeSide edge)
 {
     const double w = raisedWidth(size.width());
     const double h = raisedHeight(size.height());
-    return clamp(Rect{dockedX(w, visible, edge), yAboveDeck(h, visible), w, h}, visible);
+    return clamp(Rect { dockedX(w, visible, edge), yAboveDeck(h, visible), w, h }, visible);
 }
 
 Rect NotePlacement::liftAboveDeck(const Rect& frame, const Rect& visible, EdgeSide edge)
@@ -84,7 +84,7 @@ Rect NotePlacement::liftAboveDeck(const Rect& frame, const Rect& visible, EdgeSi
     if (!(frame.minY() + liftSlack < visible.midY() + deckTopOffset)) {
         return frame;
     }
-    return clamp(Rect{frame.x, yAboveDeck(h, visible), w, h}, visible);
+    return clamp(Rect { frame.x, yAboveDeck(h, visible), w, h }, visible);
 }
 
 Rect NotePlacement::cascade(const Rect& frame, const QList<Rect>& awayFrom, const Rect& visible)
@@ -110,8 +110,7 @@ Rect NotePlacement::cascade(const Rect& frame, const QList<Rect>& awayFrom, cons
         } else if (visible.minX() <= f.minX() - cascadeStep) {
             dx = -cascadeStep;
         }
-        const Rect next
-            = clamp(Rect{f.x + dx, f.y - cascadeStep, magnitude(f.width), magnitude(f.height)}, visible);
+        const Rect next = clamp(Rect { f.x + dx, f.y - cascadeStep, magnitude(f.width), magnitude(f.height) }, visible);
         const double move = std::hypot(next.x - f.x, next.y - f.y);
         f = next;
         // No room left sideways or down.
@@ -122,21 +121,21 @@ Rect NotePlacement::cascade(const Rect& frame, const QList<Rect>& awayFrom, cons
 }
 
 Rect NotePlacement::frameForNewNote(const std::optional<Rect>& lastFrame, const std::optional<QString>& lastDisplayID,
-                                    const QString& displayID, const Rect& visible, EdgeSide edge,
-                                    const QList<Rect>& awayFrom)
+    const QString& displayID, const Rect& visible, EdgeSide edge, const QList<Rect>& awayFrom)
 {
     const double w = raisedWidth(lastFrame ? magnitude(lastFrame->width) : newNoteWidth);
     const double h = raisedHeight(lastFrame ? magnitude(lastFrame->height) : newNoteHeight);
 
     const bool keepPosition = lastFrame && lastDisplayID && *lastDisplayID == displayID
         && std::fabs(lastFrame->x - dockedX(magnitude(lastFrame->width), visible, edge)) <= dockingTolerance;
-    const Rect frame = keepPosition ? Rect{lastFrame->x, lastFrame->y, w, h} : defaultFrame(QSizeF(w, h), visible, edge);
+    const Rect frame
+        = keepPosition ? Rect { lastFrame->x, lastFrame->y, w, h } : defaultFrame(QSizeF(w, h), visible, edge);
     return cascade(frame, awayFrom, visible);
 }
 
 Rect NotePlacement::frameForOpening(const Rect& frame, const Rect& visible, EdgeSide edge, const QList<Rect>& awayFrom)
 {
-    const Rect raised{frame.x, frame.y, raisedWidth(magnitude(frame.width)), raisedHeight(magnitude(frame.height))};
+    const Rect raised { frame.x, frame.y, raisedWidth(magnitude(frame.width)), raisedHeight(magnitude(frame.height)) };
     return cascade(liftAboveDeck(raised, visible, edge), awayFrom, visible);
 }
 

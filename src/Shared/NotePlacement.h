@@ -49,8 +49,7 @@ public:
     // last note was docked on this same display, else the default frame; with
     // the remembered size (or 280 x 360); cascaded away from awayFrom.
     static Rect frameForNewNote(const std::optional<Rect>& lastFrame, const std::optional<QString>& lastDisplayID,
-                                const QString& displayID, const Rect& visible, EdgeSide edge,
-                                const QList<Rect>& awayFrom);
+        const QString& displayID, const Rect& visible, EdgeSide edge, const QList<Rect>& awayFrom);
 
     // The frame of a stored note being opened: at least the minimum size,
     // lifted clear of the deck, cascaded away from awayFrom.

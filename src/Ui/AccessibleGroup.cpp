@@ -9,7 +9,10 @@ namespace {
 // The accessible side of an AccessibleGroup.
 class AccessibleGroupInterface : public QAccessibleWidget {
 public:
-    explicit AccessibleGroupInterface(AccessibleGroup* group) : QAccessibleWidget(group, QAccessible::Grouping) {}
+    explicit AccessibleGroupInterface(AccessibleGroup* group)
+        : QAccessibleWidget(group, QAccessible::Grouping)
+    {
+    }
 
     QAccessible::Role role() const override { return group()->readAsOne().value_or(QAccessible::Grouping); }
 
@@ -77,7 +80,8 @@ QAccessibleInterface* groupFactory(const QString& key, QObject* object)
 
 } // namespace
 
-AccessibleGroup::AccessibleGroup(QWidget* parent) : QWidget(parent)
+AccessibleGroup::AccessibleGroup(QWidget* parent)
+    : QWidget(parent)
 {
     // Installing twice is a no-op.
     QAccessible::installFactory(groupFactory);

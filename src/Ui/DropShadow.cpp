@@ -33,9 +33,7 @@ void boxBlurPass(QImage& image, int radius, bool horizontal)
     const int window = 2 * radius + 1;
     std::vector<int> source(static_cast<size_t>(length));
     for (int line = 0; line < lines; ++line) {
-        auto at = [&](int i) -> uchar& {
-            return horizontal ? image.scanLine(line)[i] : image.scanLine(i)[line];
-        };
+        auto at = [&](int i) -> uchar& { return horizontal ? image.scanLine(line)[i] : image.scanLine(i)[line]; };
         for (int i = 0; i < length; ++i) {
             source[static_cast<size_t>(i)] = at(i);
         }
@@ -63,8 +61,8 @@ int DropShadow::margin(double blurRadius)
 QImage DropShadow::image(const QSize& shape, double cornerRadius, double blurRadius)
 {
     static QHash<Key, QImage> cache;
-    const Key key{shape.width(), shape.height(), static_cast<int>(std::lround(cornerRadius * 4)),
-                  static_cast<int>(std::lround(blurRadius * 4))};
+    const Key key { shape.width(), shape.height(), static_cast<int>(std::lround(cornerRadius * 4)),
+        static_cast<int>(std::lround(blurRadius * 4)) };
     const auto found = cache.constFind(key);
     if (found != cache.constEnd()) {
         return *found;
@@ -100,8 +98,8 @@ QImage DropShadow::image(const QSize& shape, double cornerRadius, double blurRad
     return shadow;
 }
 
-void DropShadow::paint(QPainter& painter, const QRectF& shape, double cornerRadius, double blurRadius,
-                       double opacity, double offsetY)
+void DropShadow::paint(
+    QPainter& painter, const QRectF& shape, double cornerRadius, double blurRadius, double opacity, double offsetY)
 {
     if (opacity <= 0 || shape.isEmpty()) {
         return;
@@ -112,9 +110,9 @@ void DropShadow::paint(QPainter& painter, const QRectF& shape, double cornerRadi
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(shape.x() - extra, shape.y() + offsetY - extra, shape.width() + 2 * extra,
-                             shape.height() + 2 * extra),
-                      shadow);
+    painter.drawImage(
+        QRectF(shape.x() - extra, shape.y() + offsetY - extra, shape.width() + 2 * extra, shape.height() + 2 * extra),
+        shadow);
     painter.restore();
 }
 

@@ -17,8 +17,8 @@ public:
     DropShadow() = delete;
 
     // Draws the shadow of the rounded rectangle `shape` (painter coordinates).
-    static void paint(QPainter& painter, const QRectF& shape, double cornerRadius, double blurRadius, double opacity,
-                      double offsetY);
+    static void paint(
+        QPainter& painter, const QRectF& shape, double cornerRadius, double blurRadius, double opacity, double offsetY);
 
     // The blurred black shape on a transparent image that reaches `margin(blurRadius)`
     // beyond the shape on every side.

@@ -12,8 +12,8 @@ namespace pindory {
 namespace {
 
 const QString iconFamily = QStringLiteral("Material Icons");
-const QString iconFontFile =
-    QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
+const QString iconFontFile
+    = QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
 // Material glyphs fill about 5/6 of their em square; symbols of the layout are
 // sized like text, so the em is scaled up to match.
 constexpr double glyphScale = 1.3;
@@ -26,36 +26,36 @@ struct Entry {
 // Symbol name -> Material Icons codepoint (names from the icon font's own list
 // in the comments).
 const Entry table[] = {
-    {"pin", {0xf10d, Icons::Style::outlined}},                     // push_pin
-    {"pin.fill", {0xf10d, Icons::Style::filled}},                  // push_pin
-    {"pin.slash", {0xf10d, Icons::Style::slashed}},                // push_pin
-    {"trash", {0xe92e, Icons::Style::filled}},                     // delete_outline
-    {"checklist", {0xe6b1, Icons::Style::filled}},                 // checklist
-    {"gearshape", {0xe8b8, Icons::Style::filled}},                 // settings
-    {"gear", {0xe8b8, Icons::Style::filled}},                      // settings
-    {"xmark", {0xe5cd, Icons::Style::filled}},                     // close
-    {"paintpalette", {0xe40a, Icons::Style::filled}},              // palette
-    {"checkmark.circle", {0xe92d, Icons::Style::filled}},          // check_circle_outline
-    {"checkmark.circle.fill", {0xe86c, Icons::Style::filled}},     // check_circle
-    {"list.bullet.rectangle", {0xe0ee, Icons::Style::filled}},     // list_alt
-    {"rectangle.lefthalf.inset.filled", {0xe949, Icons::Style::filled}}, // vertical_split
-    {"rectangle.split.2x1", {0xe8ec, Icons::Style::filled}},       // view_column
-    {"rectangle.stack", {0xe3e0, Icons::Style::filled}},           // filter_none
-    {"arrow.left.to.line", {0xe5dc, Icons::Style::filled}},        // first_page
-    {"arrow.right.to.line", {0xe5dd, Icons::Style::filled}},       // last_page
-    {"line.3.horizontal", {0xe5d2, Icons::Style::filled}},         // menu
-    {"square.and.pencil", {0xe745, Icons::Style::filled}},         // edit_note
-    {"power", {0xe8ac, Icons::Style::filled}},                     // power_settings_new
-    {"archivebox", {0xe149, Icons::Style::filled}},                // archive
-    {"macwindow.on.rectangle", {0xe883, Icons::Style::filled}},    // flip_to_front
-    {"note.text", {0xf1fc, Icons::Style::filled}},                 // sticky_note_2
-    {"plus", {0xe145, Icons::Style::filled}},                      // add
-    {"chevron.down", {0xe5cf, Icons::Style::filled}},              // expand_more
-    {"magnifyingglass", {0xe8b6, Icons::Style::filled}},           // search
-    {"circle.fill", {0xef4a, Icons::Style::filled}},               // circle
-    {"keyboard", {0xe312, Icons::Style::filled}},                  // keyboard
-    {"cylinder.split.1x2", {0xe1db, Icons::Style::filled}},        // storage
-    {"info.circle", {0xe88f, Icons::Style::filled}},               // info_outline
+    { "pin", { 0xf10d, Icons::Style::outlined } }, // push_pin
+    { "pin.fill", { 0xf10d, Icons::Style::filled } }, // push_pin
+    { "pin.slash", { 0xf10d, Icons::Style::slashed } }, // push_pin
+    { "trash", { 0xe92e, Icons::Style::filled } }, // delete_outline
+    { "checklist", { 0xe6b1, Icons::Style::filled } }, // checklist
+    { "gearshape", { 0xe8b8, Icons::Style::filled } }, // settings
+    { "gear", { 0xe8b8, Icons::Style::filled } }, // settings
+    { "xmark", { 0xe5cd, Icons::Style::filled } }, // close
+    { "paintpalette", { 0xe40a, Icons::Style::filled } }, // palette
+    { "checkmark.circle", { 0xe92d, Icons::Style::filled } }, // check_circle_outline
+    { "checkmark.circle.fill", { 0xe86c, Icons::Style::filled } }, // check_circle
+    { "list.bullet.rectangle", { 0xe0ee, Icons::Style::filled } }, // list_alt
+    { "rectangle.lefthalf.inset.filled", { 0xe949, Icons::Style::filled } }, // vertical_split
+    { "rectangle.split.2x1", { 0xe8ec, Icons::Style::filled } }, // view_column
+    { "rectangle.stack", { 0xe3e0, Icons::Style::filled } }, // filter_none
+    { "arrow.left.to.line", { 0xe5dc, Icons::Style::filled } }, // first_page
+    { "arrow.right.to.line", { 0xe5dd, Icons::Style::filled } }, // last_page
+    { "line.3.horizontal", { 0xe5d2, Icons::Style::filled } }, // menu
+    { "square.and.pencil", { 0xe745, Icons::Style::filled } }, // edit_note
+    { "power", { 0xe8ac, Icons::Style::filled } }, // power_settings_new
+    { "archivebox", { 0xe149, Icons::Style::filled } }, // archive
+    { "macwindow.on.rectangle", { 0xe883, Icons::Style::filled } }, // flip_to_front
+    { "note.text", { 0xf1fc, Icons::Style::filled } }, // sticky_note_2
+    { "plus", { 0xe145, Icons::Style::filled } }, // add
+    { "chevron.down", { 0xe5cf, Icons::Style::filled } }, // expand_more
+    { "magnifyingglass", { 0xe8b6, Icons::Style::filled } }, // search
+    { "circle.fill", { 0xef4a, Icons::Style::filled } }, // circle
+    { "keyboard", { 0xe312, Icons::Style::filled } }, // keyboard
+    { "cylinder.split.1x2", { 0xe1db, Icons::Style::filled } }, // storage
+    { "info.circle", { 0xe88f, Icons::Style::filled } }, // info_outline
 };
 
 bool loadFont()
@@ -146,8 +146,8 @@ QPixmap Icons::pixmap(const QString& symbol, double pointSize, const QColor& col
         painter.setFont(iconFont);
         painter.setPen(color);
         painter.drawText(box, Qt::AlignCenter, text);
-        const QLineF slash(box.left() + side * 0.15, box.top() + side * 0.15, box.right() - side * 0.15,
-                           box.bottom() - side * 0.15);
+        const QLineF slash(
+            box.left() + side * 0.15, box.top() + side * 0.15, box.right() - side * 0.15, box.bottom() - side * 0.15);
         // Clear a gap along the slash, then draw the slash in it.
         painter.setCompositionMode(QPainter::CompositionMode_Clear);
         painter.setPen(QPen(Qt::black, side / 5.0, Qt::SolidLine, Qt::RoundCap));
@@ -176,7 +176,7 @@ void Icons::paint(QPainter& painter, const QRectF& rect, const QString& symbol, 
 QIcon Icons::icon(const QString& symbol, double pointSize, const QColor& color)
 {
     QIcon result;
-    for (const double dpr : {1.0, 2.0}) {
+    for (const double dpr : { 1.0, 2.0 }) {
         const QPixmap image = pixmap(symbol, pointSize, color, dpr);
         if (!image.isNull()) {
             result.addPixmap(image);

@@ -48,7 +48,8 @@ public:
     // (empty for an unknown symbol or without the font).
     static QPixmap pixmap(const QString& symbol, double pointSize, const QColor& color, double devicePixelRatio);
     // Draws the symbol centred in rect.
-    static void paint(QPainter& painter, const QRectF& rect, const QString& symbol, double pointSize, const QColor& color);
+    static void paint(
+        QPainter& painter, const QRectF& rect, const QString& symbol, double pointSize, const QColor& color);
     // A menu or button icon of the symbol.
     static QIcon icon(const QString& symbol, double pointSize, const QColor& color);
 };

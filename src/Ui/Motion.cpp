@@ -44,16 +44,16 @@ Motion::Timing Motion::timing(Curve curve)
     case Curve::spring: {
         QEasingCurve easing;
         easing.setCustomType(&springEasing);
-        return {milliseconds(springSettleTime), easing};
+        return { milliseconds(springSettleTime), easing };
     }
     case Curve::hover:
-        return {milliseconds(0.16), QEasingCurve(QEasingCurve::OutCubic)};
+        return { milliseconds(0.16), QEasingCurve(QEasingCurve::OutCubic) };
     case Curve::press:
-        return {milliseconds(0.1), QEasingCurve(QEasingCurve::OutCubic)};
+        return { milliseconds(0.1), QEasingCurve(QEasingCurve::OutCubic) };
     case Curve::crossFade:
-        return {milliseconds(0.175), QEasingCurve(QEasingCurve::InOutCubic)};
+        return { milliseconds(0.175), QEasingCurve(QEasingCurve::InOutCubic) };
     case Curve::easeInOut:
-        return {milliseconds(0.35), QEasingCurve(QEasingCurve::InOutCubic)};
+        return { milliseconds(0.35), QEasingCurve(QEasingCurve::InOutCubic) };
     }
     return {};
 }

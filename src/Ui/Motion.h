@@ -44,7 +44,6 @@ public:
 
     // Progress of the spring t seconds after its start (0 at 0, 1 at rest).
     static double springProgress(double seconds);
-
 };
 
 } // namespace pindory

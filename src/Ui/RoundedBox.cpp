@@ -7,8 +7,8 @@
 
 namespace pindory {
 
-void RoundedBox::paint(QPainter& painter, const QRectF& box, double radius, const QColor& fill, const QColor& edge,
-                       double edgeWidth)
+void RoundedBox::paint(
+    QPainter& painter, const QRectF& box, double radius, const QColor& fill, const QColor& edge, double edgeWidth)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     if (fill.isValid()) {

@@ -15,7 +15,7 @@ public:
     RoundedBox() = delete;
 
     static void paint(QPainter& painter, const QRectF& box, double radius, const QColor& fill, const QColor& edge,
-                      double edgeWidth = 1);
+        double edgeWidth = 1);
 };
 
 } // namespace pindory

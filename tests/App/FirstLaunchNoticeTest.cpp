@@ -1,6 +1,6 @@
+#include "FirstLaunchNotice.h"
 #include "BundleInfo.h"
 #include "FakeWorkspace.h"
-#include "FirstLaunchNotice.h"
 #include "UserDefaults.h"
 
 #include <QFile>
@@ -58,9 +58,9 @@ TEST_F(FirstLaunchNoticeTest, AFreshAccountSeesTheNoticeOnce)
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].messageText, QStringLiteral("Pindory is open"));
     EXPECT_EQ(shown[0].informativeText,
-              QStringLiteral("This preview is distributed before our packages are ready. The install guide shows how to "
-                             "add Pindory to your desktop’s menu and start-up. Future launches work normally."));
-    EXPECT_EQ(shown[0].buttons, (QStringList{QStringLiteral("Continue"), QStringLiteral("View Install Guide")}));
+        QStringLiteral("This preview is distributed before our packages are ready. The install guide shows how to "
+                       "add Pindory to your desktop’s menu and start-up. Future launches work normally."));
+    EXPECT_EQ(shown[0].buttons, (QStringList { QStringLiteral("Continue"), QStringLiteral("View Install Guide") }));
     EXPECT_EQ(flagWhileShown, std::optional<bool>(true));
     // Continue opens nothing.
     EXPECT_TRUE(workspace.openedUrls.isEmpty());
@@ -111,8 +111,8 @@ TEST(UserDefaultsTest, TheStandardFileIsUnderTheConfigDirectory)
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", "/tmp/pindory-config-test");
     EXPECT_EQ(UserDefaults::standardPath(),
-              QStringLiteral("/tmp/pindory-config-test/Pindory/") + BundleInfo::current().identifier
-                  + QStringLiteral(".conf"));
+        QStringLiteral("/tmp/pindory-config-test/Pindory/") + BundleInfo::current().identifier
+            + QStringLiteral(".conf"));
     qputenv("XDG_CONFIG_HOME", saved);
 }
 

@@ -25,12 +25,12 @@ TEST_F(PindoryAppLaunchTest, AFirstRunSeedsOneYellowNoteAndStartsEverythingBefor
         ASSERT_TRUE(app->statusItem());
         EXPECT_TRUE(app->workspaceStarted());
         EXPECT_EQ(app->decks().size(), 2);
-        EXPECT_EQ(shortcuts.registeredIDs(), (QList<quint32>{1, 2, 3}));
+        EXPECT_EQ(shortcuts.registeredIDs(), (QList<quint32> { 1, 2, 3 }));
     };
     QApplication::setQuitOnLastWindowClosed(true);
     PindoryApp& shell = launch();
 
-    EXPECT_EQ(events, (QStringList{QStringLiteral("openStore"), QStringLiteral("notice")}));
+    EXPECT_EQ(events, (QStringList { QStringLiteral("openStore"), QStringLiteral("notice") }));
     ASSERT_EQ(store->notes().size(), 1);
     const Note seeded = store->notes().first();
     EXPECT_EQ(seeded.color, NoteColor::yellow);
@@ -38,7 +38,7 @@ TEST_F(PindoryAppLaunchTest, AFirstRunSeedsOneYellowNoteAndStartsEverythingBefor
     EXPECT_EQ(seeded.displayID, QStringLiteral("00000001"));
     // Docked on the right of A's visible 1440 x 875: x = 1440 - 16 - 280 = 1144; bottom 16 above the deck's
     // top line, y = 875 / 2 + 24 + 16 = 477.5.
-    EXPECT_EQ(seeded.frame, (Rect{1144, 477.5, 280, 360}));
+    EXPECT_EQ(seeded.frame, (Rect { 1144, 477.5, 280, 360 }));
     // It shows in the decks, but no window is opened for it.
     EXPECT_TRUE(shell.noteWindows().isEmpty());
     EXPECT_TRUE(exitCodes.isEmpty());
@@ -54,18 +54,18 @@ TEST_F(PindoryAppLaunchTest, SeedingDependsOnActiveNotesOnly)
         int archived;
         int expectedNotes;
     } cases[] = {
-        {"empty", 0, 0, 1},
-        {"all archived", 0, 2, 3},
-        {"one active", 1, 0, 1},
-        {"active and archived", 1, 1, 2},
+        { "empty", 0, 0, 1 },
+        { "all archived", 0, 2, 3 },
+        { "one active", 1, 0, 1 },
+        { "active and archived", 1, 1, 2 },
     };
     for (const auto& c : cases) {
         SetUp();
         for (int i = 0; i < c.active; ++i) {
-            addNote(NoteColor::blue, Rect{100, 100, 280, 360});
+            addNote(NoteColor::blue, Rect { 100, 100, 280, 360 });
         }
         for (int i = 0; i < c.archived; ++i) {
-            store->archive(addNote(NoteColor::green, Rect{100, 100, 280, 360}));
+            store->archive(addNote(NoteColor::green, Rect { 100, 100, 280, 360 }));
         }
         launch();
         EXPECT_EQ(store->notes().size(), c.expectedNotes) << c.name;
@@ -80,7 +80,7 @@ TEST_F(PindoryAppLaunchTest, WithoutScreensTheSeededNoteGetsTheFixedFrame)
     PindoryApp& shell = launch();
 
     ASSERT_EQ(store->notes().size(), 1);
-    EXPECT_EQ(store->notes().first().frame, (Rect{0, 0, 280, 360}));
+    EXPECT_EQ(store->notes().first().frame, (Rect { 0, 0, 280, 360 }));
     EXPECT_EQ(store->notes().first().displayID, QStringLiteral("0"));
     EXPECT_TRUE(shell.decks().isEmpty());
 }
@@ -95,8 +95,8 @@ TEST_F(PindoryAppLaunchTest, AStoreThatFailsToOpenIsLoggedAndNothingStarts)
             QStringLiteral("Pindory: NoteStore failed to open: no keyring is running (a Secret Service such as "
                            "GNOME Keyring or KeePassXC): start one and start Pindory again "
                            "(CryptoBoxError.keychainStatus(-26002))") });
-    EXPECT_EQ(exitCodes, QList<int>{1});
-    EXPECT_EQ(events, QStringList{QStringLiteral("openStore")});
+    EXPECT_EQ(exitCodes, QList<int> { 1 });
+    EXPECT_EQ(events, QStringList { QStringLiteral("openStore") });
     EXPECT_FALSE(shell.store());
     EXPECT_FALSE(shell.settings());
     EXPECT_FALSE(shell.statusItem());
@@ -110,11 +110,11 @@ TEST_F(PindoryAppLaunchTest, AStoreThatFailsToOpenIsLoggedAndNothingStarts)
 
 TEST_F(PindoryAppLaunchTest, PinnedActiveNotesReopenInSortOrder)
 {
-    const QUuid first = addNote(NoteColor::green, Rect{300, 300, 280, 360});
-    const QUuid unpinned = addNote(NoteColor::blue, Rect{360, 300, 280, 360});
-    const QUuid second = addNote(NoteColor::pink, Rect{420, 300, 280, 360});
-    const QUuid archived = addNote(NoteColor::grey, Rect{480, 300, 280, 360});
-    for (const QUuid& id : {first, second, archived}) {
+    const QUuid first = addNote(NoteColor::green, Rect { 300, 300, 280, 360 });
+    const QUuid unpinned = addNote(NoteColor::blue, Rect { 360, 300, 280, 360 });
+    const QUuid second = addNote(NoteColor::pink, Rect { 420, 300, 280, 360 });
+    const QUuid archived = addNote(NoteColor::grey, Rect { 480, 300, 280, 360 });
+    for (const QUuid& id : { first, second, archived }) {
         store->setPinned(id, true);
     }
     store->archive(archived);
@@ -126,7 +126,7 @@ TEST_F(PindoryAppLaunchTest, PinnedActiveNotesReopenInSortOrder)
     for (NoteWindowController* controller : shell.noteWindows()) {
         opened.append(controller->noteID());
     }
-    EXPECT_EQ(opened, (QList<QUuid>{second, first}));
+    EXPECT_EQ(opened, (QList<QUuid> { second, first }));
     EXPECT_FALSE(shell.noteWindow(unpinned));
     EXPECT_FALSE(shell.noteWindow(archived));
 }
@@ -139,7 +139,7 @@ TEST_F(PindoryAppLaunchTest, DecksFollowTheScreens)
     EXPECT_EQ(shell.decks()[1]->screen(), screenB());
     const QList<DeckController*> before = shell.decks();
 
-    screens->setScreens({screenB()});
+    screens->setScreens({ screenB() });
     ASSERT_EQ(shell.decks().size(), 1);
     EXPECT_EQ(shell.decks()[0]->screen(), screenB());
     for (DeckController* old : before) {
@@ -150,7 +150,7 @@ TEST_F(PindoryAppLaunchTest, DecksFollowTheScreens)
     screens->setScreens({});
     EXPECT_TRUE(shell.decks().isEmpty());
 
-    screens->setScreens({screenB(), screenA()});
+    screens->setScreens({ screenB(), screenA() });
     ASSERT_EQ(shell.decks().size(), 2);
     EXPECT_EQ(shell.decks()[0]->screen(), screenB());
     EXPECT_EQ(shell.decks()[1]->screen(), screenA());
@@ -170,7 +170,7 @@ TEST_F(PindoryAppLaunchTest, TheShellOwnsItsDecks)
     }
     ASSERT_EQ(before.size(), 2);
 
-    screens->setScreens({screenB()});
+    screens->setScreens({ screenB() });
     ASSERT_EQ(shell.decks().size(), 1);
     const QPointer<DeckController> kept = shell.decks().first();
     runPending();
@@ -200,7 +200,7 @@ TEST_F(PindoryAppLaunchTest, DecksFollowThePointerAndFullScreenWindowsThroughThe
     EXPECT_EQ(onA->model().presentation(), DeckPresentation::fan);
     EXPECT_EQ(onB->model().presentation(), DeckPresentation::dormant);
 
-    fullScreens.setFrames({onA->panel()->geometry()});
+    fullScreens.setFrames({ onA->panel()->geometry() });
     EXPECT_EQ(onA->panel()->fullScreenStacking(), Stacking::below);
     EXPECT_EQ(onB->panel()->fullScreenStacking(), Stacking::ordinary);
 }
@@ -227,13 +227,13 @@ TEST_F(PindoryAppLaunchTest, HotKeysAndStatusRowsReachTheShell)
 
     EXPECT_TRUE(exitCodes.isEmpty());
     rows[5]->trigger();
-    EXPECT_EQ(exitCodes, QList<int>{0});
+    EXPECT_EQ(exitCodes, QList<int> { 0 });
 }
 
 TEST_F(PindoryAppLaunchTest, ClosingANoteWindowRemovesOnlyItsEntry)
 {
-    const QUuid a = addNote(NoteColor::green, Rect{300, 300, 280, 360});
-    const QUuid b = addNote(NoteColor::blue, Rect{700, 300, 280, 360});
+    const QUuid a = addNote(NoteColor::green, Rect { 300, 300, 280, 360 });
+    const QUuid b = addNote(NoteColor::blue, Rect { 700, 300, 280, 360 });
     PindoryApp& shell = launch();
     shell.openNote(a);
     shell.openNote(b);
@@ -255,15 +255,15 @@ TEST_F(PindoryAppLaunchTest, ClosingANoteWindowRemovesOnlyItsEntry)
 
 TEST_F(PindoryAppLaunchTest, TerminationTearsDownHotKeysDecksAndWindowsAndWritesPendingEdits)
 {
-    const QUuid a = addNote(NoteColor::green, Rect{300, 300, 280, 360});
-    const QUuid b = addNote(NoteColor::blue, Rect{700, 300, 280, 360});
+    const QUuid a = addNote(NoteColor::green, Rect { 300, 300, 280, 360 });
+    const QUuid b = addNote(NoteColor::blue, Rect { 700, 300, 280, 360 });
     PindoryApp& shell = launch();
     shell.openNote(a);
     shell.openNote(b);
     shell.noteWindow(a)->session().setBody(QStringLiteral("typed just now"));
     // Moved a moment before the quit: its frame save is still waiting.
     const Rect was = shell.noteWindow(b)->window()->frame();
-    const Rect moved{was.x - 40, was.y + 25, was.width, was.height};
+    const Rect moved { was.x - 40, was.y + 25, was.width, was.height };
     shell.noteWindow(b)->window()->setFrame(moved);
     const QList<DeckController*> decks = shell.decks();
 

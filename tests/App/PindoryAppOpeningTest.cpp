@@ -1,13 +1,13 @@
 #include "AllNotesWindowController.h"
+#include "GeneralSettingsPane.h"
 #include "HotKeyCenter.h"
 #include "LibraryModel.h"
 #include "NoteBodyTextView.h"
 #include "NoteChromeView.h"
 #include "NotePanel.h"
-#include "NoteTextView.h"
 #include "NotePlacement.h"
+#include "NoteTextView.h"
 #include "NoteWindowController.h"
-#include "GeneralSettingsPane.h"
 #include "SettingsLabeledToggle.h"
 #include "SettingsRootView.h"
 #include "SettingsSwitch.h"
@@ -31,7 +31,7 @@ protected:
     {
         ShellFixture::SetUp();
         // One active note so that the launch seeds nothing.
-        existing = addNote(NoteColor::yellow, Rect{400, 300, 280, 360});
+        existing = addNote(NoteColor::yellow, Rect { 400, 300, 280, 360 });
         launch();
     }
 
@@ -52,7 +52,7 @@ TEST_F(PindoryAppOpeningTest, ANewNoteTakesTheNextColourAndTheNewNoteFrameAndIsR
     EXPECT_EQ(note.displayID, QStringLiteral("0000BEEF"));
     // The default frame on B's visible 1920 x 1080 from x = 1440: x = 3360 - 16 - 280 = 3064,
     // y = 1080 / 2 + 24 + 16 = 580; clear of the deck already, so opening keeps it.
-    EXPECT_EQ(note.frame, (Rect{3064, 580, 280, 360}));
+    EXPECT_EQ(note.frame, (Rect { 3064, 580, 280, 360 }));
     EXPECT_EQ(controller->window()->frame(), note.frame);
     EXPECT_EQ(app->settings()->lastUsedColor(), NoteColor::green);
     EXPECT_EQ(app->settings()->lastUsedFrame(), std::optional<Rect>(note.frame));
@@ -93,7 +93,7 @@ TEST_F(PindoryAppOpeningTest, ASecondNoteOnTheSameScreenIsCascadedAwayFromTheFir
     // frame, x = 1440 - 16 - 280 = 1144, y = 875 / 2 + 24 + 16 = 477.5.
     app->createAndOpenNote(screenA());
     const Note onA = *store->note(app->noteWindows()[2]->noteID());
-    EXPECT_EQ(onA.frame, (Rect{1144, 477.5, 280, 360}));
+    EXPECT_EQ(onA.frame, (Rect { 1144, 477.5, 280, 360 }));
 }
 
 TEST_F(PindoryAppOpeningTest, OpeningAnOpenNoteOnlyRevealsItsWindow)
@@ -107,7 +107,7 @@ TEST_F(PindoryAppOpeningTest, OpeningAnOpenNoteOnlyRevealsItsWindow)
 
     app->openNote(existing);
 
-    EXPECT_EQ(app->noteWindows(), QList<NoteWindowController*>{controller});
+    EXPECT_EQ(app->noteWindows(), QList<NoteWindowController*> { controller });
     EXPECT_TRUE(controller->window()->isVisible());
     EXPECT_EQ(*store->note(existing), before);
     EXPECT_EQ(app->settings()->lastUsedFrame(), lastFrame);
@@ -131,11 +131,11 @@ TEST_F(PindoryAppOpeningTest, AStoredFrameIsEnlargedLiftedAndWrittenBackWithItsS
         QString expectedDisplayID;
     } cases[] = {
         // On A, raised to the minimum 240 x 220 where it stands (far from the docked x of 1184).
-        {"too small", Rect{500, 500, 200, 100}, QStringLiteral("00000001"), QPointF(10, 10),
-         Rect{500, 500, 240, 220}, QStringLiteral("00000001")},
+        { "too small", Rect { 500, 500, 200, 100 }, QStringLiteral("00000001"), QPointF(10, 10),
+            Rect { 500, 500, 240, 220 }, QStringLiteral("00000001") },
         // On B, under the pointer: moved right onto B's visible frame, which starts at x = 1440.
-        {"display gone", Rect{600, 400, 280, 360}, QStringLiteral("DEADBEEF"), QPointF(2000, 500),
-         Rect{1440, 400, 280, 360}, QStringLiteral("0000BEEF")},
+        { "display gone", Rect { 600, 400, 280, 360 }, QStringLiteral("DEADBEEF"), QPointF(2000, 500),
+            Rect { 1440, 400, 280, 360 }, QStringLiteral("0000BEEF") },
     };
     for (const auto& c : cases) {
         screens->setMouseLocation(c.pointer);
@@ -156,7 +156,7 @@ TEST_F(PindoryAppOpeningTest, AStoredFrameIsEnlargedLiftedAndWrittenBackWithItsS
 TEST_F(PindoryAppOpeningTest, AFrameThatNeedsNoPlacingIsNotWrittenEvenOnAnotherScreen)
 {
     // Far from the deck and from other windows: the frame stays as stored.
-    const Rect frame{300, 100, 280, 360};
+    const Rect frame { 300, 100, 280, 360 };
     ASSERT_EQ(NotePlacement::frameForOpening(frame, screenA().visibleFrame, EdgeSide::right, {}), frame);
     const QUuid id = addNote(NoteColor::pink, frame, QStringLiteral("DEADBEEF"));
     screens->setMouseLocation(QPointF(10, 10));
@@ -172,23 +172,23 @@ TEST_F(PindoryAppOpeningTest, AFrameThatNeedsNoPlacingIsNotWrittenEvenOnAnotherS
 TEST_F(PindoryAppOpeningTest, ANoteWhoseMonitorGoesAwayComesBackWholeOnTheMainScreenAndIsStored)
 {
     // On B, and on A but hanging over onto B (its top band on neither alone), and wholly on A.
-    const QUuid onB = addNote(NoteColor::blue, Rect{2000, 300, 410, 360}, QStringLiteral("0000BEEF"));
-    const QUuid straddling = addNote(NoteColor::green, Rect{1000, 100, 410, 360}, QStringLiteral("00000001"));
-    const QUuid onA = addNote(NoteColor::pink, Rect{100, 100, 280, 360}, QStringLiteral("00000001"));
-    for (const QUuid& id : {onB, straddling, onA}) {
+    const QUuid onB = addNote(NoteColor::blue, Rect { 2000, 300, 410, 360 }, QStringLiteral("0000BEEF"));
+    const QUuid straddling = addNote(NoteColor::green, Rect { 1000, 100, 410, 360 }, QStringLiteral("00000001"));
+    const QUuid onA = addNote(NoteColor::pink, Rect { 100, 100, 280, 360 }, QStringLiteral("00000001"));
+    for (const QUuid& id : { onB, straddling, onA }) {
         app->openNote(id);
     }
     // Dragged over the border after it opened.
-    app->noteWindow(straddling)->window()->setFrame(Rect{1300, 100, 410, 360});
+    app->noteWindow(straddling)->window()->setFrame(Rect { 1300, 100, 410, 360 });
     const Note aBefore = *store->note(onA);
 
-    screens->setScreens({screenA()});
+    screens->setScreens({ screenA() });
 
     // Cut into A's visible frame (0, 0, 1440, 875): x = 1440 - 410 = 1030, y as it was.
-    EXPECT_EQ(app->noteWindow(onB)->window()->frame(), (Rect{1030, 300, 410, 360}));
-    EXPECT_EQ(store->note(onB)->frame, (Rect{1030, 300, 410, 360}));
+    EXPECT_EQ(app->noteWindow(onB)->window()->frame(), (Rect { 1030, 300, 410, 360 }));
+    EXPECT_EQ(store->note(onB)->frame, (Rect { 1030, 300, 410, 360 }));
     EXPECT_EQ(store->note(onB)->displayID, QStringLiteral("00000001"));
-    EXPECT_EQ(store->note(straddling)->frame, (Rect{1030, 100, 410, 360}));
+    EXPECT_EQ(store->note(straddling)->frame, (Rect { 1030, 100, 410, 360 }));
     EXPECT_EQ(app->noteWindow(onA)->window()->frame(), aBefore.frame);
     EXPECT_EQ(*store->note(onA), aBefore);
 }
@@ -199,12 +199,12 @@ TEST_F(PindoryAppOpeningTest, TheScreenUnderThePointerCountsTopAndLeftEdgesIn)
         QPointF pointer;
         QString expected;
     } cases[] = {
-        {QPointF(0, 900), QStringLiteral("A")},      // top-left corner of A
-        {QPointF(100, 0), QStringLiteral("A")},      // bottom edge of A: outside, no other screen, main screen
-        {QPointF(1440, 10), QStringLiteral("B")},    // right edge of A is B's left edge
-        {QPointF(1500, 1080), QStringLiteral("B")},  // top edge of B
-        {QPointF(1500, 0), QStringLiteral("A")},     // bottom edge of B: outside, falls back to the main screen
-        {QPointF(-50, -50), QStringLiteral("A")},    // off every screen
+        { QPointF(0, 900), QStringLiteral("A") }, // top-left corner of A
+        { QPointF(100, 0), QStringLiteral("A") }, // bottom edge of A: outside, no other screen, main screen
+        { QPointF(1440, 10), QStringLiteral("B") }, // right edge of A is B's left edge
+        { QPointF(1500, 1080), QStringLiteral("B") }, // top edge of B
+        { QPointF(1500, 0), QStringLiteral("A") }, // bottom edge of B: outside, falls back to the main screen
+        { QPointF(-50, -50), QStringLiteral("A") }, // off every screen
     };
     for (const auto& c : cases) {
         screens->setMouseLocation(c.pointer);
@@ -312,18 +312,18 @@ TEST_F(PindoryAppOpeningTest, AMinimisedWindowComesBackWhenItIsAskedForAgain)
         std::function<QWidget*()> window;
     };
     const std::vector<Case> cases = {
-        {"Settings", [this] { app->openSettings(); },
-         [this] { return app->settingsWindow() ? app->settingsWindow()->window() : nullptr; }},
-        {"All Notes from its hot key",
-         [this] {
-             ASSERT_TRUE(shortcuts.press(static_cast<quint32>(HotKeyCenter::HotKeyID::allNotes)));
-             runPending();
-         },
-         [this] { return app->allNotesWindow() ? app->allNotesWindow()->window() : nullptr; }},
-        {"the archive", [this] { app->openArchive(); },
-         [this] { return app->allNotesWindow() ? app->allNotesWindow()->window() : nullptr; }},
-        {"an open note", [this] { app->openNote(existing); },
-         [this] { return app->noteWindows().isEmpty() ? nullptr : app->noteWindows().first()->window(); }},
+        { "Settings", [this] { app->openSettings(); },
+            [this] { return app->settingsWindow() ? app->settingsWindow()->window() : nullptr; } },
+        { "All Notes from its hot key",
+            [this] {
+                ASSERT_TRUE(shortcuts.press(static_cast<quint32>(HotKeyCenter::HotKeyID::allNotes)));
+                runPending();
+            },
+            [this] { return app->allNotesWindow() ? app->allNotesWindow()->window() : nullptr; } },
+        { "the archive", [this] { app->openArchive(); },
+            [this] { return app->allNotesWindow() ? app->allNotesWindow()->window() : nullptr; } },
+        { "an open note", [this] { app->openNote(existing); },
+            [this] { return app->noteWindows().isEmpty() ? nullptr : app->noteWindows().first()->window(); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,14 +356,14 @@ TEST_F(PindoryAppOpeningTest, DisplayIdentifiersAreEightUpperCaseHexDigits)
         std::optional<quint32> number;
         QString expected;
     } cases[] = {
-        {std::nullopt, QStringLiteral("0")},
-        {0u, QStringLiteral("00000000")},
-        {1u, QStringLiteral("00000001")},
-        {0xabcdefu, QStringLiteral("00ABCDEF")},
-        {0xFFFFFFFFu, QStringLiteral("FFFFFFFF")},
+        { std::nullopt, QStringLiteral("0") },
+        { 0u, QStringLiteral("00000000") },
+        { 1u, QStringLiteral("00000001") },
+        { 0xabcdefu, QStringLiteral("00ABCDEF") },
+        { 0xFFFFFFFFu, QStringLiteral("FFFFFFFF") },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(PindoryApp::displayID(Screen{QStringLiteral("X"), {}, {}, c.number}), c.expected);
+        EXPECT_EQ(PindoryApp::displayID(Screen { QStringLiteral("X"), {}, {}, c.number }), c.expected);
     }
 }
 

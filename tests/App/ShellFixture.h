@@ -53,16 +53,19 @@ protected:
     };
 
     // A 1440 x 900 screen at the origin (number 1) and a 1920 x 1080 screen to its right (number 2).
-    static Screen screenA() { return Screen{QStringLiteral("A"), Rect{0, 0, 1440, 900}, Rect{0, 0, 1440, 875}, 1u}; }
+    static Screen screenA()
+    {
+        return Screen { QStringLiteral("A"), Rect { 0, 0, 1440, 900 }, Rect { 0, 0, 1440, 875 }, 1u };
+    }
     static Screen screenB()
     {
-        return Screen{QStringLiteral("B"), Rect{1440, 0, 1920, 1080}, Rect{1440, 0, 1920, 1080}, 0xBEEFu};
+        return Screen { QStringLiteral("B"), Rect { 1440, 0, 1920, 1080 }, Rect { 1440, 0, 1920, 1080 }, 0xBEEFu };
     }
 
     void SetUp() override
     {
         store = std::make_shared<NoteStore>(NoteStore::inMemory, secrets, clock);
-        screens = std::make_unique<FakeScreenCatalog>(QList<Screen>{screenA(), screenB()});
+        screens = std::make_unique<FakeScreenCatalog>(QList<Screen> { screenA(), screenB() });
         SystemLog::setSinkForTesting(&logCapture);
     }
 
@@ -131,7 +134,7 @@ protected:
     QStringList events;
     QList<int> exitCodes;
     QStringList logLines;
-    LogCapture logCapture{logLines};
+    LogCapture logCapture { logLines };
     std::unique_ptr<PindoryApp> app;
 };
 

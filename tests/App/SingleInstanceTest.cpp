@@ -132,7 +132,7 @@ TEST(SingleInstanceTest, ALockLeftByAProcessThatIsGoneIsTakenOver)
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     // A process id far above any in use, on this machine.
     stale.write(QByteArray("2147483000\n") + QCoreApplication::applicationName().toUtf8() + '\n'
-                + QSysInfo::machineHostName().toUtf8() + '\n');
+        + QSysInfo::machineHostName().toUtf8() + '\n');
     stale.close();
 
     SingleInstance instance(path);

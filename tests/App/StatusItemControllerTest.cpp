@@ -1,3 +1,4 @@
+#include "StatusItemController.h"
 #include "AppSettings.h"
 #include "BundleInfo.h"
 #include "DesktopStatusItem.h"
@@ -9,7 +10,6 @@
 #include "NoteStore.h"
 #include "ProductIcon.h"
 #include "StatusItem.h"
-#include "StatusItemController.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -91,12 +91,12 @@ TEST_F(StatusItemControllerTest, TheMenuHasTheSixRowsWithTheirShortcutsAndCallba
         QString shortcut;
         const char* call;
     } expected[] = {
-        {QStringLiteral("New Note"), QStringLiteral("Ctrl+Alt+N"), "newNote"},
-        {QStringLiteral("All Notes"), QStringLiteral("Ctrl+Alt+A"), "allNotes"},
-        {QString(), QString(), nullptr},
-        {QStringLiteral("Settings…"), QStringLiteral("Ctrl+,"), "settings"},
-        {QString(), QString(), nullptr},
-        {QStringLiteral("Quit Pindory"), QStringLiteral("Ctrl+Q"), "quit"},
+        { QStringLiteral("New Note"), QStringLiteral("Ctrl+Alt+N"), "newNote" },
+        { QStringLiteral("All Notes"), QStringLiteral("Ctrl+Alt+A"), "allNotes" },
+        { QString(), QString(), nullptr },
+        { QStringLiteral("Settings…"), QStringLiteral("Ctrl+,"), "settings" },
+        { QString(), QString(), nullptr },
+        { QStringLiteral("Quit Pindory"), QStringLiteral("Ctrl+Q"), "quit" },
     };
     ASSERT_EQ(rows.size(), 6);
     for (int i = 0; i < 6; ++i) {
@@ -111,7 +111,7 @@ TEST_F(StatusItemControllerTest, TheMenuHasTheSixRowsWithTheirShortcutsAndCallba
         EXPECT_FALSE(rows[i]->icon().isNull());
         calls.clear();
         rows[i]->trigger();
-        EXPECT_EQ(calls, QStringList{QLatin1String(e.call)});
+        EXPECT_EQ(calls, QStringList { QLatin1String(e.call) });
     }
     // "…" is the single character U+2026.
     EXPECT_EQ(rows[3]->text().size(), 9);
@@ -120,12 +120,12 @@ TEST_F(StatusItemControllerTest, TheMenuHasTheSixRowsWithTheirShortcutsAndCallba
 TEST_F(StatusItemControllerTest, TheShortcutsTheMenuShowsWorkWhileItIsOpen)
 {
     const auto item = make();
-    for (const auto& [key, call] : {std::pair{Qt::Key_Q, "quit"}, std::pair{Qt::Key_Comma, "settings"}}) {
+    for (const auto& [key, call] : { std::pair { Qt::Key_Q, "quit" }, std::pair { Qt::Key_Comma, "settings" } }) {
         item->menu()->popup(QPoint(10, 10));
         ASSERT_TRUE(item->menu()->isVisible());
         calls.clear();
         QTest::keyClick(item->menu(), key, Qt::ControlModifier);
-        EXPECT_EQ(calls, QStringList{QLatin1String(call)});
+        EXPECT_EQ(calls, QStringList { QLatin1String(call) });
         EXPECT_FALSE(item->menu()->isVisible());
     }
 }
@@ -138,7 +138,7 @@ TEST_F(StatusItemControllerTest, TheTitleFollowsThePreferenceInALaterTurn)
     EXPECT_EQ(item->item()->toolTip(), QStringLiteral("Pindory"));
     EXPECT_FALSE(item->item()->icon().isNull());
 
-    for (const bool show : {false, true, false}) {
+    for (const bool show : { false, true, false }) {
         settings->setShowMenuBarTitle(show);
         EXPECT_EQ(item->showsTitle(), !show); // not yet
         QCoreApplication::processEvents();
@@ -211,7 +211,8 @@ protected:
         EXPECT_TRUE(notifier);
         if (notifier) {
             service = notifier->service();
-            EXPECT_TRUE(FakeStatusNotifierHost::eventually([this] { return watcher->registrations().contains(service); }));
+            EXPECT_TRUE(
+                FakeStatusNotifierHost::eventually([this] { return watcher->registrations().contains(service); }));
         }
         return controller;
     }
@@ -225,7 +226,7 @@ TEST_F(StatusItemOnThePanelTest, TheItemRegistersWithIconToolTipAndTheNameBeside
 {
     const auto item = makeOnThePanel();
     ASSERT_FALSE(service.isEmpty());
-    EXPECT_EQ(watcher->registrations(), QStringList{service});
+    EXPECT_EQ(watcher->registrations(), QStringList { service });
     EXPECT_TRUE(item->item()->showsTitle());
 
     EXPECT_EQ(host.itemProperty(service, QStringLiteral("Id")).toString(), QStringLiteral("org.pindory.test"));
@@ -234,15 +235,14 @@ TEST_F(StatusItemOnThePanelTest, TheItemRegistersWithIconToolTipAndTheNameBeside
     EXPECT_EQ(host.itemProperty(service, QStringLiteral("XAyatanaLabel")).toString(), QStringLiteral("Pindory"));
     EXPECT_EQ(host.itemProperty(service, QStringLiteral("XAyatanaLabelGuide")).toString(), QStringLiteral("Pindory"));
     EXPECT_TRUE(host.itemProperty(service, QStringLiteral("ItemIsMenu")).toBool());
-    EXPECT_EQ(host.itemProperty(service, QStringLiteral("Menu")).value<QDBusObjectPath>().path(),
-              QStringLiteral("/MenuBar"));
+    EXPECT_EQ(
+        host.itemProperty(service, QStringLiteral("Menu")).value<QDBusObjectPath>().path(), QStringLiteral("/MenuBar"));
     EXPECT_EQ(host.toolTipTitle(service), QStringLiteral("Pindory"));
 
     // The panel draws the product icon from its pixels.
     const QImage icon = host.iconPixmap(service);
     ASSERT_FALSE(icon.isNull());
-    const QImage drawn
-        = ProductIcon::icon().pixmap(icon.size()).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage drawn = ProductIcon::icon().pixmap(icon.size()).toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(icon, drawn);
     EXPECT_GT(qAlpha(icon.pixel(icon.width() / 2, icon.height() / 2)), 0);
 }
@@ -258,12 +258,14 @@ TEST_F(StatusItemOnThePanelTest, ThePanelReadsTheMenuRowsAndAClickRunsTheirCallb
         QList<QStringList> shortcut;
         const char* call;
     } expected[] = {
-        {QStringLiteral("New Note"), {{QStringLiteral("Control"), QStringLiteral("Alt"), QStringLiteral("n")}}, "newNote"},
-        {QStringLiteral("All Notes"), {{QStringLiteral("Control"), QStringLiteral("Alt"), QStringLiteral("a")}}, "allNotes"},
-        {QString(), {}, nullptr},
-        {QStringLiteral("Settings…"), {{QStringLiteral("Control"), QStringLiteral("comma")}}, "settings"},
-        {QString(), {}, nullptr},
-        {QStringLiteral("Quit Pindory"), {{QStringLiteral("Control"), QStringLiteral("q")}}, "quit"},
+        { QStringLiteral("New Note"), { { QStringLiteral("Control"), QStringLiteral("Alt"), QStringLiteral("n") } },
+            "newNote" },
+        { QStringLiteral("All Notes"), { { QStringLiteral("Control"), QStringLiteral("Alt"), QStringLiteral("a") } },
+            "allNotes" },
+        { QString(), {}, nullptr },
+        { QStringLiteral("Settings…"), { { QStringLiteral("Control"), QStringLiteral("comma") } }, "settings" },
+        { QString(), {}, nullptr },
+        { QStringLiteral("Quit Pindory"), { { QStringLiteral("Control"), QStringLiteral("q") } }, "quit" },
     };
     ASSERT_EQ(layout->children.size(), 6);
     for (int i = 0; i < 6; ++i) {
@@ -282,7 +284,7 @@ TEST_F(StatusItemOnThePanelTest, ThePanelReadsTheMenuRowsAndAClickRunsTheirCallb
         calls.clear();
         ASSERT_TRUE(host.menuEvent(service, QStringLiteral("/MenuBar"), row.id, QStringLiteral("clicked")));
         EXPECT_TRUE(FakeStatusNotifierHost::eventually([this] { return !calls.isEmpty(); }));
-        EXPECT_EQ(calls, QStringList{QLatin1String(e.call)});
+        EXPECT_EQ(calls, QStringList { QLatin1String(e.call) });
     }
 }
 
@@ -290,7 +292,7 @@ TEST_F(StatusItemOnThePanelTest, TheNameBesideTheIconComesAndGoesWithThePreferen
 {
     const auto item = makeOnThePanel();
     host.watch(service);
-    for (const bool show : {false, true, false}) {
+    for (const bool show : { false, true, false }) {
         SCOPED_TRACE(show);
         host.clearSignals();
         settings->setShowMenuBarTitle(show);
@@ -311,7 +313,7 @@ TEST_F(StatusItemOnThePanelTest, TheNameBesideTheIconComesAndGoesWithThePreferen
         EXPECT_EQ(host.itemProperty(service, QStringLiteral("XAyatanaLabel")).toString(), label);
         EXPECT_EQ(item->title(), label);
         // The item stays where it is: only the label changes.
-        EXPECT_EQ(watcher->registrations(), QStringList{service});
+        EXPECT_EQ(watcher->registrations(), QStringList { service });
     }
 }
 

@@ -47,7 +47,7 @@ TEST(TerminationSignalsTest, SigtermEndsTheProgramEvenWithAModalNoticeUp)
 
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(noticeReturned);
-    EXPECT_EQ(received, QList<int>{SIGTERM});
+    EXPECT_EQ(received, QList<int> { SIGTERM });
     for (QWidget* window : QApplication::topLevelWidgets()) {
         EXPECT_FALSE(window->isVisible()) << window->metaObject()->className();
     }

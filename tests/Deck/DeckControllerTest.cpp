@@ -36,18 +36,18 @@ namespace {
 
 Screen screenA()
 {
-    return Screen{QStringLiteral("A"), Rect{0, 0, 1440, 900}, Rect{0, 0, 1440, 875}, 1u};
+    return Screen { QStringLiteral("A"), Rect { 0, 0, 1440, 900 }, Rect { 0, 0, 1440, 875 }, 1u };
 }
 
 Screen screenB()
 {
-    return Screen{QStringLiteral("B"), Rect{1440, 0, 1920, 1080}, Rect{1440, 0, 1920, 1080}, 2u};
+    return Screen { QStringLiteral("B"), Rect { 1440, 0, 1920, 1080 }, Rect { 1440, 0, 1920, 1080 }, 2u };
 }
 
 // A store, preferences and platform fakes, and one deck on screen A over them.
 class DeckControllerTest : public test::AppFixture {
 protected:
-    QList<Screen> initialScreens() const override { return {screenA(), screenB()}; }
+    QList<Screen> initialScreens() const override { return { screenA(), screenB() }; }
 
     void TearDown() override
     {
@@ -61,8 +61,8 @@ protected:
 
     DeckController& makeDeck(const Screen& screen = screenA())
     {
-        deck = std::make_unique<DeckController>(screen, store, settings, opener.get(), *screens, clock, workspace,
-                                                nullptr, nullptr);
+        deck = std::make_unique<DeckController>(
+            screen, store, settings, opener.get(), *screens, clock, workspace, nullptr, nullptr);
         return *deck;
     }
 
@@ -71,8 +71,9 @@ protected:
     {
         QList<QUuid> ids;
         for (int index = 0; index < count; ++index) {
-            const QUuid id = store->createNote(NoteColors::allCases.at(static_cast<size_t>(index) % 7),
-                                               Rect{100, 200, 280, 360}, QStringLiteral("00000001"))
+            const QUuid id = store
+                                 ->createNote(NoteColors::allCases.at(static_cast<size_t>(index) % 7),
+                                     Rect { 100, 200, 280, 360 }, QStringLiteral("00000001"))
                                  .id;
             store->updateTitle(id, QStringLiteral("Note %1").arg(index + 1));
             ids.prepend(id);
@@ -323,7 +324,7 @@ TEST_F(DeckControllerTest, ShowOverFullScreenAppsStacksTheDeckOverAFullScreenWin
     EXPECT_EQ(deck->panel()->fullScreenStacking(), Stacking::ordinary);
     // An empty deck on A's right edge: the 72-high pill centred on 875 / 2 = 437.5 (bottom 401.5), the
     // plus control 4 + 28 below it (369.5); 100 wide plus the 4-point margin, from 1440 - 104 = 1336.
-    EXPECT_EQ(deck->panel()->frame(), (Rect{1336, 369.5, 104, 104}));
+    EXPECT_EQ(deck->panel()->frame(), (Rect { 1336, 369.5, 104, 104 }));
 }
 
 TEST_F(DeckControllerTest, ClickModeFansOnlyFromThePill)
@@ -495,7 +496,7 @@ TEST_F(DeckControllerTest, PlusControlCreatesANoteOnTheDecksScreen)
     makeDeck(screenB());
     fanFully();
     deck->rootView()->plusControl()->click();
-    EXPECT_EQ(opener->calls, QStringList{QStringLiteral("createAndOpenNote B")});
+    EXPECT_EQ(opener->calls, QStringList { QStringLiteral("createAndOpenNote B") });
     EXPECT_TRUE(deck->openedNoteIDs().contains(store->activeNotes().first().id));
 }
 
@@ -507,7 +508,7 @@ TEST_F(DeckControllerTest, ChoosingACardOpensItsNote)
     FanCardView* card = deck->rootView()->cards().at(1);
     ASSERT_EQ(card->note().id, ids.at(1));
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
-    EXPECT_EQ(opener->calls, QStringList{QStringLiteral("openNote ") + ids.at(1).toString(QUuid::WithoutBraces)});
+    EXPECT_EQ(opener->calls, QStringList { QStringLiteral("openNote ") + ids.at(1).toString(QUuid::WithoutBraces) });
     EXPECT_TRUE(deck->openedNoteIDs().contains(ids.at(1)));
 }
 
@@ -522,8 +523,8 @@ TEST_F(DeckControllerTest, WithTheShellGoneNothingOpens)
     deck->rootView()->plusControl()->click();
     EXPECT_EQ(store->activeNotes().size(), 2);
     std::unique_ptr<QMenu> menu(deck->makePillMenu(nullptr));
-    for (const QString& text : {QStringLiteral("New Note"), QStringLiteral("All Notes"), QStringLiteral("Archive"),
-                                QStringLiteral("Settings…")}) {
+    for (const QString& text : { QStringLiteral("New Note"), QStringLiteral("All Notes"), QStringLiteral("Archive"),
+             QStringLiteral("Settings…") }) {
         menuItem(menu.get(), text)->trigger();
     }
     EXPECT_EQ(store->activeNotes().size(), 2);
@@ -538,13 +539,16 @@ TEST_F(DeckControllerTest, PillMenuRowsAndTheirActions)
     for (QAction* action : menu->actions()) {
         rows.append(action->isSeparator() ? QStringLiteral("-") : action->text());
     }
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("New Note"), QStringLiteral("All Notes"), QStringLiteral("Archive"),
-                                 QStringLiteral("-"), QStringLiteral("Edge"), QStringLiteral("Show over Full Screen Apps"),
-                                 QStringLiteral("Settings…"), QStringLiteral("-"), QStringLiteral("Quit Pindory")}));
-    EXPECT_EQ(menuItem(menu.get(), QStringLiteral("New Note"))->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N));
-    EXPECT_EQ(menuItem(menu.get(), QStringLiteral("All Notes"))->shortcut(),
-              QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
-    EXPECT_EQ(menuItem(menu.get(), QStringLiteral("Archive"))->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
+    EXPECT_EQ(rows,
+        (QStringList { QStringLiteral("New Note"), QStringLiteral("All Notes"), QStringLiteral("Archive"),
+            QStringLiteral("-"), QStringLiteral("Edge"), QStringLiteral("Show over Full Screen Apps"),
+            QStringLiteral("Settings…"), QStringLiteral("-"), QStringLiteral("Quit Pindory") }));
+    EXPECT_EQ(
+        menuItem(menu.get(), QStringLiteral("New Note"))->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N));
+    EXPECT_EQ(
+        menuItem(menu.get(), QStringLiteral("All Notes"))->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
+    EXPECT_EQ(
+        menuItem(menu.get(), QStringLiteral("Archive"))->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
     EXPECT_EQ(menuItem(menu.get(), QStringLiteral("Settings…"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
     EXPECT_EQ(menuItem(menu.get(), QStringLiteral("Quit Pindory"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     for (QAction* action : menu->actions()) {
@@ -557,14 +561,16 @@ TEST_F(DeckControllerTest, PillMenuRowsAndTheirActions)
     QAction* right = menuItem(menu.get(), QStringLiteral("Right"));
     EXPECT_TRUE(left->isChecked());
     EXPECT_FALSE(right->isChecked());
-    EXPECT_TRUE(menuItem(menu.get(), QStringLiteral("Show over Full Screen Apps"))->isChecked() == settings->overFullscreen());
+    EXPECT_TRUE(
+        menuItem(menu.get(), QStringLiteral("Show over Full Screen Apps"))->isChecked() == settings->overFullscreen());
 
     menuItem(menu.get(), QStringLiteral("All Notes"))->trigger();
     menuItem(menu.get(), QStringLiteral("Archive"))->trigger();
     menuItem(menu.get(), QStringLiteral("Settings…"))->trigger();
     menuItem(menu.get(), QStringLiteral("New Note"))->trigger();
-    EXPECT_EQ(opener->calls, (QStringList{QStringLiteral("openAllNotes"), QStringLiteral("openArchive"),
-                                          QStringLiteral("openSettings"), QStringLiteral("createAndOpenNote A")}));
+    EXPECT_EQ(opener->calls,
+        (QStringList { QStringLiteral("openAllNotes"), QStringLiteral("openArchive"), QStringLiteral("openSettings"),
+            QStringLiteral("createAndOpenNote A") }));
 
     // Right moves the deck (and every other deck, through its observation).
     right->trigger();
@@ -577,21 +583,20 @@ TEST_F(DeckControllerTest, PillMenuRowsAndTheirActions)
     menuItem(menu.get(), QStringLiteral("Show over Full Screen Apps"))->trigger();
     EXPECT_EQ(settings->overFullscreen(), !before);
     EXPECT_EQ(deck->panel()->collectionBehavior(),
-              before ? DeckPanel::CollectionBehavior::ordinary : DeckPanel::CollectionBehavior::fullScreen);
+        before ? DeckPanel::CollectionBehavior::ordinary : DeckPanel::CollectionBehavior::fullScreen);
     EXPECT_EQ(deck->panel()->level(), WindowLevels::deck);
 }
 
 TEST_F(DeckControllerTest, PillMenuShortcutsWorkWhileTheMenuIsOpen)
 {
     makeDeck();
-    for (const auto& [keys, call] : {std::pair{QKeyCombination(Qt::ControlModifier, Qt::Key_Comma), "openSettings"},
-                                     std::pair{QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_A),
-                                               "openAllNotes"}}) {
+    for (const auto& [keys, call] : { std::pair { QKeyCombination(Qt::ControlModifier, Qt::Key_Comma), "openSettings" },
+             std::pair { QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_A), "openAllNotes" } }) {
         std::unique_ptr<QMenu> menu(deck->makePillMenu(nullptr));
         menu->popup(QPoint(10, 10));
         opener->calls.clear();
         QTest::keyClick(menu.get(), keys.key(), keys.keyboardModifiers());
-        EXPECT_EQ(opener->calls, QStringList{QLatin1String(call)});
+        EXPECT_EQ(opener->calls, QStringList { QLatin1String(call) });
         EXPECT_FALSE(menu->isVisible());
     }
 }
@@ -672,7 +677,7 @@ TEST_F(DeckControllerTest, KeepOpenFansAtShowAndTurningItOffCollapses)
     // Three cards on A's right edge, their short titles within the 100-point minimum card width: the
     // top card's bottom at 437.5 - 24 = 413.5, the third's at 413.5 - 2 x 42 = 329.5, the plus
     // control 32 below that (297.5) and the pill's top at 437.5 + 36 = 473.5.
-    EXPECT_EQ(deck->panel()->frame(), (Rect{1336, 297.5, 104, 176}));
+    EXPECT_EQ(deck->panel()->frame(), (Rect { 1336, 297.5, 104, 176 }));
     deck->pointerEntered();
     deck->pointerExited();
     clock.advance(1);
@@ -725,7 +730,7 @@ TEST_F(DeckControllerTest, TheCardWidthPreferenceBoundsTheCardsOfEveryDeckAtOnce
     other.show();
     deck->show();
     auto widths = [&] {
-        return std::pair{model().layout().cardFrames.first().width, other.model().layout().cardFrames.first().width};
+        return std::pair { model().layout().cardFrames.first().width, other.model().layout().cardFrames.first().width };
     };
     // The default bound is 200: a long title is cut to it.
     EXPECT_EQ(widths(), std::pair(200.0, 200.0));
@@ -738,8 +743,9 @@ TEST_F(DeckControllerTest, TheCardWidthPreferenceBoundsTheCardsOfEveryDeckAtOnce
     // Short titles take only the room they need, whatever the bound.
     store->updateTitle(ids.first(), QStringLiteral("Tea"));
     settle();
-    EXPECT_EQ(widths(), std::pair(DeckGeometry::fanCardWidth({QStringLiteral("Tea"), QStringLiteral("Note 1")}),
-                                  DeckGeometry::fanCardWidth({QStringLiteral("Tea"), QStringLiteral("Note 1")})));
+    EXPECT_EQ(widths(),
+        std::pair(DeckGeometry::fanCardWidth({ QStringLiteral("Tea"), QStringLiteral("Note 1") }),
+            DeckGeometry::fanCardWidth({ QStringLiteral("Tea"), QStringLiteral("Note 1") })));
     other.tearDown();
 }
 
@@ -778,7 +784,8 @@ TEST_F(DeckControllerTest, PicturesOfAShownDeck)
     const QList<FanCardView*> cards = deck->rootView()->cards();
     ASSERT_EQ(cards.size(), 5);
     for (int index = 0; index < cards.size(); ++index) {
-        const QPoint top = cards.at(index)->mapTo(deck->panel(), QPoint(cards.at(index)->width() / 2, cards.at(index)->height() - 4));
+        const QPoint top = cards.at(index)->mapTo(
+            deck->panel(), QPoint(cards.at(index)->width() / 2, cards.at(index)->height() - 4));
         EXPECT_EQ(fanned.pixelColor(top), NoteColors::fill(notes.at(index).color)) << "card " << index;
         EXPECT_EQ(collapsed.pixelColor(top).alpha(), 0) << "card " << index;
     }
@@ -813,12 +820,12 @@ TEST_F(DeckControllerTest, ClicksAndScrollsThroughThePanelReachTheDeck)
     deck->rootView()->finishAnimations();
 
     QTest::mouseClick(window, Qt::LeftButton, {}, viewPoint(model().layout().cardFrames.at(1)));
-    EXPECT_EQ(opener->calls, QStringList{QStringLiteral("openNote ") + ids.at(1).toString(QUuid::WithoutBraces)});
+    EXPECT_EQ(opener->calls, QStringList { QStringLiteral("openNote ") + ids.at(1).toString(QUuid::WithoutBraces) });
 
     // The panel's content view hands wheel events to the deck.
     const QPointF inside(10, 10);
     QWheelEvent wheel(inside, deck->panel()->mapToGlobal(inside), QPoint(0, -46), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(deck->panel()->deckContent(), &wheel);
     EXPECT_EQ(deck->windowStart(), 1);
 }

@@ -27,35 +27,34 @@ TEST(DeckModelTest, StartsCollapsedAndEmptyOnTheRightEdge)
     EXPECT_TRUE(model.visibleNotes().isEmpty());
     EXPECT_EQ(model.overflowCount(), 0);
     EXPECT_FALSE(model.reduceMotion());
-    EXPECT_EQ(model.layout(), DeckLayout{});
+    EXPECT_EQ(model.layout(), DeckLayout {});
 }
 
 // Each setter notifies once for a new value and never for the same one again.
 TEST(DeckModelTest, SettersNotifyOnlyOnARealChange)
 {
     DeckModel model;
-    const QList<Note> notes{note(QStringLiteral("One")), note(QStringLiteral("Two"))};
-    const DeckLayout layout =
-        DeckLayout::make({0, 0, 1440, 900}, {0, 0, 1440, 875}, EdgeSide::right, 2, 2, 0, 150);
+    const QList<Note> notes { note(QStringLiteral("One")), note(QStringLiteral("Two")) };
+    const DeckLayout layout = DeckLayout::make({ 0, 0, 1440, 900 }, { 0, 0, 1440, 875 }, EdgeSide::right, 2, 2, 0, 150);
 
     const struct {
         const char* name;
         QMetaMethod signal;
         std::function<void()> assign;
     } cases[] = {
-        {"presentation", QMetaMethod::fromSignal(&DeckModel::presentationChanged),
-         [&] { model.setPresentation(DeckPresentation::fan); }},
-        {"revealedCount", QMetaMethod::fromSignal(&DeckModel::revealedCountChanged),
-         [&] { model.setRevealedCount(3); }},
-        {"edge", QMetaMethod::fromSignal(&DeckModel::edgeChanged), [&] { model.setEdge(EdgeSide::left); }},
-        {"dashNotes", QMetaMethod::fromSignal(&DeckModel::dashNotesChanged), [&] { model.setDashNotes(notes); }},
-        {"visibleNotes", QMetaMethod::fromSignal(&DeckModel::visibleNotesChanged),
-         [&] { model.setVisibleNotes(notes); }},
-        {"overflowCount", QMetaMethod::fromSignal(&DeckModel::overflowCountChanged),
-         [&] { model.setOverflowCount(12); }},
-        {"reduceMotion", QMetaMethod::fromSignal(&DeckModel::reduceMotionChanged),
-         [&] { model.setReduceMotion(true); }},
-        {"layout", QMetaMethod::fromSignal(&DeckModel::layoutChanged), [&] { model.setLayout(layout); }},
+        { "presentation", QMetaMethod::fromSignal(&DeckModel::presentationChanged),
+            [&] { model.setPresentation(DeckPresentation::fan); } },
+        { "revealedCount", QMetaMethod::fromSignal(&DeckModel::revealedCountChanged),
+            [&] { model.setRevealedCount(3); } },
+        { "edge", QMetaMethod::fromSignal(&DeckModel::edgeChanged), [&] { model.setEdge(EdgeSide::left); } },
+        { "dashNotes", QMetaMethod::fromSignal(&DeckModel::dashNotesChanged), [&] { model.setDashNotes(notes); } },
+        { "visibleNotes", QMetaMethod::fromSignal(&DeckModel::visibleNotesChanged),
+            [&] { model.setVisibleNotes(notes); } },
+        { "overflowCount", QMetaMethod::fromSignal(&DeckModel::overflowCountChanged),
+            [&] { model.setOverflowCount(12); } },
+        { "reduceMotion", QMetaMethod::fromSignal(&DeckModel::reduceMotionChanged),
+            [&] { model.setReduceMotion(true); } },
+        { "layout", QMetaMethod::fromSignal(&DeckModel::layoutChanged), [&] { model.setLayout(layout); } },
     };
     for (const auto& c : cases) {
         QSignalSpy spy(&model, c.signal);
@@ -73,9 +72,9 @@ TEST(DeckModelTest, SettersNotifyOnlyOnARealChange)
 
     // An equal copy of the layout and of the notes notifies nobody.
     QSignalSpy layoutSpy(&model, &DeckModel::layoutChanged);
-    model.setLayout(DeckLayout::make({0, 0, 1440, 900}, {0, 0, 1440, 875}, EdgeSide::right, 2, 2, 0, 150));
+    model.setLayout(DeckLayout::make({ 0, 0, 1440, 900 }, { 0, 0, 1440, 875 }, EdgeSide::right, 2, 2, 0, 150));
     EXPECT_EQ(layoutSpy.count(), 0);
-    model.setLayout(DeckLayout{});
+    model.setLayout(DeckLayout {});
     EXPECT_EQ(layoutSpy.count(), 1);
 }
 
@@ -85,23 +84,21 @@ TEST(DeckModelTest, ContentsSetTogetherNotifyAfterAllIsStored)
     DeckModel model;
     DeckModel::Contents contents;
     contents.edge = EdgeSide::left;
-    contents.visibleNotes = {note(QStringLiteral("One"))};
-    contents.layout = DeckLayout::make({0, 0, 1440, 900}, {0, 0, 1440, 875}, EdgeSide::left, 1, 1, 0, 150);
+    contents.visibleNotes = { note(QStringLiteral("One")) };
+    contents.layout = DeckLayout::make({ 0, 0, 1440, 900 }, { 0, 0, 1440, 875 }, EdgeSide::left, 1, 1, 0, 150);
 
     QStringList seen;
-    QObject::connect(&model, &DeckModel::edgeChanged, &model, [&] {
-        seen.append(QStringLiteral("edge %1 cards").arg(model.layout().cardFrames.size()));
-    });
-    QObject::connect(&model, &DeckModel::visibleNotesChanged, &model, [&] {
-        seen.append(QStringLiteral("visible %1 cards").arg(model.layout().cardFrames.size()));
-    });
+    QObject::connect(&model, &DeckModel::edgeChanged, &model,
+        [&] { seen.append(QStringLiteral("edge %1 cards").arg(model.layout().cardFrames.size())); });
+    QObject::connect(&model, &DeckModel::visibleNotesChanged, &model,
+        [&] { seen.append(QStringLiteral("visible %1 cards").arg(model.layout().cardFrames.size())); });
     QObject::connect(&model, &DeckModel::layoutChanged, &model, [&] { seen.append(QStringLiteral("layout")); });
     QSignalSpy others(&model, &DeckModel::dashNotesChanged);
     QSignalSpy revealed(&model, &DeckModel::revealedCountChanged);
 
     model.setContents(contents);
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("edge 1 cards"), QStringLiteral("visible 1 cards"),
-                                 QStringLiteral("layout")}));
+    EXPECT_EQ(seen,
+        (QStringList { QStringLiteral("edge 1 cards"), QStringLiteral("visible 1 cards"), QStringLiteral("layout") }));
     EXPECT_EQ(others.count(), 0);
     EXPECT_EQ(revealed.count(), 0);
 
@@ -112,7 +109,7 @@ TEST(DeckModelTest, ContentsSetTogetherNotifyAfterAllIsStored)
 TEST(DeckModelTest, ANoteListDifferingInOneFieldOfOneNoteNotifies)
 {
     DeckModel model;
-    QList<Note> notes{note(QStringLiteral("One")), note(QStringLiteral("Two"))};
+    QList<Note> notes { note(QStringLiteral("One")), note(QStringLiteral("Two")) };
     model.setVisibleNotes(notes);
     model.setDashNotes(notes);
     QSignalSpy visible(&model, &DeckModel::visibleNotesChanged);

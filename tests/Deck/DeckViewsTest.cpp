@@ -22,8 +22,8 @@ using namespace pindory;
 
 namespace {
 
-const Rect screenFrame{0, 0, 1440, 900};
-const Rect visibleFrame{0, 0, 1440, 875};
+const Rect screenFrame { 0, 0, 1440, 900 };
+const Rect visibleFrame { 0, 0, 1440, 875 };
 
 Note makeNote(const QString& title, NoteColor color)
 {
@@ -36,14 +36,13 @@ Note makeNote(const QString& title, NoteColor color)
 
 QList<Note> makeNotes(int count)
 {
-    const QStringList titles = {QStringLiteral("Groceries"), QStringLiteral("Call the bank"),
-                                QStringLiteral("Ideas for the garden"), QString(), QStringLiteral("Book club"),
-                                QStringLiteral("Weekend trip"), QStringLiteral("Birthday list"),
-                                QStringLiteral("Passwords to change")};
+    const QStringList titles = { QStringLiteral("Groceries"), QStringLiteral("Call the bank"),
+        QStringLiteral("Ideas for the garden"), QString(), QStringLiteral("Book club"), QStringLiteral("Weekend trip"),
+        QStringLiteral("Birthday list"), QStringLiteral("Passwords to change") };
     QList<Note> notes;
     for (int index = 0; index < count; ++index) {
         notes.append(makeNote(titles.at(index % titles.size()),
-                              NoteColors::allCases.at(static_cast<size_t>(index) % NoteColors::allCases.size())));
+            NoteColors::allCases.at(static_cast<size_t>(index) % NoteColors::allCases.size())));
     }
     return notes;
 }
@@ -61,7 +60,7 @@ protected:
         model->setVisibleNotes(notes);
         model->setOverflowCount(overflow);
         model->setLayout(DeckLayout::make(screenFrame, visibleFrame, edge, static_cast<int>(notes.size()),
-                                          static_cast<int>(notes.size()), overflow, 160));
+            static_cast<int>(notes.size()), overflow, 160));
         root = std::make_unique<DeckRootView>(model.get());
         QObject::connect(
             root.get(), &DeckRootView::noteSelected, root.get(), [this](const QUuid& id) { selected.append(id); });
@@ -111,10 +110,7 @@ protected:
     }
 
     // The colour a person sees at a point of the root view in a picture.
-    static QColor seen(const QImage& picture, QPointF point)
-    {
-        return picture.pixelColor(point.toPoint());
-    }
+    static QColor seen(const QImage& picture, QPointF point) { return picture.pixelColor(point.toPoint()); }
 
     std::unique_ptr<DeckModel> model;
     std::unique_ptr<DeckRootView> root;
@@ -209,7 +205,7 @@ TEST_F(DeckViewsTest, ReduceMotionCrossFadesEverythingInPlace)
 
 TEST_F(DeckViewsTest, HoveredCardLiftsInwardAndRisesAboveItsNeighbours)
 {
-    for (const EdgeSide edge : {EdgeSide::right, EdgeSide::left}) {
+    for (const EdgeSide edge : { EdgeSide::right, EdgeSide::left }) {
         setUp(edge, 3);
         fan(3);
         root->finishAnimations();
@@ -241,7 +237,7 @@ TEST_F(DeckViewsTest, PiecesCallTheirCallbacks)
     fan(3);
     root->finishAnimations();
     root->cards().at(1)->click();
-    EXPECT_EQ(selected, QList<QUuid>{model->visibleNotes().at(1).id});
+    EXPECT_EQ(selected, QList<QUuid> { model->visibleNotes().at(1).id });
     root->plusControl()->click();
     EXPECT_EQ(created, 1);
     root->overflowChip()->click();
@@ -360,7 +356,7 @@ TEST_F(DeckViewsTest, Pictures)
         // The hovered third card lies over the one above it.
         const int shown = index == 1 ? 2 : index;
         EXPECT_EQ(seen(fannedRight, QPointF(card.center().x(), card.bottom() - 4)),
-                  NoteColors::fill(NoteColors::allCases.at(static_cast<size_t>(shown))))
+            NoteColors::fill(NoteColors::allCases.at(static_cast<size_t>(shown))))
             << "card " << index;
     }
     ASSERT_NE(root->overflowChip(), nullptr);
@@ -375,7 +371,7 @@ TEST_F(DeckViewsTest, Pictures)
         // Left-edge cards hang from the left of the panel.
         EXPECT_LT(card.left(), root->width() / 2) << "card " << index;
         EXPECT_EQ(seen(fannedLeft, QPointF(card.center().x(), card.bottom() - 4)),
-                  NoteColors::fill(NoteColors::allCases.at(static_cast<size_t>(index))))
+            NoteColors::fill(NoteColors::allCases.at(static_cast<size_t>(index))))
             << "card " << index;
     }
 
@@ -392,8 +388,8 @@ TEST_F(DeckViewsTest, Pictures)
     const QImage hovered = picture(QStringLiteral("deck-pill-hovered-right"), [this] {
         PillView* pill = root->pill();
         const QPointF centre = pill->shape().boundingRect().center();
-        QMouseEvent move(QEvent::MouseMove, centre, pill->mapToGlobal(centre), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
+        QMouseEvent move(
+            QEvent::MouseMove, centre, pill->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(pill, &move);
         ASSERT_TRUE(pill->isHovered());
     });

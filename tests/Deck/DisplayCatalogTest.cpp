@@ -13,23 +13,23 @@ using namespace pindory;
 
 namespace {
 
-const Screen laptop{QStringLiteral("A"), {0, 0, 1440, 900}, {0, 0, 1440, 875}, 1u};
-const Screen monitor{QStringLiteral("B"), {1440, 0, 1920, 1080}, {1440, 0, 1920, 1080}, 2u};
+const Screen laptop { QStringLiteral("A"), { 0, 0, 1440, 900 }, { 0, 0, 1440, 875 }, 1u };
+const Screen monitor { QStringLiteral("B"), { 1440, 0, 1920, 1080 }, { 1440, 0, 1920, 1080 }, 2u };
 
 TEST(DisplayCatalogTest, EmitsChangedOnceForEveryChangeWithoutCoalescing)
 {
-    test::FakeScreenCatalog screens({laptop});
+    test::FakeScreenCatalog screens({ laptop });
     int calls = 0;
     DisplayCatalog catalog(screens);
     QObject::connect(&catalog, &DisplayCatalog::changed, &catalog, [&calls] { ++calls; });
     QSignalSpy changed(&catalog, &DisplayCatalog::changed);
     EXPECT_EQ(calls, 0);
 
-    screens.setScreens({laptop, monitor});
-    screens.setScreens({monitor, laptop});
+    screens.setScreens({ laptop, monitor });
+    screens.setScreens({ monitor, laptop });
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(changed.count(), 2);
-    EXPECT_EQ(catalog.screens(), (QList<Screen>{monitor, laptop}));
+    EXPECT_EQ(catalog.screens(), (QList<Screen> { monitor, laptop }));
     EXPECT_EQ(catalog.mainScreen(), monitor);
     screens.setMouseLocation(QPointF(1500, 20));
     EXPECT_EQ(catalog.mouseLocation(), QPointF(1500, 20));
@@ -37,12 +37,12 @@ TEST(DisplayCatalogTest, EmitsChangedOnceForEveryChangeWithoutCoalescing)
 
 TEST(DisplayCatalogTest, ASignalThatChangesNothingEmitsNothing)
 {
-    test::FakeScreenCatalog screens({laptop});
+    test::FakeScreenCatalog screens({ laptop });
     int calls = 0;
     DisplayCatalog catalog(screens);
     QObject::connect(&catalog, &DisplayCatalog::changed, &catalog, [&calls] { ++calls; });
     Q_EMIT screens.screensChanged();
-    screens.setScreens({laptop});
+    screens.setScreens({ laptop });
     EXPECT_EQ(calls, 0);
     screens.setScreens({});
     EXPECT_EQ(calls, 1);
@@ -75,10 +75,10 @@ public:
     {
         QJsonObject config = m_original;
         QJsonArray list = config.value(QLatin1String("screens")).toArray();
-        list.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("B")}, {QStringLiteral("x"), x},
-                                {QStringLiteral("y"), 0}, {QStringLiteral("width"), 1920},
-                                {QStringLiteral("height"), 1080}, {QStringLiteral("logicalDpi"), 96},
-                                {QStringLiteral("logicalBaseDpi"), 96}, {QStringLiteral("dpr"), 1}});
+        list.append(QJsonObject { { QStringLiteral("name"), QStringLiteral("B") }, { QStringLiteral("x"), x },
+            { QStringLiteral("y"), 0 }, { QStringLiteral("width"), 1920 }, { QStringLiteral("height"), 1080 },
+            { QStringLiteral("logicalDpi"), 96 }, { QStringLiteral("logicalBaseDpi"), 96 },
+            { QStringLiteral("dpr"), 1 } });
         config.insert(QLatin1String("screens"), list);
         m_set(config, QGuiApplication::platformNativeInterface());
     }

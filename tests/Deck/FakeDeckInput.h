@@ -23,7 +23,10 @@ public:
         calls.append(QStringLiteral("mouseDown %1,%2").arg(panelPoint.x()).arg(panelPoint.y()));
         return consumesMouseDown;
     }
-    void handleScroll(double scrollingDeltaY) override { calls.append(QStringLiteral("scroll %1").arg(scrollingDeltaY)); }
+    void handleScroll(double scrollingDeltaY) override
+    {
+        calls.append(QStringLiteral("scroll %1").arg(scrollingDeltaY));
+    }
     void showPillMenu(const QPoint& globalPosition) override
     {
         calls.append(QStringLiteral("pillMenu %1,%2").arg(globalPosition.x()).arg(globalPosition.y()));

@@ -1,5 +1,5 @@
-#include "FakeGlobalShortcutService.h"
 #include "HotKeyCenter.h"
+#include "FakeGlobalShortcutService.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -37,8 +37,8 @@ TEST_F(HotKeyCenterTest, RegistersTheThreeCombinationsInOrder)
 
     ASSERT_TRUE(service.hasHandler());
     ASSERT_EQ(service.hotKeys().size(), 3);
-    const quint32 ids[] = {1, 2, 3};
-    const quint32 keyCodes[] = {49, 30, 38}; // the physical N, A and L keys
+    const quint32 ids[] = { 1, 2, 3 };
+    const quint32 keyCodes[] = { 49, 30, 38 }; // the physical N, A and L keys
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(service.hotKeys()[i].id, ids[i]);
         EXPECT_EQ(service.hotKeys()[i].keyCode, keyCodes[i]);
@@ -55,12 +55,12 @@ TEST_F(HotKeyCenterTest, RegisteringTwiceLeavesOneHandlerAndThreeKeys)
 
     EXPECT_EQ(service.installCount, 2);
     EXPECT_EQ(service.removeCount, 1);
-    EXPECT_EQ(service.registeredIDs(), (QList<quint32>{1, 2, 3}));
+    EXPECT_EQ(service.registeredIDs(), (QList<quint32> { 1, 2, 3 }));
     EXPECT_EQ(centre->serviceState().registrations().size(), 3);
 
     ASSERT_TRUE(service.press(1));
     runPending();
-    EXPECT_EQ(calls, QStringList{QStringLiteral("newNote")});
+    EXPECT_EQ(calls, QStringList { QStringLiteral("newNote") });
 }
 
 TEST_F(HotKeyCenterTest, EachPressEmitsItsSignalInALaterTurn)
@@ -70,11 +70,11 @@ TEST_F(HotKeyCenterTest, EachPressEmitsItsSignalInALaterTurn)
         quint32 id;
         QStringList expected;
     } cases[] = {
-        {1, {QStringLiteral("newNote")}},
-        {2, {QStringLiteral("allNotes")}},
-        {3, {QStringLiteral("archive")}},
-        {4, {}},
-        {0, {}},
+        { 1, { QStringLiteral("newNote") } },
+        { 2, { QStringLiteral("allNotes") } },
+        { 3, { QStringLiteral("archive") } },
+        { 4, {} },
+        { 0, {} },
     };
     for (const auto& c : cases) {
         calls.clear();
@@ -100,13 +100,13 @@ TEST_F(HotKeyCenterTest, ARefusedCombinationLeavesTheOthersWorking)
     service.refusedKeyCodes.insert(HotKeyCenter::keyCodeA);
     centre->registerHotKeys();
 
-    EXPECT_EQ(service.registeredIDs(), (QList<quint32>{1, 3}));
+    EXPECT_EQ(service.registeredIDs(), (QList<quint32> { 1, 3 }));
     EXPECT_EQ(centre->serviceState().registrations().size(), 2);
     EXPECT_TRUE(service.press(1));
     EXPECT_FALSE(service.press(2));
     EXPECT_TRUE(service.press(3));
     runPending();
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("newNote"), QStringLiteral("archive")}));
+    EXPECT_EQ(calls, (QStringList { QStringLiteral("newNote"), QStringLiteral("archive") }));
 }
 
 TEST_F(HotKeyCenterTest, WithoutAHandlerNoCombinationIsRegistered)

@@ -24,8 +24,8 @@ class AllNotesWindowControllerTest : public LibraryViewFixture {
 protected:
     AllNotesWindowController& make()
     {
-        controller =
-            std::make_unique<AllNotesWindowController>(store, settings, opener.get(), *screens, clock, workspace);
+        controller
+            = std::make_unique<AllNotesWindowController>(store, settings, opener.get(), *screens, clock, workspace);
         return *controller;
     }
 
@@ -148,7 +148,7 @@ TEST_F(AllNotesWindowControllerTest, AFilterThatHidesTheSelectionSelectsTheFirst
     EXPECT_EQ(shown.model().selectedID(), newer);
     grid()->setFocus();
     QTest::keyClick(grid(), Qt::Key_Return);
-    EXPECT_EQ(opener->calls, QStringList{QStringLiteral("openNote ") + newer.toString(QUuid::WithoutBraces)});
+    EXPECT_EQ(opener->calls, QStringList { QStringLiteral("openNote ") + newer.toString(QUuid::WithoutBraces) });
     QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_FALSE(store->note(newer).has_value());
     EXPECT_EQ(shown.model().selectedID(), older);
@@ -180,7 +180,7 @@ TEST_F(AllNotesWindowControllerTest, ReturnOpensTheSelectedNoteOutsideTextInput)
     QTest::keyClick(grid(), Qt::Key_Return);
     QTest::keyClick(grid(), Qt::Key_Enter, Qt::KeypadModifier);
     const QString call = QStringLiteral("openNote ") + id.toString(QUuid::WithoutBraces);
-    EXPECT_EQ(opener->calls, (QStringList{call, call}));
+    EXPECT_EQ(opener->calls, (QStringList { call, call }));
     EXPECT_TRUE(shown.window()->isVisible());
 
     shown.model().setEditorPresented(true);
@@ -275,19 +275,19 @@ TEST_F(AllNotesWindowControllerTest, Screenshots)
 {
     settings->setTextSize(14);
     const QUuid groceries = add(QString(), NoteColor::yellow,
-                                QStringLiteral("Groceries\n- [x] Milk\n- [ ] Eggs\n- [ ] Bread and butter\n- [x] Coffee beans"),
-                                {QStringLiteral("home"), QStringLiteral("errands")});
+        QStringLiteral("Groceries\n- [x] Milk\n- [ ] Eggs\n- [ ] Bread and butter\n- [x] Coffee beans"),
+        { QStringLiteral("home"), QStringLiteral("errands") });
     add(QStringLiteral("Quarterly plan"), NoteColor::green,
         QStringLiteral("Draft the roadmap for the next quarter and share it with the team before Friday."),
-        {QStringLiteral("work")});
+        { QStringLiteral("work") });
     const QUuid pinned = add(QStringLiteral("Call Sam"), NoteColor::blue, QStringLiteral("About the trip in May"));
     store->setPinned(pinned, true);
     const QUuid old = add(QStringLiteral("Old ideas"), NoteColor::purple,
-                          QStringLiteral("A garden journal\nBook club notes"), {QStringLiteral("ideas")});
+        QStringLiteral("A garden journal\nBook club notes"), { QStringLiteral("ideas") });
     store->archive(old);
     add(QStringLiteral("Birthday"), NoteColor::pink, QStringLiteral("Gift for Ana\nCake at 6"));
-    add(QStringLiteral("Reading list"), NoteColor::orange,
-        QStringLiteral("- [ ] The long book\n- [x] The short one"), {QStringLiteral("books"), QStringLiteral("later")});
+    add(QStringLiteral("Reading list"), NoteColor::orange, QStringLiteral("- [ ] The long book\n- [x] The short one"),
+        { QStringLiteral("books"), QStringLiteral("later") });
     add(QStringLiteral("Wi-Fi"), NoteColor::grey, QStringLiteral("Guest network: garden-5G"));
     clock.advance(3 * 3600);
 
@@ -304,7 +304,7 @@ TEST_F(AllNotesWindowControllerTest, Screenshots)
     QTRY_COMPARE_WITH_TIMEOUT(hovered->liftProgress(), 1.0, 2000);
     const QImage grid(saveScreenshot(window, QStringLiteral("library-all-notes")));
     // Every listed note is a card of its own paper; the archived note's card is dimmed.
-    for (const QUuid& id : {groceries, pinned}) {
+    for (const QUuid& id : { groceries, pinned }) {
         const LibraryStickyCard* card = root->grid()->card(id);
         ASSERT_NE(card, nullptr);
         const QColor paper = grid.pixelColor(at(card, QPoint(card->width() / 2, card->height() - 30)));
@@ -315,7 +315,7 @@ TEST_F(AllNotesWindowControllerTest, Screenshots)
     const LibraryStickyCard* archived = root->grid()->card(old);
     ASSERT_NE(archived, nullptr);
     EXPECT_LT(qGray(grid.pixel(at(archived, QPoint(archived->width() / 2, archived->height() - 30)))),
-              qGray(NoteColors::fill(NoteColor::purple).rgb()) - 40);
+        qGray(NoteColors::fill(NoteColor::purple).rgb()) - 40);
 
     shown.model().setEditorPresented(true);
     if (LibraryTransition* coming = LibraryTransition::of(root->overlay())) {
@@ -326,8 +326,8 @@ TEST_F(AllNotesWindowControllerTest, Screenshots)
     // The editor's card shows the selected note's paper over a dimmed grid.
     ASSERT_TRUE(root->overlay()->isVisible());
     const QRect editorCard = root->overlay()->cardRect();
-    const QColor editorPaper =
-        editor.pixelColor(at(root->overlay(), QPoint(editorCard.center().x(), editorCard.bottom() - 12)));
+    const QColor editorPaper
+        = editor.pixelColor(at(root->overlay(), QPoint(editorCard.center().x(), editorCard.bottom() - 12)));
     EXPECT_LT(std::abs(editorPaper.hue() - NoteColors::fill(NoteColor::yellow).hue()), 12)
         << editorPaper.name().toStdString();
     const QPoint besideEditor = at(root->overlay(), QPoint(editorCard.left() / 2, editorCard.center().y()));
@@ -335,7 +335,7 @@ TEST_F(AllNotesWindowControllerTest, Screenshots)
 
     shown.model().setEditorPresented(false);
     shown.model().deleteNote(pinned);
-    for (QWidget* widget : {static_cast<QWidget*>(root->overlay()), static_cast<QWidget*>(root->toast())}) {
+    for (QWidget* widget : { static_cast<QWidget*>(root->overlay()), static_cast<QWidget*>(root->toast()) }) {
         if (LibraryTransition* running = LibraryTransition::of(widget)) {
             running->finish();
         }
@@ -353,7 +353,7 @@ TEST_F(AllNotesWindowControllerTest, Screenshots)
     for (int i = 0; i < 12; ++i) {
         clock.advance(1);
         added.prepend(add(QStringLiteral("Note %1").arg(i + 1), NoteColors::allCases.at(static_cast<size_t>(i % 7)),
-                          QStringLiteral("Line one\nLine two")));
+            QStringLiteral("Line one\nLine two")));
     }
     window->resize(840, 640);
     QCoreApplication::processEvents();

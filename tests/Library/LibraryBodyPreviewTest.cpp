@@ -13,8 +13,10 @@ TEST(LibraryBodyPreviewTest, TitleFallbackIsSkippedAndItemsKeepTheirLineNumbers)
 {
     const QString body = QStringLiteral("Groceries\n\n- [x] milk\n- [ ] eggs");
     EXPECT_EQ(LibraryBodyPreview::lines(body, true, 5),
-              (QList<Line>{{2, Kind::check, QStringLiteral("milk"), true}, {3, Kind::check, QStringLiteral("eggs"), false}}));
-    EXPECT_EQ(LibraryBodyPreview::lines(body, false, 5).first(), (Line{0, Kind::text, QStringLiteral("Groceries"), false}));
+        (QList<Line> {
+            { 2, Kind::check, QStringLiteral("milk"), true }, { 3, Kind::check, QStringLiteral("eggs"), false } }));
+    EXPECT_EQ(LibraryBodyPreview::lines(body, false, 5).first(),
+        (Line { 0, Kind::text, QStringLiteral("Groceries"), false }));
     EXPECT_EQ(LibraryBodyPreview::lines(body, false, 5).size(), 3);
 }
 
@@ -34,10 +36,10 @@ TEST(LibraryBodyPreviewTest, ChecklistRecognition)
         Line expected;
     };
     const Case cases[] = {
-        {QStringLiteral("   - [X] done   "), {0, Kind::check, QStringLiteral("done"), true}},
-        {QStringLiteral("- [] not an item"), {0, Kind::text, QStringLiteral("- [] not an item"), false}},
-        {QStringLiteral("- [ ] "), {0, Kind::text, QStringLiteral("- [ ]"), false}},
-        {QStringLiteral("- [ ]  \t spaced"), {0, Kind::check, QStringLiteral("spaced"), false}},
+        { QStringLiteral("   - [X] done   "), { 0, Kind::check, QStringLiteral("done"), true } },
+        { QStringLiteral("- [] not an item"), { 0, Kind::text, QStringLiteral("- [] not an item"), false } },
+        { QStringLiteral("- [ ] "), { 0, Kind::text, QStringLiteral("- [ ]"), false } },
+        { QStringLiteral("- [ ]  \t spaced"), { 0, Kind::check, QStringLiteral("spaced"), false } },
     };
     for (const Case& c : cases) {
         const QList<Line> lines = LibraryBodyPreview::lines(c.line, false, 5);
@@ -63,10 +65,19 @@ TEST(LibraryRelativeDateTest, NamedOrAbbreviated)
         const char* text;
     };
     const Case cases[] = {
-        {0, "now"},           {0.5, "now"},         {42, "42 sec. ago"},   {60, "1 min. ago"},
-        {5 * 60, "5 min. ago"}, {3 * 3600, "3 hr. ago"}, {86400 + 5, "yesterday"}, {4 * 86400, "4 days ago"},
-        {8 * 86400, "last wk."}, {15 * 86400, "2 wk. ago"}, {400 * 86400, "last yr."}, {-7200, "in 2 hr."},
-        {-86400, "tomorrow"},
+        { 0, "now" },
+        { 0.5, "now" },
+        { 42, "42 sec. ago" },
+        { 60, "1 min. ago" },
+        { 5 * 60, "5 min. ago" },
+        { 3 * 3600, "3 hr. ago" },
+        { 86400 + 5, "yesterday" },
+        { 4 * 86400, "4 days ago" },
+        { 8 * 86400, "last wk." },
+        { 15 * 86400, "2 wk. ago" },
+        { 400 * 86400, "last yr." },
+        { -7200, "in 2 hr." },
+        { -86400, "tomorrow" },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LibraryRelativeDate::text(now - c.ago, now), QLatin1String(c.text)) << c.ago;

@@ -41,7 +41,10 @@ TEST_F(LibraryEditorOverlayTest, CardSizeFollowsTheAreaWithinItsBounds)
         QSizeF card;
     };
     const Case cases[] = {
-        {{1000, 630}, {480, 560}}, {{520, 584}, {480, 560}}, {{500, 500}, {460, 476}}, {{200, 100}, {320, 360}},
+        { { 1000, 630 }, { 480, 560 } },
+        { { 520, 584 }, { 480, 560 } },
+        { { 500, 500 }, { 460, 476 } },
+        { { 200, 100 }, { 320, 360 } },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LibraryEditorOverlay::cardSize(c.area), c.card) << c.area.width() << "x" << c.area.height();
@@ -60,7 +63,7 @@ TEST_F(LibraryEditorOverlayTest, TheCaretGoesToTheTitleWhenTheCardComesUp)
 TEST_F(LibraryEditorOverlayTest, TheTitleIsInTheChosenFace)
 {
     LibraryEditorOverlay& shown = open(add(QStringLiteral("Face")));
-    for (const char* face : {"system-serif", "system-rounded"}) {
+    for (const char* face : { "system-serif", "system-rounded" }) {
         settings->setFontName(QLatin1String(face));
         const QFont title = shown.titleField()->font();
         EXPECT_EQ(QFontInfo(title).family(), QFontInfo(model->bodyFont()).family()) << face;
@@ -89,7 +92,7 @@ TEST_F(LibraryEditorOverlayTest, EditsReachTheStoreAfterTheAutosaveDelay)
     EXPECT_EQ(stored(id).title, QStringLiteral("Old"));
     clock.advance(0.001);
     EXPECT_EQ(stored(id).title, QStringLiteral("New"));
-    EXPECT_EQ(stored(id).tags, (QStringList{QStringLiteral("work"), QStringLiteral("home")}));
+    EXPECT_EQ(stored(id).tags, (QStringList { QStringLiteral("work"), QStringLiteral("home") }));
     EXPECT_EQ(stored(id).body, QStringLiteral("body more"));
 }
 
@@ -146,8 +149,8 @@ TEST_F(LibraryEditorOverlayTest, EscapeInAnyFieldCloses)
     const QUuid id = add(QStringLiteral("Esc"));
     LibraryEditorOverlay& shown = open(id);
     shown.activateWindow();
-    for (QWidget* field : {static_cast<QWidget*>(shown.titleField()), static_cast<QWidget*>(shown.tagsField()),
-                           static_cast<QWidget*>(shown.bodyEditor()->textView())}) {
+    for (QWidget* field : { static_cast<QWidget*>(shown.titleField()), static_cast<QWidget*>(shown.tagsField()),
+             static_cast<QWidget*>(shown.bodyEditor()->textView()) }) {
         model->setEditorPresented(true);
         field->setFocus();
         QTest::keyClick(field, Qt::Key_Escape);
@@ -179,7 +182,7 @@ TEST_F(LibraryEditorOverlayTest, ActionsAndTheirLabels)
     EXPECT_EQ(shown.pinButton()->toolTip(), QStringLiteral("Unpin"));
 
     shown.openButton()->click();
-    EXPECT_EQ(opener->calls, QStringList{QStringLiteral("openNote ") + id.toString(QUuid::WithoutBraces)});
+    EXPECT_EQ(opener->calls, QStringList { QStringLiteral("openNote ") + id.toString(QUuid::WithoutBraces) });
     EXPECT_FALSE(model->isEditorPresented());
 
     model->setEditorPresented(true);

@@ -1,8 +1,8 @@
+#include "LibraryModel.h"
 #include "AppSettings.h"
 #include "FakeLoginItemService.h"
 #include "FakeNoteOpening.h"
 #include "FakeSecretStore.h"
-#include "LibraryModel.h"
 #include "ManualClock.h"
 #include "NoteBodyFont.h"
 #include "NoteStore.h"
@@ -31,10 +31,10 @@ protected:
 
     // A note one second newer than the previous one.
     QUuid add(const QString& title, NoteColor color = NoteColor::yellow, const QString& body = QString(),
-              const QStringList& tags = {})
+        const QStringList& tags = {})
     {
         clock.advance(1);
-        const QUuid id = store->createNote(color, Rect{100, 100, 280, 360}, QStringLiteral("0")).id;
+        const QUuid id = store->createNote(color, Rect { 100, 100, 280, 360 }, QStringLiteral("0")).id;
         store->updateTitle(id, title);
         if (!body.isEmpty()) {
             store->updateBody(id, body);
@@ -90,7 +90,7 @@ TEST_F(LibraryModelTest, StartsFromTheDefaults)
 TEST_F(LibraryModelTest, SelectingLoadsTheDraftsAndReselectingDoesNothing)
 {
     const QUuid id = add(QStringLiteral("Shopping"), NoteColor::green, QStringLiteral("- [ ] milk"),
-                         {QStringLiteral("home"), QStringLiteral("errands")});
+        { QStringLiteral("home"), QStringLiteral("errands") });
     model->setSelectedID(id);
     EXPECT_EQ(model->draftTitle(), QStringLiteral("Shopping"));
     EXPECT_EQ(model->draftBody(), QStringLiteral("- [ ] milk"));
@@ -132,7 +132,7 @@ TEST_F(LibraryModelTest, AutosaveWritesOnceAQuarterSecondAfterTheLastEditAndOnly
     // Same tags with other spacing and a trailing comma: nothing to write.
     model->setDraftTags(QStringLiteral("a, b"));
     model->flush();
-    EXPECT_EQ(stored(id).tags, QStringList({"a", "b"}));
+    EXPECT_EQ(stored(id).tags, QStringList({ "a", "b" }));
     writes->clear();
     model->setDraftTags(QStringLiteral("  a ,b,  "));
     model->scheduleAutosave();
@@ -140,13 +140,13 @@ TEST_F(LibraryModelTest, AutosaveWritesOnceAQuarterSecondAfterTheLastEditAndOnly
     EXPECT_EQ(writes->count(), 0);
     model->setDraftTags(QStringLiteral("a, b, c"));
     model->flush();
-    EXPECT_EQ(stored(id).tags, QStringList({"a", "b", "c"}));
+    EXPECT_EQ(stored(id).tags, QStringList({ "a", "b", "c" }));
     EXPECT_EQ(clock.pendingCount(), 0) << "flush cancels the pending autosave";
 }
 
 TEST_F(LibraryModelTest, DraftsTakeUpTextsWrittenElsewhereUnlessTheyHoldAnEdit)
 {
-    const QUuid id = add(QStringLiteral("Plan"), NoteColor::yellow, QStringLiteral("milk"), {QStringLiteral("home")});
+    const QUuid id = add(QStringLiteral("Plan"), NoteColor::yellow, QStringLiteral("milk"), { QStringLiteral("home") });
     const QUuid other = add(QStringLiteral("Other"));
     openEditor(id);
     QSignalSpy bodies(model.get(), &LibraryModel::draftBodyChanged);
@@ -162,7 +162,7 @@ TEST_F(LibraryModelTest, DraftsTakeUpTextsWrittenElsewhereUnlessTheyHoldAnEdit)
     // An unsaved title stays; the tags written elsewhere are taken up.
     model->setDraftTitle(QStringLiteral("Mine"));
     store->updateTitle(id, QStringLiteral("Theirs"));
-    store->updateTags(id, {QStringLiteral("work")});
+    store->updateTags(id, { QStringLiteral("work") });
     EXPECT_EQ(model->draftTitle(), QStringLiteral("Mine"));
     EXPECT_EQ(model->draftTags(), QStringLiteral("work"));
     writes->clear();
@@ -170,7 +170,7 @@ TEST_F(LibraryModelTest, DraftsTakeUpTextsWrittenElsewhereUnlessTheyHoldAnEdit)
     EXPECT_EQ(writes->count(), 1) << "the title alone";
     EXPECT_EQ(stored(id).title, QStringLiteral("Mine"));
     EXPECT_EQ(stored(id).body, QStringLiteral("milk, eggs"));
-    EXPECT_EQ(stored(id).tags, QStringList{QStringLiteral("work")});
+    EXPECT_EQ(stored(id).tags, QStringList { QStringLiteral("work") });
 
     // A tag field being typed keeps its text when the store holds the same tags.
     model->setDraftTags(QStringLiteral("work, "));
@@ -180,7 +180,7 @@ TEST_F(LibraryModelTest, DraftsTakeUpTextsWrittenElsewhereUnlessTheyHoldAnEdit)
     EXPECT_EQ(model->draftTags(), QStringLiteral("work, "));
     model->setDraftTags(QStringLiteral("work, car"));
     model->flush();
-    EXPECT_EQ(stored(id).tags, (QStringList{QStringLiteral("work"), QStringLiteral("car")}));
+    EXPECT_EQ(stored(id).tags, (QStringList { QStringLiteral("work"), QStringLiteral("car") }));
 }
 
 TEST_F(LibraryModelTest, SelectingAnotherCardWritesTheFirstNoteBeforeLoadingTheSecond)
@@ -194,7 +194,7 @@ TEST_F(LibraryModelTest, SelectingAnotherCardWritesTheFirstNoteBeforeLoadingTheS
     QString storedWhenLoaded;
     QObject context;
     QObject::connect(model.get(), &LibraryModel::draftTitleChanged, &context,
-                     [&](const QString&) { storedWhenLoaded = stored(first).title; });
+        [&](const QString&) { storedWhenLoaded = stored(first).title; });
     model->setSelectedID(second);
     EXPECT_EQ(storedWhenLoaded, QStringLiteral("first, edited"));
     EXPECT_EQ(model->draftTitle(), QStringLiteral("second"));
@@ -249,8 +249,8 @@ TEST_F(LibraryModelTest, PropertiesNotifyOnlyOnChangeButFilterAssignmentsAlwaysR
     model->setQuery(QStringLiteral("n"));
     model->setSortOrder(LibrarySortOrder::title);
     model->setSortOrder(LibrarySortOrder::title);
-    model->setColorFilter({NoteColor::yellow});
-    model->setColorFilter({NoteColor::yellow});
+    model->setColorFilter({ NoteColor::yellow });
+    model->setColorFilter({ NoteColor::yellow });
     EXPECT_EQ(query.count(), 1);
     EXPECT_EQ(sort.count(), 1);
     EXPECT_EQ(colours.count(), 1);
@@ -284,10 +284,10 @@ TEST_F(LibraryModelTest, SignalsComeOnceTheModelIsConsistentAgain)
     QObject::connect(model.get(), &LibraryModel::selectedIDChanged, &context, [&](const QUuid& id) {
         seen << QStringLiteral("selection %1: drafts '%2', first stored '%3'")
                     .arg(id == second ? QStringLiteral("second") : QStringLiteral("none"), model->draftTitle(),
-                         stored(first).title);
+                        stored(first).title);
     });
     QObject::connect(model.get(), &LibraryModel::bodyFontChanged, &context,
-                     [&] { seen << QStringLiteral("font: drafts '%1'").arg(model->draftTitle()); });
+        [&] { seen << QStringLiteral("font: drafts '%1'").arg(model->draftTitle()); });
     QObject::connect(model.get(), &LibraryModel::filterChanged, &context, [&] {
         seen << QStringLiteral("filter: selected %1, editor %2")
                     .arg(model->selectedID().isNull() ? QStringLiteral("none") : QStringLiteral("some"))
@@ -300,8 +300,9 @@ TEST_F(LibraryModelTest, SignalsComeOnceTheModelIsConsistentAgain)
     });
 
     model->setSelectedID(second);
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("selection second: drafts 'second', first stored 'first, typed'"),
-                                 QStringLiteral("font: drafts 'second'")}));
+    EXPECT_EQ(seen,
+        (QStringList { QStringLiteral("selection second: drafts 'second', first stored 'first, typed'"),
+            QStringLiteral("font: drafts 'second'") }));
 
     // A filter that hides the selection has dropped it (and closed the editor)
     // by the time the filter change is told.
@@ -310,8 +311,8 @@ TEST_F(LibraryModelTest, SignalsComeOnceTheModelIsConsistentAgain)
     model->setFilter(LibraryFilter::archived);
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.first(), QStringLiteral("filter: selected none, editor 0"));
-    EXPECT_TRUE(seen.contains(QStringLiteral("selection none: drafts '', first stored 'first, typed'"))) << seen.join(
-        QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("selection none: drafts '', first stored 'first, typed'")))
+        << seen.join(QLatin1Char('\n')).toStdString();
 
     model->setFilter(LibraryFilter::all);
     model->setSelectedID(second);
@@ -329,12 +330,12 @@ TEST_F(LibraryModelTest, EachKeystrokeListsWhatASearchOfEveryNoteLists)
     add(QStringLiteral("garden party"), NoteColor::green);
     add(QStringLiteral("Garage"), NoteColor::blue, QStringLiteral("tools"));
     add(QStringLiteral("caf\u00E9"), NoteColor::yellow); // precomposed: "cafe" does not find it
-    add(QStringLiteral("cafe au lait"), NoteColor::green, QString(), {QStringLiteral("drinks")});
+    add(QStringLiteral("cafe au lait"), NoteColor::green, QString(), { QStringLiteral("drinks") });
     add(QStringLiteral("plain"), NoteColor::grey, QStringLiteral("a GARDEN hose"));
     const auto everyNote = [&] {
         QStringList result;
-        for (const Note& note : LibraryQuery::matching(store->notes(), model->filter(), model->query(),
-                                                       model->colorFilter(), model->sortOrder())) {
+        for (const Note& note : LibraryQuery::matching(
+                 store->notes(), model->filter(), model->query(), model->colorFilter(), model->sortOrder())) {
             result << note.title;
         }
         return result;
@@ -343,35 +344,37 @@ TEST_F(LibraryModelTest, EachKeystrokeListsWhatASearchOfEveryNoteLists)
         const char* step;
         std::function<void()> apply;
     } steps[] = {
-        {"g", [&] { model->setQuery(QStringLiteral("g")); }},
-        {"ga", [&] { model->setQuery(QStringLiteral("ga")); }},
-        {"gar", [&] { model->setQuery(QStringLiteral("gar")); }},
-        {"gard, not read", [&] { model->setQuery(QStringLiteral("gard")); }},
-        {"garde", [&] { model->setQuery(QStringLiteral("garde")); }},
-        {"a note that matches comes", [&] { add(QStringLiteral("garden gnome")); }},
-        {"garden", [&] { model->setQuery(QStringLiteral("garden")); }},
-        {"a matching note archived under active",
-         [&] {
-             model->setFilter(LibraryFilter::active);
-             store->archive(store->notes().first().id);
-         }},
-        {"GARDEN ", [&] { model->setQuery(QStringLiteral("GARDEN ")); }},
-        {"gard (deleting)", [&] { model->setQuery(QStringLiteral("gard")); }},
-        {"all, gar", [&] {
-             model->setFilter(LibraryFilter::all);
-             model->setQuery(QStringLiteral("gar"));
-         }},
-        {"green only", [&] { model->setColorFilter({NoteColor::green}); }},
-        {"garden, green only", [&] { model->setQuery(QStringLiteral("garden")); }},
-        {"every colour, by title", [&] {
-             model->setColorFilter({});
-             model->setSortOrder(LibrarySortOrder::title);
-         }},
-        {"cafe", [&] { model->setQuery(QStringLiteral("cafe")); }},
+        { "g", [&] { model->setQuery(QStringLiteral("g")); } },
+        { "ga", [&] { model->setQuery(QStringLiteral("ga")); } },
+        { "gar", [&] { model->setQuery(QStringLiteral("gar")); } },
+        { "gard, not read", [&] { model->setQuery(QStringLiteral("gard")); } },
+        { "garde", [&] { model->setQuery(QStringLiteral("garde")); } },
+        { "a note that matches comes", [&] { add(QStringLiteral("garden gnome")); } },
+        { "garden", [&] { model->setQuery(QStringLiteral("garden")); } },
+        { "a matching note archived under active",
+            [&] {
+                model->setFilter(LibraryFilter::active);
+                store->archive(store->notes().first().id);
+            } },
+        { "GARDEN ", [&] { model->setQuery(QStringLiteral("GARDEN ")); } },
+        { "gard (deleting)", [&] { model->setQuery(QStringLiteral("gard")); } },
+        { "all, gar",
+            [&] {
+                model->setFilter(LibraryFilter::all);
+                model->setQuery(QStringLiteral("gar"));
+            } },
+        { "green only", [&] { model->setColorFilter({ NoteColor::green }); } },
+        { "garden, green only", [&] { model->setQuery(QStringLiteral("garden")); } },
+        { "every colour, by title",
+            [&] {
+                model->setColorFilter({});
+                model->setSortOrder(LibrarySortOrder::title);
+            } },
+        { "cafe", [&] { model->setQuery(QStringLiteral("cafe")); } },
         // The combining accent joins the "e" typed before it: more is found.
-        {"cafe + accent", [&] { model->setQuery(QStringLiteral("cafe\u0301")); }},
-        {"", [&] { model->setQuery(QString()); }},
-        {"drinks", [&] { model->setQuery(QStringLiteral("drinks")); }},
+        { "cafe + accent", [&] { model->setQuery(QStringLiteral("cafe\u0301")); } },
+        { "", [&] { model->setQuery(QString()); } },
+        { "drinks", [&] { model->setQuery(QStringLiteral("drinks")); } },
     };
     for (const auto& step : steps) {
         step.apply();
@@ -380,9 +383,9 @@ TEST_F(LibraryModelTest, EachKeystrokeListsWhatASearchOfEveryNoteLists)
         }
         EXPECT_EQ(listedTitles(), everyNote()) << step.step;
     }
-    EXPECT_EQ(listedTitles(), QStringList{QStringLiteral("cafe au lait")});
+    EXPECT_EQ(listedTitles(), QStringList { QStringLiteral("cafe au lait") });
     model->setQuery(QStringLiteral("cafe\u0301"));
-    EXPECT_EQ(listedTitles(), QStringList{QStringLiteral("caf\u00E9")});
+    EXPECT_EQ(listedTitles(), QStringList { QStringLiteral("caf\u00E9") });
 }
 
 // The listing is kept between keystrokes (the ordered notes, the last
@@ -397,8 +400,8 @@ TEST_F(LibraryModelTest, ChangesBetweenKeystrokesShowInTheNextListing)
     add(QStringLiteral("fig"), NoteColor::grey);
     const auto everyNote = [&] {
         QStringList result;
-        for (const Note& note : LibraryQuery::matching(store->notes(), model->filter(), model->query(),
-                                                       model->colorFilter(), model->sortOrder())) {
+        for (const Note& note : LibraryQuery::matching(
+                 store->notes(), model->filter(), model->query(), model->colorFilter(), model->sortOrder())) {
             result << note.title;
         }
         return result;
@@ -416,49 +419,49 @@ TEST_F(LibraryModelTest, ChangesBetweenKeystrokesShowInTheNextListing)
         std::function<void()> apply;
         QStringList listed;
     } steps[] = {
-        {"g", [&] { model->setQuery(QStringLiteral("g")); }, {"fig", "plum", "pear", "apple"}},
-        {"ga", [&] { model->setQuery(QStringLiteral("ga")); }, {"plum", "apple"}},
-        {"a note not listed edited elsewhere to match, then gar",
-         [&] {
-             store->updateBody(pear, QStringLiteral("a garden pear"));
-             model->setQuery(QStringLiteral("gar"));
-         },
-         {"pear", "plum"}},
-        {"a listed note edited elsewhere not to match, then garn",
-         [&] {
-             store->updateBody(pear, QStringLiteral("a pear"));
-             clock.advance(1);
-             store->updateBody(plum, QStringLiteral("garnets"));
-             model->setQuery(QStringLiteral("garn"));
-         },
-         {"plum"}},
-        {"widened to g", [&] { model->setQuery(QStringLiteral("g")); }, {"plum", "fig", "apple"}},
-        {"a listed note deleted, then ga",
-         [&] {
-             model->deleteNote(plum);
-             model->setQuery(QStringLiteral("ga"));
-         },
-         {"apple"}},
-        {"cleared", [&] { model->setQuery(QString()); }, {"pear", "fig", "apple"}},
-        {"undone, then g",
-         [&] {
-             model->undoDelete();
-             model->setQuery(QStringLiteral("g"));
-         },
-         {"plum", "fig", "apple"}},
-        {"active only, a listed note archived, then ga",
-         [&] {
-             model->setFilter(LibraryFilter::active);
-             store->archive(apple);
-             model->setQuery(QStringLiteral("ga"));
-         },
-         {"plum"}},
-        {"restored, then cleared",
-         [&] {
-             store->restore(apple);
-             model->setQuery(QString());
-         },
-         {"apple", "plum", "pear", "fig"}},
+        { "g", [&] { model->setQuery(QStringLiteral("g")); }, { "fig", "plum", "pear", "apple" } },
+        { "ga", [&] { model->setQuery(QStringLiteral("ga")); }, { "plum", "apple" } },
+        { "a note not listed edited elsewhere to match, then gar",
+            [&] {
+                store->updateBody(pear, QStringLiteral("a garden pear"));
+                model->setQuery(QStringLiteral("gar"));
+            },
+            { "pear", "plum" } },
+        { "a listed note edited elsewhere not to match, then garn",
+            [&] {
+                store->updateBody(pear, QStringLiteral("a pear"));
+                clock.advance(1);
+                store->updateBody(plum, QStringLiteral("garnets"));
+                model->setQuery(QStringLiteral("garn"));
+            },
+            { "plum" } },
+        { "widened to g", [&] { model->setQuery(QStringLiteral("g")); }, { "plum", "fig", "apple" } },
+        { "a listed note deleted, then ga",
+            [&] {
+                model->deleteNote(plum);
+                model->setQuery(QStringLiteral("ga"));
+            },
+            { "apple" } },
+        { "cleared", [&] { model->setQuery(QString()); }, { "pear", "fig", "apple" } },
+        { "undone, then g",
+            [&] {
+                model->undoDelete();
+                model->setQuery(QStringLiteral("g"));
+            },
+            { "plum", "fig", "apple" } },
+        { "active only, a listed note archived, then ga",
+            [&] {
+                model->setFilter(LibraryFilter::active);
+                store->archive(apple);
+                model->setQuery(QStringLiteral("ga"));
+            },
+            { "plum" } },
+        { "restored, then cleared",
+            [&] {
+                store->restore(apple);
+                model->setQuery(QString());
+            },
+            { "apple", "plum", "pear", "fig" } },
     };
     for (const auto& step : steps) {
         clock.advance(1);
@@ -504,10 +507,10 @@ TEST_F(LibraryModelTest, DeletingTheSelectedNoteSelectsItsNeighbour)
         int expected; // position before the delete, or -1 for none
     };
     const Case cases[] = {
-        {"middle: the next one", 3, 1, 2},
-        {"last: the one before", 3, 2, 1},
-        {"first: the next one", 3, 0, 1},
-        {"only: none", 1, 0, -1},
+        { "middle: the next one", 3, 1, 2 },
+        { "last: the one before", 3, 2, 1 },
+        { "first: the next one", 3, 0, 1 },
+        { "only: none", 1, 0, -1 },
     };
     for (const Case& c : cases) {
         SetUp();
@@ -542,8 +545,8 @@ TEST_F(LibraryModelTest, DeletingAnUnselectedNoteLeavesTheEditorAlone)
 TEST_F(LibraryModelTest, UndoWithinTenSecondsBringsTheNoteBack)
 {
     const QUuid older = add(QStringLiteral("older"));
-    const QUuid deleted = add(QStringLiteral("deleted"), NoteColor::purple, QStringLiteral("body"),
-                              {QStringLiteral("t1")});
+    const QUuid deleted
+        = add(QStringLiteral("deleted"), NoteColor::purple, QStringLiteral("body"), { QStringLiteral("t1") });
     store->archive(deleted);
     const QUuid newer = add(QStringLiteral("newer"));
     openEditor(deleted);
@@ -555,7 +558,7 @@ TEST_F(LibraryModelTest, UndoWithinTenSecondsBringsTheNoteBack)
     EXPECT_EQ(pending.count(), 1);
     ASSERT_TRUE(model->pendingDeleted());
     EXPECT_EQ(model->pendingDeleted()->body, QStringLiteral("last words")) << "deleted with the editor's texts";
-    EXPECT_EQ(listedTitles(), QStringList({"newer", "older"}));
+    EXPECT_EQ(listedTitles(), QStringList({ "newer", "older" }));
 
     clock.advance(9.9);
     model->undoDelete();
@@ -569,7 +572,7 @@ TEST_F(LibraryModelTest, UndoWithinTenSecondsBringsTheNoteBack)
     EXPECT_EQ(back.createdAt, before.createdAt);
     EXPECT_EQ(back.body, QStringLiteral("last words"));
     EXPECT_GT(back.updatedAt, stored(newer).updatedAt);
-    EXPECT_EQ(listedTitles(), QStringList({"deleted", "newer", "older"}));
+    EXPECT_EQ(listedTitles(), QStringList({ "deleted", "newer", "older" }));
     EXPECT_EQ(model->selectedID(), deleted);
     EXPECT_EQ(model->draftBody(), QStringLiteral("last words"));
     EXPECT_FALSE(model->isEditorPresented()) << "undo does not reopen the editor";
@@ -618,15 +621,15 @@ TEST_F(LibraryModelTest, OpeningAndCreatingGoThroughTheShell)
     EXPECT_EQ(stored(note).title, QStringLiteral("typed"));
     EXPECT_FALSE(model->isEditorPresented());
     EXPECT_EQ(model->selectedID(), note);
-    EXPECT_EQ(opener->calls, QStringList({QStringLiteral("openNote ") + note.toString(QUuid::WithoutBraces)}));
+    EXPECT_EQ(opener->calls, QStringList({ QStringLiteral("openNote ") + note.toString(QUuid::WithoutBraces) }));
 
     // The shell creates the note; the model then selects the first listed note.
     opener->calls.clear();
-    Screen screen{QStringLiteral("A"), Rect{0, 0, 1440, 900}, Rect{0, 0, 1440, 900}, 1u};
+    Screen screen { QStringLiteral("A"), Rect { 0, 0, 1440, 900 }, Rect { 0, 0, 1440, 900 }, 1u };
     clock.advance(1);
-    const QUuid created = store->createNote(NoteColor::blue, Rect{0, 0, 280, 360}, QStringLiteral("0")).id;
+    const QUuid created = store->createNote(NoteColor::blue, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
     model->createNote(screen);
-    EXPECT_EQ(opener->calls, QStringList({QStringLiteral("createAndOpenNote A")}));
+    EXPECT_EQ(opener->calls, QStringList({ QStringLiteral("createAndOpenNote A") }));
     EXPECT_EQ(model->selectedID(), created);
 }
 
@@ -645,7 +648,7 @@ TEST_F(LibraryModelTest, WithTheShellGoneNothingIsOpenedButTheDraftsAreWritten)
     EXPECT_EQ(model->filteredNotes().first().id, older) << "written last, so listed first";
     model->setSelectedID(newest);
     model->setEditorPresented(true);
-    model->createNote(Screen{});
+    model->createNote(Screen {});
     EXPECT_FALSE(model->isEditorPresented());
     EXPECT_EQ(model->selectedID(), older) << "the first listed note is still selected";
 }
@@ -685,12 +688,12 @@ TEST_F(LibraryModelTest, EmptyListMessage)
     };
     const QString noMatch = QStringLiteral("No notes match. Clear a colour or the search.");
     const Case cases[] = {
-        {LibraryFilter::archived, QString(), {}, QStringLiteral("No archived notes.")},
-        {LibraryFilter::active, QString(), {}, QStringLiteral("No active notes.")},
-        {LibraryFilter::all, QString(), {}, QStringLiteral("No notes yet.")},
-        {LibraryFilter::archived, QStringLiteral(" \n "), {}, QStringLiteral("No archived notes.")},
-        {LibraryFilter::active, QStringLiteral("zzz"), {}, noMatch},
-        {LibraryFilter::active, QString(), {NoteColor::pink}, noMatch},
+        { LibraryFilter::archived, QString(), {}, QStringLiteral("No archived notes.") },
+        { LibraryFilter::active, QString(), {}, QStringLiteral("No active notes.") },
+        { LibraryFilter::all, QString(), {}, QStringLiteral("No notes yet.") },
+        { LibraryFilter::archived, QStringLiteral(" \n "), {}, QStringLiteral("No archived notes.") },
+        { LibraryFilter::active, QStringLiteral("zzz"), {}, noMatch },
+        { LibraryFilter::active, QString(), { NoteColor::pink }, noMatch },
     };
     for (const Case& c : cases) {
         model->setFilter(c.filter);

@@ -21,10 +21,14 @@ TEST(LibraryPaletteTest, ColoursAreTheGivenSRGBValues)
         int red, green, blue;
     };
     const Case cases[] = {
-        {"matrix", LibraryChrome::matrix(), 14, 15, 13},     {"matrix2", LibraryChrome::matrix2(), 19, 21, 18},
-        {"toastFill", LibraryChrome::toastFill(), 28, 30, 26}, {"ink", LibraryChrome::ink(), 232, 230, 221},
-        {"ink2", LibraryChrome::ink2(), 156, 154, 142},      {"mute", LibraryChrome::mute(), 99, 97, 90},
-        {"amber", LibraryChrome::amber(), 255, 176, 0},      {"amberInk", LibraryChrome::amberInk(), 26, 20, 8},
+        { "matrix", LibraryChrome::matrix(), 14, 15, 13 },
+        { "matrix2", LibraryChrome::matrix2(), 19, 21, 18 },
+        { "toastFill", LibraryChrome::toastFill(), 28, 30, 26 },
+        { "ink", LibraryChrome::ink(), 232, 230, 221 },
+        { "ink2", LibraryChrome::ink2(), 156, 154, 142 },
+        { "mute", LibraryChrome::mute(), 99, 97, 90 },
+        { "amber", LibraryChrome::amber(), 255, 176, 0 },
+        { "amberInk", LibraryChrome::amberInk(), 26, 20, 8 },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.color, QColor(c.red, c.green, c.blue)) << c.name;

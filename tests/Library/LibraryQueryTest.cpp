@@ -9,8 +9,8 @@ namespace {
 
 // A note with a readable, fixed id: "00000000-0000-0000-0000-0000000000<suffix>".
 Note makeNote(const QString& idSuffix, const QString& title, const QString& body = QString(),
-              NoteColor color = NoteColor::yellow, NoteState state = NoteState::active, double updatedAt = 100,
-              double createdAt = 50, const QStringList& tags = {})
+    NoteColor color = NoteColor::yellow, NoteState state = NoteState::active, double updatedAt = 100,
+    double createdAt = 50, const QStringList& tags = {})
 {
     Note note;
     note.id = QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-0000000000") + idSuffix);
@@ -35,7 +35,7 @@ QStringList titles(const QList<Note>& notes)
 }
 
 QStringList listed(const QList<Note>& notes, LibraryFilter filter, const QString& query,
-                   const LibraryColorSet& colors = {}, LibrarySortOrder sort = LibrarySortOrder::updated)
+    const LibraryColorSet& colors = {}, LibrarySortOrder sort = LibrarySortOrder::updated)
 {
     return titles(LibraryQuery::matching(notes, filter, query, colors, sort));
 }
@@ -47,18 +47,20 @@ TEST(LibraryQueryTest, RawValuesAndLabelsRoundTrip)
         filterTexts << LibraryFilters::rawValue(filter) + QLatin1Char('=') + LibraryFilters::label(filter);
         EXPECT_EQ(LibraryFilters::fromRawValue(LibraryFilters::rawValue(filter)), filter);
     }
-    EXPECT_EQ(filterTexts, QStringList({QStringLiteral("all=All"), QStringLiteral("active=Active"),
-                                        QStringLiteral("archived=Archived")}));
+    EXPECT_EQ(filterTexts,
+        QStringList(
+            { QStringLiteral("all=All"), QStringLiteral("active=Active"), QStringLiteral("archived=Archived") }));
 
     QStringList orderTexts;
     for (LibrarySortOrder order : LibrarySortOrders::allCases) {
         orderTexts << LibrarySortOrders::rawValue(order) + QLatin1Char('=') + LibrarySortOrders::label(order);
         EXPECT_EQ(LibrarySortOrders::fromRawValue(LibrarySortOrders::rawValue(order)), order);
     }
-    EXPECT_EQ(orderTexts, QStringList({QStringLiteral("updated=Updated"), QStringLiteral("created=Created"),
-                                       QStringLiteral("title=Title"), QStringLiteral("color=Colour")}));
+    EXPECT_EQ(orderTexts,
+        QStringList({ QStringLiteral("updated=Updated"), QStringLiteral("created=Created"),
+            QStringLiteral("title=Title"), QStringLiteral("color=Colour") }));
 
-    for (const char* text : {"", "All", "ARCHIVED", " active", "colour", "Updated"}) {
+    for (const char* text : { "", "All", "ARCHIVED", " active", "colour", "Updated" }) {
         EXPECT_FALSE(LibraryFilters::fromRawValue(QLatin1String(text))) << text;
         EXPECT_FALSE(LibrarySortOrders::fromRawValue(QLatin1String(text))) << text;
     }
@@ -70,7 +72,8 @@ TEST(LibraryQueryTest, StateFilterAndColourSet)
         makeNote(QStringLiteral("01"), QStringLiteral("yellow active"), {}, NoteColor::yellow, NoteState::active, 6),
         makeNote(QStringLiteral("02"), QStringLiteral("blue archived"), {}, NoteColor::blue, NoteState::archived, 5),
         makeNote(QStringLiteral("03"), QStringLiteral("green active"), {}, NoteColor::green, NoteState::active, 4),
-        makeNote(QStringLiteral("04"), QStringLiteral("yellow archived"), {}, NoteColor::yellow, NoteState::archived, 3),
+        makeNote(
+            QStringLiteral("04"), QStringLiteral("yellow archived"), {}, NoteColor::yellow, NoteState::archived, 3),
     };
     struct Case {
         LibraryFilter filter;
@@ -78,12 +81,13 @@ TEST(LibraryQueryTest, StateFilterAndColourSet)
         QStringList expected;
     };
     const Case cases[] = {
-        {LibraryFilter::all, {}, {"yellow active", "blue archived", "green active", "yellow archived"}},
-        {LibraryFilter::active, {}, {"yellow active", "green active"}},
-        {LibraryFilter::archived, {}, {"blue archived", "yellow archived"}},
-        {LibraryFilter::all, {NoteColor::yellow, NoteColor::blue}, {"yellow active", "blue archived", "yellow archived"}},
-        {LibraryFilter::active, {NoteColor::yellow, NoteColor::blue}, {"yellow active"}},
-        {LibraryFilter::archived, {NoteColor::green}, {}},
+        { LibraryFilter::all, {}, { "yellow active", "blue archived", "green active", "yellow archived" } },
+        { LibraryFilter::active, {}, { "yellow active", "green active" } },
+        { LibraryFilter::archived, {}, { "blue archived", "yellow archived" } },
+        { LibraryFilter::all, { NoteColor::yellow, NoteColor::blue },
+            { "yellow active", "blue archived", "yellow archived" } },
+        { LibraryFilter::active, { NoteColor::yellow, NoteColor::blue }, { "yellow active" } },
+        { LibraryFilter::archived, { NoteColor::green }, {} },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(listed(notes, c.filter, QString(), c.colors), c.expected)
@@ -99,18 +103,18 @@ TEST(LibraryQueryTest, SearchLooksInTitleBodyAndTagsIgnoringCase)
     const QList<Note> notes = {
         makeNote(QStringLiteral("01"), QStringLiteral("Buy MILK"), {}, NoteColor::yellow, NoteState::active, 9),
         makeNote(QStringLiteral("02"), QString(), QStringLiteral("first line\nremember the Milk"), NoteColor::yellow,
-                 NoteState::active, 8),
+            NoteState::active, 8),
         makeNote(QStringLiteral("03"), QStringLiteral("tagged"), QStringLiteral("nothing here"), NoteColor::yellow,
-                 NoteState::active, 7, 1, {QStringLiteral("home"), QStringLiteral("work"), QStringLiteral("#milkrun")}),
+            NoteState::active, 7, 1, { QStringLiteral("home"), QStringLiteral("work"), QStringLiteral("#milkrun") }),
         makeNote(QStringLiteral("04"), QStringLiteral("archived milk"), {}, NoteColor::yellow, NoteState::archived, 6),
         makeNote(QStringLiteral("05"), QStringLiteral("milk buy"), {}, NoteColor::yellow, NoteState::active, 5),
         makeNote(QStringLiteral("06"), QStringLiteral("unrelated"), QStringLiteral("buy  milk"), NoteColor::yellow,
-                 NoteState::active, 4),
+            NoteState::active, 4),
         makeNote(QStringLiteral("07"), QStringLiteral("Stra\u00DFe"), {}, NoteColor::yellow, NoteState::active, 3),
         makeNote(QStringLiteral("08"), QStringLiteral("Cafe\u0301 menu"), {}, NoteColor::yellow, NoteState::active, 2),
     };
-    const QStringList everyActive = {"Buy MILK", "first line\nremember the Milk", "tagged", "milk buy", "unrelated",
-                                     "Stra\u00DFe", "Cafe\u0301 menu"};
+    const QStringList everyActive = { "Buy MILK", "first line\nremember the Milk", "tagged", "milk buy", "unrelated",
+        "Stra\u00DFe", "Cafe\u0301 menu" };
     struct Case {
         const char* label;
         LibraryFilter filter;
@@ -118,20 +122,20 @@ TEST(LibraryQueryTest, SearchLooksInTitleBodyAndTagsIgnoringCase)
         QStringList expected;
     };
     const Case cases[] = {
-        {"blank query searches nothing", LibraryFilter::active, QStringLiteral("  \n\t \u00A0"), everyActive},
-        {"one word, spaces around, any case", LibraryFilter::active, QStringLiteral("  mIlK \n"),
-         {"Buy MILK", "first line\nremember the Milk", "tagged", "milk buy", "unrelated"}},
-        {"two words are one run of characters", LibraryFilter::active, QStringLiteral("buy milk"), {"Buy MILK"}},
-        {"interior spaces stay", LibraryFilter::active, QStringLiteral("buy  milk"), {"unrelated"}},
-        {"found only through the third tag", LibraryFilter::active, QStringLiteral("#MILKRUN"), {"tagged"}},
-        {"empty title found through the body", LibraryFilter::active, QStringLiteral("remember"),
-         {"first line\nremember the Milk"}},
-        {"the display title is not searched", LibraryFilter::active, QStringLiteral("first line"),
-         {"first line\nremember the Milk"}},
-        {"archived never lists active notes", LibraryFilter::archived, QStringLiteral("milk"), {"archived milk"}},
-        {"full case mapping", LibraryFilter::active, QStringLiteral("STRASSE"), {"Stra\u00DFe"}},
-        {"canonically equivalent forms", LibraryFilter::active, QStringLiteral("CAF\u00C9"), {"Cafe\u0301 menu"}},
-        {"no hit", LibraryFilter::all, QStringLiteral("xyz"), {}},
+        { "blank query searches nothing", LibraryFilter::active, QStringLiteral("  \n\t \u00A0"), everyActive },
+        { "one word, spaces around, any case", LibraryFilter::active, QStringLiteral("  mIlK \n"),
+            { "Buy MILK", "first line\nremember the Milk", "tagged", "milk buy", "unrelated" } },
+        { "two words are one run of characters", LibraryFilter::active, QStringLiteral("buy milk"), { "Buy MILK" } },
+        { "interior spaces stay", LibraryFilter::active, QStringLiteral("buy  milk"), { "unrelated" } },
+        { "found only through the third tag", LibraryFilter::active, QStringLiteral("#MILKRUN"), { "tagged" } },
+        { "empty title found through the body", LibraryFilter::active, QStringLiteral("remember"),
+            { "first line\nremember the Milk" } },
+        { "the display title is not searched", LibraryFilter::active, QStringLiteral("first line"),
+            { "first line\nremember the Milk" } },
+        { "archived never lists active notes", LibraryFilter::archived, QStringLiteral("milk"), { "archived milk" } },
+        { "full case mapping", LibraryFilter::active, QStringLiteral("STRASSE"), { "Stra\u00DFe" } },
+        { "canonically equivalent forms", LibraryFilter::active, QStringLiteral("CAF\u00C9"), { "Cafe\u0301 menu" } },
+        { "no hit", LibraryFilter::all, QStringLiteral("xyz"), {} },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(listed(notes, c.filter, c.query), c.expected) << c.label;
@@ -160,24 +164,44 @@ TEST(LibraryQueryTest, ContainmentEqualsFoldingBothTextsWhole)
         QStringLiteral("\u00E9\u00E8 only accents"),
     };
     const QStringList needles = {
-        QStringLiteral("milk"), QStringLiteral("SS"), QStringLiteral("strasse"), QStringLiteral("\u00DF"),
-        QStringLiteral("caf\u00E9"), QStringLiteral("CAFE"), QStringLiteral("e\u0301"),
-        QStringLiteral("\U0001F600 THEN"), QStringLiteral("\U00010400"), QStringLiteral("\U00010428"),
-        QStringLiteral("i"), QStringLiteral("I"), QStringLiteral("\u0130"), QStringLiteral("fi"),
-        QStringLiteral("FINE"), QStringLiteral("\u03B1\u03B3\u03B9\u03BF\u03C3"),
-        QStringLiteral("\u0391\u0393\u0399\u039F\u03A3"), QStringLiteral("\u0307"), QStringLiteral("\u01C4"),
-        QString(QChar(0xFFFF)), QStringLiteral(" "), QStringLiteral("gr"), QStringLiteral("E"),
-        QStringLiteral("\u00C9\u00C8"), QStringLiteral("word"), QStringLiteral("with milk"),
+        QStringLiteral("milk"),
+        QStringLiteral("SS"),
+        QStringLiteral("strasse"),
+        QStringLiteral("\u00DF"),
+        QStringLiteral("caf\u00E9"),
+        QStringLiteral("CAFE"),
+        QStringLiteral("e\u0301"),
+        QStringLiteral("\U0001F600 THEN"),
+        QStringLiteral("\U00010400"),
+        QStringLiteral("\U00010428"),
+        QStringLiteral("i"),
+        QStringLiteral("I"),
+        QStringLiteral("\u0130"),
+        QStringLiteral("fi"),
+        QStringLiteral("FINE"),
+        QStringLiteral("\u03B1\u03B3\u03B9\u03BF\u03C3"),
+        QStringLiteral("\u0391\u0393\u0399\u039F\u03A3"),
+        QStringLiteral("\u0307"),
+        QStringLiteral("\u01C4"),
+        QString(QChar(0xFFFF)),
+        QStringLiteral(" "),
+        QStringLiteral("gr"),
+        QStringLiteral("E"),
+        QStringLiteral("\u00C9\u00C8"),
+        QStringLiteral("word"),
+        QStringLiteral("with milk"),
     };
     const QLocale before;
-    const QLocale locales[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
-                               QLocale(QLocale::Turkish, QLocale::Turkey), QLocale(QLocale::Greek, QLocale::Greece),
-                               QLocale(QLocale::Lithuanian, QLocale::Lithuania)};
+    const QLocale locales[]
+        = { QLocale::c(), QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Turkish, QLocale::Turkey),
+              QLocale(QLocale::Greek, QLocale::Greece), QLocale(QLocale::Lithuanian, QLocale::Lithuania) };
     int found = 0;
     for (const QLocale& locale : locales) {
         QLocale::setDefault(locale);
-        const QLocale rules = locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
-        const auto fold = [&](const QString& text) { return rules.toUpper(text.normalized(QString::NormalizationForm_C)); };
+        const QLocale rules
+            = locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+        const auto fold
+            = [&](const QString& text) { return rules.toUpper(text.normalized(QString::NormalizationForm_C)); };
         for (const QString& text : texts) {
             for (const QString& needle : needles) {
                 const bool expected = fold(text).contains(fold(needle));
@@ -199,7 +223,7 @@ TEST(LibraryQueryTest, SortOrders)
         makeNote(QStringLiteral("0b"), QStringLiteral("Note 10"), {}, NoteColor::green, NoteState::active, 20, 3),
         makeNote(QStringLiteral("0a"), QStringLiteral("note 2"), {}, NoteColor::yellow, NoteState::archived, 20, 4),
         makeNote(QStringLiteral("09"), QString(), QStringLiteral("\n  \napple pie\nlast"), NoteColor::green,
-                 NoteState::active, 30, 1),
+            NoteState::active, 30, 1),
         makeNote(QStringLiteral("08"), QStringLiteral("Banana"), {}, NoteColor::yellow, NoteState::active, 10, 2),
     };
     struct Case {
@@ -208,12 +232,12 @@ TEST(LibraryQueryTest, SortOrders)
     };
     const Case cases[] = {
         // Equal update times: the smaller id text first (…0A before …0B).
-        {LibrarySortOrder::updated, {"\n  \napple pie\nlast", "note 2", "Note 10", "Banana"}},
-        {LibrarySortOrder::created, {"note 2", "Note 10", "Banana", "\n  \napple pie\nlast"}},
+        { LibrarySortOrder::updated, { "\n  \napple pie\nlast", "note 2", "Note 10", "Banana" } },
+        { LibrarySortOrder::created, { "note 2", "Note 10", "Banana", "\n  \napple pie\nlast" } },
         // Case ignored, numbers by value, an empty title sorts by its first non-blank body line.
-        {LibrarySortOrder::title, {"\n  \napple pie\nlast", "Banana", "note 2", "Note 10"}},
+        { LibrarySortOrder::title, { "\n  \napple pie\nlast", "Banana", "note 2", "Note 10" } },
         // Colour cycle order, then the most recently updated.
-        {LibrarySortOrder::color, {"note 2", "Banana", "\n  \napple pie\nlast", "Note 10"}},
+        { LibrarySortOrder::color, { "note 2", "Banana", "\n  \napple pie\nlast", "Note 10" } },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(listed(notes, LibraryFilter::all, QString(), {}, c.sort), c.expected)
@@ -232,13 +256,13 @@ TEST(LibraryQueryTest, SameDisplayTitleOrdersByIdTextOnly)
     for (const Note& note : LibraryQuery::matching(notes, LibraryFilter::all, {}, {}, LibrarySortOrder::title)) {
         ids << note.id.toString(QUuid::WithoutBraces).right(2);
     }
-    EXPECT_EQ(ids, QStringList({"1f", "2f", "3f"}));
+    EXPECT_EQ(ids, QStringList({ "1f", "2f", "3f" }));
 
     // Any input order gives the same list.
     const QList<Note> reversed(notes.crbegin(), notes.crend());
     for (LibrarySortOrder sort : LibrarySortOrders::allCases) {
         EXPECT_EQ(titles(LibraryQuery::matching(notes, LibraryFilter::all, {}, {}, sort)),
-                  titles(LibraryQuery::matching(reversed, LibraryFilter::all, {}, {}, sort)));
+            titles(LibraryQuery::matching(reversed, LibraryFilter::all, {}, {}, sort)));
     }
 }
 
@@ -249,16 +273,16 @@ TEST(LibraryQueryTest, ParseTags)
         QStringList expected;
     };
     const Case cases[] = {
-        {QStringLiteral(" home, work,,  , #urgent "), {"home", "work", "#urgent"}},
-        {QString(), {}},
-        {QStringLiteral(" , ,,\n,"), {}},
-        {QStringLiteral("a,a"), {"a", "a"}},
-        {QStringLiteral("Mixed Case ,\tinner space kept\n"), {"Mixed Case", "inner space kept"}},
+        { QStringLiteral(" home, work,,  , #urgent "), { "home", "work", "#urgent" } },
+        { QString(), {} },
+        { QStringLiteral(" , ,,\n,"), {} },
+        { QStringLiteral("a,a"), { "a", "a" } },
+        { QStringLiteral("Mixed Case ,\tinner space kept\n"), { "Mixed Case", "inner space kept" } },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LibraryQuery::parseTags(c.text), c.expected) << c.text.toStdString();
     }
-    EXPECT_EQ(LibraryQuery::joinTags({"home", "work"}), QStringLiteral("home, work"));
+    EXPECT_EQ(LibraryQuery::joinTags({ "home", "work" }), QStringLiteral("home, work"));
     EXPECT_EQ(LibraryQuery::joinTags({}), QString());
 }
 

@@ -30,7 +30,7 @@ class LibraryRootViewTest : public LibraryViewFixture {
 protected:
     LibraryRootView& show()
     {
-        root = std::make_unique<LibraryRootView>(*model, LibraryGridColumns{}, *screens, clock, workspace);
+        root = std::make_unique<LibraryRootView>(*model, LibraryGridColumns {}, *screens, clock, workspace);
         root->resize(1000, 680);
         root->show();
         return *root;
@@ -74,15 +74,15 @@ TEST_F(LibraryRootViewTest, ShowingSelectsTheFirstListedNote)
 TEST_F(LibraryRootViewTest, ToolbarSearchFilterAndColoursChangeTheGrid)
 {
     add(QStringLiteral("Alpha"), NoteColor::yellow, QStringLiteral("apples"));
-    add(QStringLiteral("Beta"), NoteColor::blue, QString(), {QStringLiteral("work")});
+    add(QStringLiteral("Beta"), NoteColor::blue, QString(), { QStringLiteral("work") });
     const QUuid gamma = add(QStringLiteral("Gamma"), NoteColor::green);
     store->archive(gamma);
     LibraryRootView& view = show();
-    EXPECT_EQ(cardTitles(), (QStringList{QStringLiteral("Gamma"), QStringLiteral("Beta"), QStringLiteral("Alpha")}));
+    EXPECT_EQ(cardTitles(), (QStringList { QStringLiteral("Gamma"), QStringLiteral("Beta"), QStringLiteral("Alpha") }));
 
     QTest::keyClicks(view.toolbar()->searchField(), QStringLiteral("WORK"));
     EXPECT_EQ(model->query(), QStringLiteral("WORK"));
-    EXPECT_EQ(cardTitles(), QStringList{QStringLiteral("Beta")});
+    EXPECT_EQ(cardTitles(), QStringList { QStringLiteral("Beta") });
     view.toolbar()->searchField()->clear();
     QTest::keyClicks(view.toolbar()->searchField(), QStringLiteral("zzz"));
     EXPECT_FALSE(view.grid()->isVisible());
@@ -91,15 +91,15 @@ TEST_F(LibraryRootViewTest, ToolbarSearchFilterAndColoursChangeTheGrid)
     QTest::keyClick(view.toolbar()->searchField(), Qt::Key_Backspace);
 
     view.toolbar()->filterButton(LibraryFilter::archived)->click();
-    EXPECT_EQ(cardTitles(), QStringList{QStringLiteral("Gamma")});
+    EXPECT_EQ(cardTitles(), QStringList { QStringLiteral("Gamma") });
     EXPECT_EQ(model->selectedID(), gamma);
     view.toolbar()->filterButton(LibraryFilter::all)->click();
 
     view.toolbar()->colorDot(NoteColor::yellow)->click();
     view.toolbar()->colorDot(NoteColor::blue)->click();
-    EXPECT_EQ(cardTitles(), (QStringList{QStringLiteral("Beta"), QStringLiteral("Alpha")}));
+    EXPECT_EQ(cardTitles(), (QStringList { QStringLiteral("Beta"), QStringLiteral("Alpha") }));
     view.toolbar()->colorDot(NoteColor::blue)->click();
-    EXPECT_EQ(cardTitles(), QStringList{QStringLiteral("Alpha")});
+    EXPECT_EQ(cardTitles(), QStringList { QStringLiteral("Alpha") });
 }
 
 TEST_F(LibraryRootViewTest, ColourDotsReportWhetherTheyAreSelected)
@@ -108,7 +108,8 @@ TEST_F(LibraryRootViewTest, ColourDotsReportWhetherTheyAreSelected)
     LibraryRootView& view = show();
     QAbstractButton* yellow = view.toolbar()->colorDot(NoteColor::yellow);
     QAccessibleInterface* yellowElement = QAccessible::queryAccessibleInterface(yellow);
-    QAccessibleInterface* blueElement = QAccessible::queryAccessibleInterface(view.toolbar()->colorDot(NoteColor::blue));
+    QAccessibleInterface* blueElement
+        = QAccessible::queryAccessibleInterface(view.toolbar()->colorDot(NoteColor::blue));
     ASSERT_NE(yellowElement, nullptr);
     ASSERT_NE(blueElement, nullptr);
     EXPECT_EQ(yellowElement->text(QAccessible::Name), QStringLiteral("Filter yellow"));
@@ -138,15 +139,16 @@ TEST_F(LibraryRootViewTest, SortMenuAndNewNote)
             labels << action->text();
         }
     }
-    EXPECT_EQ(labels, (QStringList{QStringLiteral("Updated"), QStringLiteral("Created"), QStringLiteral("Title"),
-                                   QStringLiteral("Colour")}));
+    EXPECT_EQ(labels,
+        (QStringList {
+            QStringLiteral("Updated"), QStringLiteral("Created"), QStringLiteral("Title"), QStringLiteral("Colour") }));
     EXPECT_EQ(view.toolbar()->sortButton()->text(), QStringLiteral("Updated"));
     menu->actions().at(3)->trigger();
     EXPECT_EQ(model->sortOrder(), LibrarySortOrder::title);
     EXPECT_EQ(view.toolbar()->sortButton()->text(), QStringLiteral("Title"));
 
     view.toolbar()->newNoteButton()->click();
-    EXPECT_EQ(opener->calls, QStringList{QStringLiteral("createAndOpenNote A")});
+    EXPECT_EQ(opener->calls, QStringList { QStringLiteral("createAndOpenNote A") });
     screens->setScreens({});
     view.toolbar()->newNoteButton()->click();
     EXPECT_EQ(opener->calls.size(), 1);
@@ -246,7 +248,7 @@ TEST_F(LibraryRootViewTest, TheEditorAndTheToastGrowInAndShrinkOutAsTheyFade)
     const QUuid keep = add(QStringLiteral("Keep"));
     const QUuid gone = add(QStringLiteral("Gone"));
     LibraryRootView& view = show();
-    for (const bool reduceMotion : {false, true}) {
+    for (const bool reduceMotion : { false, true }) {
         SCOPED_TRACE(reduceMotion ? "reduce motion" : "full motion");
         workspace.setReduceMotion(reduceMotion);
         const double hidden = reduceMotion ? 1.0 : 0.96;

@@ -18,7 +18,7 @@ protected:
     LibraryStickyCard& cardOf(const QUuid& id)
     {
         if (!grid) {
-            grid = std::make_unique<LibraryCardGrid>(*model, LibraryGridColumns{}, clock);
+            grid = std::make_unique<LibraryCardGrid>(*model, LibraryGridColumns {}, clock);
             grid->resize(900, 700);
             grid->show();
         }
@@ -68,7 +68,7 @@ TEST_F(LibraryStickyCardTest, DoubleClickOnlyOpensTheNoteWindow)
     QTest::mouseClick(&card, Qt::LeftButton, {}, centreOf(card));
     QTest::mouseDClick(&card, Qt::LeftButton, {}, centreOf(card));
     passDoubleClickInterval();
-    EXPECT_EQ(opener->calls, QStringList{QStringLiteral("openNote ") + id.toString(QUuid::WithoutBraces)});
+    EXPECT_EQ(opener->calls, QStringList { QStringLiteral("openNote ") + id.toString(QUuid::WithoutBraces) });
     EXPECT_FALSE(model->isEditorPresented());
     EXPECT_TRUE(model->selectedID().isNull());
 }
@@ -84,8 +84,8 @@ TEST_F(LibraryStickyCardTest, ClickOutsideTheRoundedCornerDoesNothing)
 
 TEST_F(LibraryStickyCardTest, WhatTheCardShows)
 {
-    const QUuid id = add(QString(), NoteColor::green, QStringLiteral("Groceries\n\n- [x] milk\n- [ ] eggs"),
-                         {QStringLiteral("home")});
+    const QUuid id = add(
+        QString(), NoteColor::green, QStringLiteral("Groceries\n\n- [x] milk\n- [ ] eggs"), { QStringLiteral("home") });
     clock.advance(5 * 60);
     LibraryStickyCard& card = cardOf(id);
     EXPECT_EQ(card.displayTitle(), QStringLiteral("Groceries"));
@@ -99,15 +99,16 @@ TEST_F(LibraryStickyCardTest, ContextMenuOfActiveAndArchivedNotes)
 {
     const QUuid id = add(QStringLiteral("Menu"));
     std::unique_ptr<QMenu> menu(cardOf(id).makeContextMenu(nullptr));
-    EXPECT_EQ(labels(*menu), (QStringList{QStringLiteral("Open as Sticky"), QStringLiteral("Pin"), QStringLiteral("Archive"),
-                                          QStringLiteral("Colour"), QStringLiteral("-"), QStringLiteral("Delete")}));
+    EXPECT_EQ(labels(*menu),
+        (QStringList { QStringLiteral("Open as Sticky"), QStringLiteral("Pin"), QStringLiteral("Archive"),
+            QStringLiteral("Colour"), QStringLiteral("-"), QStringLiteral("Delete") }));
     QStringList colours;
     for (const QAction* action : menu->actions().at(3)->menu()->actions()) {
         colours << action->text();
     }
-    EXPECT_EQ(colours, (QStringList{QStringLiteral("Yellow"), QStringLiteral("Green"), QStringLiteral("Blue"),
-                                    QStringLiteral("Purple"), QStringLiteral("Pink"), QStringLiteral("Orange"),
-                                    QStringLiteral("Grey")}));
+    EXPECT_EQ(colours,
+        (QStringList { QStringLiteral("Yellow"), QStringLiteral("Green"), QStringLiteral("Blue"),
+            QStringLiteral("Purple"), QStringLiteral("Pink"), QStringLiteral("Orange"), QStringLiteral("Grey") }));
 
     // Pin acts on this card's note even when another note is selected.
     model->setSelectedID(add(QStringLiteral("Other")));
@@ -149,20 +150,20 @@ TEST_F(LibraryStickyCardTest, GridFollowsTheListAndKeepsCards)
     model->toggleColor(NoteColor::yellow);
     ASSERT_EQ(grid->cards().size(), 1);
     EXPECT_EQ(grid->cards().first(), kept);
-    EXPECT_EQ(LibraryCardGrid::columnCount(864, LibraryGridColumns{}), 4);
-    EXPECT_EQ(LibraryCardGrid::columnCount(100, LibraryGridColumns{}), 1);
+    EXPECT_EQ(LibraryCardGrid::columnCount(864, LibraryGridColumns {}), 4);
+    EXPECT_EQ(LibraryCardGrid::columnCount(100, LibraryGridColumns {}), 1);
 }
 
 TEST_F(LibraryStickyCardTest, AGridOfTenThousandNotesHoldsCardsOnlyForTheNotesInView)
 {
     for (int i = 0; i < 10000; ++i) {
         clock.advance(0.01);
-        store->createNote(NoteColors::allCases.at(static_cast<size_t>(i % 7)), Rect{100, 100, 280, 360},
-                          QStringLiteral("0"));
+        store->createNote(
+            NoteColors::allCases.at(static_cast<size_t>(i % 7)), Rect { 100, 100, 280, 360 }, QStringLiteral("0"));
     }
     const QList<Note> listed = model->filteredNotes();
     ASSERT_EQ(listed.size(), 10000);
-    LibraryCardGrid view(*model, LibraryGridColumns{}, clock);
+    LibraryCardGrid view(*model, LibraryGridColumns {}, clock);
     view.resize(1000, 640);
     view.show();
 

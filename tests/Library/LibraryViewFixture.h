@@ -23,10 +23,10 @@ protected:
 
     // A note one second newer than the previous one.
     QUuid add(const QString& title, NoteColor color = NoteColor::yellow, const QString& body = QString(),
-              const QStringList& tags = {})
+        const QStringList& tags = {})
     {
         clock.advance(1);
-        const QUuid id = store->createNote(color, Rect{100, 100, 280, 360}, QStringLiteral("0")).id;
+        const QUuid id = store->createNote(color, Rect { 100, 100, 280, 360 }, QStringLiteral("0")).id;
         store->updateTitle(id, title);
         if (!body.isEmpty()) {
             store->updateBody(id, body);

@@ -64,13 +64,14 @@ protected:
     static std::vector<WindowRoad> windowRoads()
     {
         return {
-            {"losing activation",
-             [](NoteWindowController& c) {
-                 QEvent deactivate(QEvent::WindowDeactivate);
-                 QApplication::sendEvent(c.window(), &deactivate);
-             }},
-            {"close button", [](NoteWindowController& c) { QTest::mouseClick(c.chrome()->closeButton(), Qt::LeftButton); }},
-            {"plain close", [](NoteWindowController& c) { c.close(); }},
+            { "losing activation",
+                [](NoteWindowController& c) {
+                    QEvent deactivate(QEvent::WindowDeactivate);
+                    QApplication::sendEvent(c.window(), &deactivate);
+                } },
+            { "close button",
+                [](NoteWindowController& c) { QTest::mouseClick(c.chrome()->closeButton(), Qt::LeftButton); } },
+            { "plain close", [](NoteWindowController& c) { c.close(); } },
         };
     }
 

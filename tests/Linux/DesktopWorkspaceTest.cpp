@@ -17,8 +17,8 @@ TEST(DesktopWorkspaceTest, ReduceMotionFollowsTheAnimationsSetting)
 {
     qputenv("GSETTINGS_BACKEND", "memory");
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-    GSettingsSchema* schema =
-        source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE) : nullptr;
+    GSettingsSchema* schema
+        = source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE) : nullptr;
     if (!schema) {
         GTEST_SKIP() << "the GNOME interface schema is not installed";
     }

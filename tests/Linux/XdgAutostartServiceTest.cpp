@@ -22,7 +22,7 @@ namespace {
 {
     QProcess validator;
     validator.setProcessChannelMode(QProcess::MergedChannels);
-    validator.start(QStringLiteral("desktop-file-validate"), {path});
+    validator.start(QStringLiteral("desktop-file-validate"), { path });
     if (!validator.waitForFinished(30000)) {
         return ::testing::AssertionFailure() << "desktop-file-validate did not run";
     }
@@ -96,10 +96,7 @@ protected:
         }
     }
 
-    XdgAutostartService service()
-    {
-        return XdgAutostartService(executable);
-    }
+    XdgAutostartService service() { return XdgAutostartService(executable); }
 
     QTemporaryDir config;
     QTemporaryDir programs;
@@ -150,8 +147,8 @@ TEST_F(XdgAutostartServiceTest, SwitchedOffEntriesWaitForApprovalAndEnablingRegi
         QByteArray extraLine;
     };
     const Case cases[] = {
-        {"hidden", "Hidden=true\n"},
-        {"autostart disabled", "X-GNOME-Autostart-enabled=false\n"},
+        { "hidden", "Hidden=true\n" },
+        { "autostart disabled", "X-GNOME-Autostart-enabled=false\n" },
     };
     XdgAutostartService autostart = service();
     for (const Case& c : cases) {
@@ -200,7 +197,8 @@ TEST_F(XdgAutostartServiceTest, EditedButWorkingEntryStillCountsAsEnabled)
 
 TEST_F(XdgAutostartServiceTest, WithoutAKnownExecutableTheItemIsNotFound)
 {
-    const QString cases[] = {QString(), QStringLiteral("relative/pindory"), programs.path() + QStringLiteral("/gone")};
+    const QString cases[]
+        = { QString(), QStringLiteral("relative/pindory"), programs.path() + QStringLiteral("/gone") };
     for (const QString& path : cases) {
         XdgAutostartService autostart(path);
         EXPECT_EQ(autostart.status(), Status::notFound) << path.toStdString();
@@ -238,18 +236,18 @@ TEST_F(XdgAutostartServiceTest, EveryPathIsNamedExactlyOrTheItemIsNotFound)
         bool registrable;
     };
     const Case cases[] = {
-        {"carriage return", QStringLiteral("a\rb"), true},
-        {"line feed and tab", QStringLiteral("a\nb\tc"), true},
-        {"quotes and shell characters", QStringLiteral("it's \"$x\" `y` \\ ; & | < > ~ * ? # ( )"), true},
-        {"non-ASCII", QStringLiteral("Caf\u00e9 \U0001F350"), true},
+        { "carriage return", QStringLiteral("a\rb"), true },
+        { "line feed and tab", QStringLiteral("a\nb\tc"), true },
+        { "quotes and shell characters", QStringLiteral("it's \"$x\" `y` \\ ; & | < > ~ * ? # ( )"), true },
+        { "non-ASCII", QStringLiteral("Caf\u00e9 \U0001F350"), true },
         // The format wants "%%", which GLib looks up literally as the program.
-        {"percent sign", QStringLiteral("100%"), false},
-        {"field code", QStringLiteral("a%fb"), false},
+        { "percent sign", QStringLiteral("100%"), false },
+        { "field code", QStringLiteral("a%fb"), false },
         // A desktop entry cannot hold these at all.
-        {"control character", QStringLiteral("a\x01-b"), false},
-        {"escape", QStringLiteral("a\x1b[1mb"), false},
-        {"delete", QStringLiteral("a\x7f"), false},
-        {"C1 control", QStringLiteral("a\u0085b"), false},
+        { "control character", QStringLiteral("a\x01-b"), false },
+        { "escape", QStringLiteral("a\x1b[1mb"), false },
+        { "delete", QStringLiteral("a\x7f"), false },
+        { "C1 control", QStringLiteral("a\u0085b"), false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,7 +278,8 @@ TEST_F(XdgAutostartServiceTest, EveryPathIsNamedExactlyOrTheItemIsNotFound)
 TEST_F(XdgAutostartServiceTest, StartUpLeavesAnEntryTheUserSwitchedOffAndSettingsTurnsItOn)
 {
     XdgAutostartService autostart = service();
-    for (const QByteArray& switchOff : {QByteArray("Hidden=true\n"), QByteArray("X-GNOME-Autostart-enabled=false\n")}) {
+    for (const QByteArray& switchOff :
+        { QByteArray("Hidden=true\n"), QByteArray("X-GNOME-Autostart-enabled=false\n") }) {
         SCOPED_TRACE(switchOff.toStdString());
         ASSERT_TRUE(autostart.registerItem());
         const QByteArray userEntry = readFile(entry).replace("X-GNOME-Autostart-enabled=true\n", "") + switchOff;
@@ -316,16 +315,16 @@ TEST(XdgAutostartExecTest, ExecValuesAreQuotedEscapedAndReadBack)
         QString exec;
     };
     const Case cases[] = {
-        {QStringLiteral("/usr/bin/pindory"), QStringLiteral("/usr/bin/pindory")},
-        {QStringLiteral("/opt/My App/pindory"), QStringLiteral("\"/opt/My App/pindory\"")},
-        {QStringLiteral("/opt/100%/pindory"), QStringLiteral("/opt/100%%/pindory")},
-        {QStringLiteral("/opt/a$b/pindory"), QStringLiteral("\"/opt/a\\\\$b/pindory\"")},
-        {QStringLiteral("/opt/a\"b`c/pindory"), QStringLiteral("\"/opt/a\\\\\"b\\\\`c/pindory\"")},
-        {QStringLiteral("/opt/back\\slash/pindory"), QStringLiteral("\"/opt/back\\\\\\\\slash/pindory\"")},
-        {QStringLiteral("/opt/it's (new)/pindory"), QStringLiteral("\"/opt/it's (new)/pindory\"")},
-        {QStringLiteral("/opt/tab\there/pindory"), QStringLiteral("\"/opt/tab\\there/pindory\"")},
-        {QStringLiteral("/opt/cr\rhere/pindory"), QStringLiteral("\"/opt/cr\\rhere/pindory\"")},
-        {QStringLiteral("/opt/caf\u00e9/pindory"), QStringLiteral("/opt/caf\u00e9/pindory")},
+        { QStringLiteral("/usr/bin/pindory"), QStringLiteral("/usr/bin/pindory") },
+        { QStringLiteral("/opt/My App/pindory"), QStringLiteral("\"/opt/My App/pindory\"") },
+        { QStringLiteral("/opt/100%/pindory"), QStringLiteral("/opt/100%%/pindory") },
+        { QStringLiteral("/opt/a$b/pindory"), QStringLiteral("\"/opt/a\\\\$b/pindory\"") },
+        { QStringLiteral("/opt/a\"b`c/pindory"), QStringLiteral("\"/opt/a\\\\\"b\\\\`c/pindory\"") },
+        { QStringLiteral("/opt/back\\slash/pindory"), QStringLiteral("\"/opt/back\\\\\\\\slash/pindory\"") },
+        { QStringLiteral("/opt/it's (new)/pindory"), QStringLiteral("\"/opt/it's (new)/pindory\"") },
+        { QStringLiteral("/opt/tab\there/pindory"), QStringLiteral("\"/opt/tab\\there/pindory\"") },
+        { QStringLiteral("/opt/cr\rhere/pindory"), QStringLiteral("\"/opt/cr\\rhere/pindory\"") },
+        { QStringLiteral("/opt/caf\u00e9/pindory"), QStringLiteral("/opt/caf\u00e9/pindory") },
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -338,7 +337,7 @@ TEST(XdgAutostartExecTest, ExecValuesAreQuotedEscapedAndReadBack)
     }
     EXPECT_EQ(XdgAutostartService::programOfExecValue(QStringLiteral("\"/opt/unterminated")), QString());
     EXPECT_EQ(XdgAutostartService::programOfExecValue(QStringLiteral("/usr/bin/pindory --flag")),
-              QStringLiteral("/usr/bin/pindory"));
+        QStringLiteral("/usr/bin/pindory"));
 }
 
 } // namespace

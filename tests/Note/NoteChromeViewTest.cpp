@@ -25,7 +25,7 @@ QRect geometryIn(const QWidget* widget, const QWidget* ancestor)
 
 TEST_F(NoteChromeViewTest, LaysOutThePaperAndItsRows)
 {
-    const QUuid id = makeNote(NoteColor::yellow, Rect{100, 200, 280, 360});
+    const QUuid id = makeNote(NoteColor::yellow, Rect { 100, 200, 280, 360 });
     NoteWindowController& controller = open(id);
     NoteChromeView* chrome = controller.chrome();
     EXPECT_EQ(chrome->geometry(), QRect(0, 0, 280, 360));
@@ -39,9 +39,9 @@ TEST_F(NoteChromeViewTest, LaysOutThePaperAndItsRows)
         NoteColor color;
         int left;
         const char* name;
-    } dots[] = {{NoteColor::yellow, 12, "Yellow"}, {NoteColor::green, 30, "Green"},   {NoteColor::blue, 48, "Blue"},
-                {NoteColor::purple, 66, "Purple"}, {NoteColor::pink, 84, "Pink"},     {NoteColor::orange, 102, "Orange"},
-                {NoteColor::grey, 120, "Grey"}};
+    } dots[] = { { NoteColor::yellow, 12, "Yellow" }, { NoteColor::green, 30, "Green" },
+        { NoteColor::blue, 48, "Blue" }, { NoteColor::purple, 66, "Purple" }, { NoteColor::pink, 84, "Pink" },
+        { NoteColor::orange, 102, "Orange" }, { NoteColor::grey, 120, "Grey" } };
     for (const auto& d : dots) {
         const QRect dot = geometryIn(chrome->colorDot(d.color), chrome);
         EXPECT_EQ(dot.size(), QSize(12, 12));
@@ -116,12 +116,12 @@ TEST_F(NoteChromeViewTest, TheSavedSwitchHidesAndShowsTheRowInEveryOpenWindowAtO
 {
     NoteWindowController& first = open(makeNote(NoteColor::green));
     NoteWindowController& second = open(makeNote(NoteColor::blue));
-    for (NoteWindowController* controller : {&first, &second}) {
+    for (NoteWindowController* controller : { &first, &second }) {
         QTest::keyClicks(controller->chrome()->titleField(), QStringLiteral("Hi"));
     }
     clock.advance(0.25);
     auto heights = [&] {
-        return std::pair{first.chrome()->savedRow()->height(), second.chrome()->savedRow()->height()};
+        return std::pair { first.chrome()->savedRow()->height(), second.chrome()->savedRow()->height() };
     };
     EXPECT_EQ(heights(), std::pair(16, 16));
 
@@ -142,7 +142,7 @@ TEST_F(NoteChromeViewTest, TheTitleIsInTheChosenFaceAt16PointsMedium)
 {
     NoteWindowController& controller = open(makeNote(NoteColor::yellow));
     QLineEdit* title = controller.chrome()->titleField();
-    for (const char* face : {"system-rounded", "system-serif", "system-monospaced", "system"}) {
+    for (const char* face : { "system-rounded", "system-serif", "system-monospaced", "system" }) {
         settings->setFontName(QLatin1String(face));
         const QFont body = NoteBodyFont::make(QLatin1String(face), settings->textSize());
         EXPECT_EQ(QFontInfo(title->font()).family(), QFontInfo(body).family()) << face;
@@ -193,7 +193,7 @@ TEST_F(NoteChromeViewTest, AnEditElsewhereKeepsEveryStoredCharacter)
 
 TEST_F(NoteChromeViewTest, DotsPinAndChecklistActOnTheNote)
 {
-    const QUuid id = makeNote(NoteColor::yellow, Rect{100, 200, 280, 360}, {}, QStringLiteral("milk"));
+    const QUuid id = makeNote(NoteColor::yellow, Rect { 100, 200, 280, 360 }, {}, QStringLiteral("milk"));
     NoteWindowController& controller = open(id);
     NoteChromeView* chrome = controller.chrome();
     auto* accessory = controller.window()->findChild<AllNotesAccessoryView*>();
@@ -238,14 +238,14 @@ TEST_F(NoteChromeViewTest, ScreenshotsOfAYellowAndABlueNote)
         const char* body;
     };
     const Shot shots[] = {
-        {NoteColor::yellow, qRgb(0xF6, 0xE5, 0x9B), "note-window-yellow", "Groceries",
-         "- [x] milk\n- [ ] bread\n- [ ] apples\nAsk about www.example.org/market today."},
-        {NoteColor::blue, qRgb(0xB7, 0xD4, 0xF2), "note-window-blue", "Plan",
-         "Call Ann at three.\n- [ ] book the room\n- [x] send agenda"},
+        { NoteColor::yellow, qRgb(0xF6, 0xE5, 0x9B), "note-window-yellow", "Groceries",
+            "- [x] milk\n- [ ] bread\n- [ ] apples\nAsk about www.example.org/market today." },
+        { NoteColor::blue, qRgb(0xB7, 0xD4, 0xF2), "note-window-blue", "Plan",
+            "Call Ann at three.\n- [ ] book the room\n- [x] send agenda" },
     };
     for (const Shot& shot : shots) {
-        const QUuid id = makeNote(shot.color, Rect{100, 200, 280, 360}, QString::fromUtf8(shot.title),
-                                  QString::fromUtf8(shot.body));
+        const QUuid id = makeNote(
+            shot.color, Rect { 100, 200, 280, 360 }, QString::fromUtf8(shot.title), QString::fromUtf8(shot.body));
         store->setPinned(id, shot.color == NoteColor::blue);
         NoteWindowController& controller = open(id);
         QTest::keyClicks(controller.chrome()->titleField(), QStringLiteral("!"));

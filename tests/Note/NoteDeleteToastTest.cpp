@@ -1,6 +1,6 @@
+#include "NoteDeleteToast.h"
 #include "DeleteToastView.h"
 #include "ManualClock.h"
-#include "NoteDeleteToast.h"
 #include "ScreenCoordinates.h"
 #include "Screenshots.h"
 
@@ -28,9 +28,9 @@ TEST(NoteDeleteToastTest, SitsCentredBelowTheWindowAndNeverLowerThan32)
         Rect toast;
     };
     const Case cases[] = {
-        {Rect{100, 50, 280, 360}, Rect{122, 32, 236, 48}},   // 50 - 60 is below the floor
-        {Rect{100, 400, 280, 360}, Rect{122, 340, 236, 48}}, // 12 below the bottom edge
-        {Rect{0, 92, 300, 200}, Rect{32, 32, 236, 48}},      // exactly at the floor
+        { Rect { 100, 50, 280, 360 }, Rect { 122, 32, 236, 48 } }, // 50 - 60 is below the floor
+        { Rect { 100, 400, 280, 360 }, Rect { 122, 340, 236, 48 } }, // 12 below the bottom edge
+        { Rect { 0, 92, 300, 200 }, Rect { 32, 32, 236, 48 } }, // exactly at the floor
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NoteDeleteToast::frameNear(c.window), c.toast);
@@ -39,10 +39,10 @@ TEST(NoteDeleteToastTest, SitsCentredBelowTheWindowAndNeverLowerThan32)
     ManualClock clock;
     NoteDeleteToast toast(clock);
     EXPECT_FALSE(toast.isShown());
-    toast.show(Rect{100, 400, 280, 360});
+    toast.show(Rect { 100, 400, 280, 360 });
     ASSERT_TRUE(toast.isShown());
     EXPECT_TRUE(toast.panel()->isVisible());
-    EXPECT_EQ(panelFrame(toast), (Rect{122, 340, 236, 48}));
+    EXPECT_EQ(panelFrame(toast), (Rect { 122, 340, 236, 48 }));
 }
 
 TEST(NoteDeleteToastTest, ExpiresAfterTenSecondsDismissingItselfFirst)
@@ -55,7 +55,7 @@ TEST(NoteDeleteToastTest, ExpiresAfterTenSecondsDismissingItselfFirst)
         ++expired;
         shownWhenExpired = toast.isShown();
     });
-    toast.show(Rect{0, 300, 280, 360});
+    toast.show(Rect { 0, 300, 280, 360 });
     QPointer<QWidget> panel = toast.panel();
     clock.advance(9.999);
     EXPECT_EQ(expired, 0);
@@ -77,14 +77,14 @@ TEST(NoteDeleteToastTest, ASecondShowReplacesTheFirstWithoutItsExpiry)
     int firstExpired = 0;
     int secondExpired = 0;
     // Each show has its own listener; an expiry of the first would reach the second's.
-    QMetaObject::Connection first =
-        QObject::connect(&toast, &NoteDeleteToast::expired, &toast, [&] { ++firstExpired; });
-    toast.show(Rect{0, 300, 280, 360});
+    QMetaObject::Connection first
+        = QObject::connect(&toast, &NoteDeleteToast::expired, &toast, [&] { ++firstExpired; });
+    toast.show(Rect { 0, 300, 280, 360 });
     QPointer<QWidget> firstPanel = toast.panel();
     clock.advance(6);
     QObject::disconnect(first);
     QObject::connect(&toast, &NoteDeleteToast::expired, &toast, [&] { ++secondExpired; });
-    toast.show(Rect{400, 300, 280, 360});
+    toast.show(Rect { 400, 300, 280, 360 });
     EXPECT_FALSE(firstPanel && firstPanel->isVisible());
     EXPECT_NE(toast.panel(), firstPanel.data());
     EXPECT_EQ(panelFrame(toast).x, 422);
@@ -104,7 +104,7 @@ TEST(NoteDeleteToastTest, UndoByButtonOrCtrlZCallsBackAndDismissNeverExpires)
     NoteDeleteToast toast(clock);
     QSignalSpy undone(&toast, &NoteDeleteToast::undoRequested);
     QSignalSpy expired(&toast, &NoteDeleteToast::expired);
-    toast.show(Rect{0, 300, 280, 360});
+    toast.show(Rect { 0, 300, 280, 360 });
     auto* view = toast.panel()->findChild<DeleteToastView*>();
     ASSERT_NE(view, nullptr);
     const QString shot = test::saveScreenshot(toast.panel(), QStringLiteral("delete-toast"));

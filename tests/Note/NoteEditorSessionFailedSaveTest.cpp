@@ -59,7 +59,7 @@ protected:
     std::unique_ptr<NoteEditorSession> session;
     std::unique_ptr<SQLite::Database> raw;
     QStringList logLines;
-    LogCapture logCapture{logLines};
+    LogCapture logCapture { logLines };
 };
 
 TEST_F(NoteEditorSessionFailedSaveTest, AFailedSaveWaitsInTheStoreIsNotShownAsSavedAndIsTriedAgainWithoutAKeystroke)

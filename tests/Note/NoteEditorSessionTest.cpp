@@ -1,8 +1,8 @@
+#include "NoteEditorSession.h"
 #include "AppSettings.h"
 #include "FakeLoginItemService.h"
 #include "FakeSecretStore.h"
 #include "ManualClock.h"
-#include "NoteEditorSession.h"
 #include "NoteStore.h"
 
 #include <QFontInfo>
@@ -21,7 +21,7 @@ protected:
     {
         store = std::make_shared<NoteStore>(NoteStore::inMemory, secrets, clock);
         settings = std::make_shared<AppSettings>(store, loginItems);
-        noteID = store->createNote(NoteColor::yellow, Rect{100, 100, 280, 360}, QStringLiteral("0")).id;
+        noteID = store->createNote(NoteColor::yellow, Rect { 100, 100, 280, 360 }, QStringLiteral("0")).id;
         store->updateTitle(noteID, QStringLiteral("Shopping"));
         store->updateBody(noteID, QStringLiteral("- [ ] milk"));
         session = std::make_unique<NoteEditorSession>(noteID, store, settings, clock);
@@ -129,8 +129,8 @@ TEST_F(NoteEditorSessionTest, ItsSignalsDuringAFlushFindTheWholeEditWritten)
         }
     };
     QObject::connect(session.get(), &NoteEditorSession::bodyFontChanged, session.get(), [&] { check("bodyFont"); });
-    QObject::connect(session.get(), &NoteEditorSession::lastSavedAtChanged, session.get(),
-                     [&] { check("lastSavedAt"); });
+    QObject::connect(
+        session.get(), &NoteEditorSession::lastSavedAtChanged, session.get(), [&] { check("lastSavedAt"); });
     QSignalSpy fonts(session.get(), &NoteEditorSession::bodyFontChanged);
 
     session->flush();
@@ -291,11 +291,15 @@ TEST_F(NoteEditorSessionTest, SavedLabelCountsSecondsMinutesAndHours)
         QString label;
     };
     const Case cases[] = {
-        {-30, QStringLiteral("Saved \u2022 now")},     {0, QStringLiteral("Saved \u2022 now")},
-        {4.9, QStringLiteral("Saved \u2022 now")},     {5, QStringLiteral("Saved \u2022 5s ago")},
-        {59.9, QStringLiteral("Saved \u2022 59s ago")}, {60, QStringLiteral("Saved \u2022 1m ago")},
-        {3599, QStringLiteral("Saved \u2022 59m ago")}, {3600, QStringLiteral("Saved \u2022 1h ago")},
-        {2 * 86400, QStringLiteral("Saved \u2022 48h ago")},
+        { -30, QStringLiteral("Saved \u2022 now") },
+        { 0, QStringLiteral("Saved \u2022 now") },
+        { 4.9, QStringLiteral("Saved \u2022 now") },
+        { 5, QStringLiteral("Saved \u2022 5s ago") },
+        { 59.9, QStringLiteral("Saved \u2022 59s ago") },
+        { 60, QStringLiteral("Saved \u2022 1m ago") },
+        { 3599, QStringLiteral("Saved \u2022 59m ago") },
+        { 3600, QStringLiteral("Saved \u2022 1h ago") },
+        { 2 * 86400, QStringLiteral("Saved \u2022 48h ago") },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(session->savedLabel(saved + c.after), c.label) << c.after;

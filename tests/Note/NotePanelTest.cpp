@@ -1,5 +1,5 @@
-#include "NoteDisplayID.h"
 #include "NotePanel.h"
+#include "NoteDisplayID.h"
 #include "NoteWindowFill.h"
 #include "WindowDragHandle.h"
 #include "WindowLevels.h"
@@ -20,18 +20,22 @@ TEST(NoteDisplayIDTest, EightUpperCaseHexDigitsOrZero)
         const char* id;
     };
     const Case cases[] = {
-        {1u, "00000001"}, {0xABCDEFu, "00ABCDEF"}, {0xFFFFFFFFu, "FFFFFFFF"}, {0u, "00000000"}, {std::nullopt, "0"},
+        { 1u, "00000001" },
+        { 0xABCDEFu, "00ABCDEF" },
+        { 0xFFFFFFFFu, "FFFFFFFF" },
+        { 0u, "00000000" },
+        { std::nullopt, "0" },
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(NoteDisplayID::from(Screen{QStringLiteral("A"), {}, {}, c.number}), QLatin1String(c.id));
+        EXPECT_EQ(NoteDisplayID::from(Screen { QStringLiteral("A"), {}, {}, c.number }), QLatin1String(c.id));
     }
     EXPECT_EQ(NoteDisplayID::from(std::optional<Screen>()), QStringLiteral("0"));
 }
 
 TEST(NotePanelTest, IsAFloatingPanelAtLevel26WithAMinimumSize)
 {
-    NotePanel panel(Rect{100, 200, 280, 360});
-    EXPECT_EQ(panel.frame(), (Rect{100, 200, 280, 360}));
+    NotePanel panel(Rect { 100, 200, 280, 360 });
+    EXPECT_EQ(panel.frame(), (Rect { 100, 200, 280, 360 }));
     EXPECT_EQ(WindowLevels::level(&panel), 26);
     EXPECT_EQ(panel.minimumSize(), QSize(240, 220));
     EXPECT_TRUE(panel.windowFlags() & Qt::WindowStaysOnTopHint);
@@ -57,18 +61,18 @@ TEST(NotePanelTest, IsAFloatingPanelAtLevel26WithAMinimumSize)
 
 TEST(NotePanelTest, ReportsMovesAndResizesOnlyWhileShown)
 {
-    NotePanel panel(Rect{100, 200, 280, 360});
+    NotePanel panel(Rect { 100, 200, 280, 360 });
     QSignalSpy moved(&panel, &NotePanel::moved);
     QSignalSpy resized(&panel, &NotePanel::resized);
-    panel.setFrame(Rect{110, 200, 280, 360});
+    panel.setFrame(Rect { 110, 200, 280, 360 });
     panel.show();
     EXPECT_EQ(moved.count(), 0);
     EXPECT_EQ(resized.count(), 0);
-    panel.setFrame(Rect{120, 200, 280, 360});
+    panel.setFrame(Rect { 120, 200, 280, 360 });
     EXPECT_EQ(moved.count(), 1);
-    panel.setFrame(Rect{120, 200, 300, 360});
+    panel.setFrame(Rect { 120, 200, 300, 360 });
     EXPECT_EQ(resized.count(), 1);
-    panel.setFrame(Rect{120, 200, 300, 360});
+    panel.setFrame(Rect { 120, 200, 300, 360 });
     EXPECT_EQ(moved.count() + resized.count(), 2);
 }
 
@@ -85,7 +89,7 @@ TEST(NotePanelTest, ThePerformedCloseAsksFirstAndAPlainCloseDoesNot)
     } guard;
     int& asked = guard.asked;
     bool& allow = guard.allow;
-    NotePanel panel(Rect{100, 200, 280, 360});
+    NotePanel panel(Rect { 100, 200, 280, 360 });
     panel.setCloseGuard(&guard);
     QSignalSpy willClose(&panel, &NotePanel::willClose);
     panel.show();
@@ -111,7 +115,7 @@ TEST(NotePanelTest, ThePerformedCloseAsksFirstAndAPlainCloseDoesNot)
 
 TEST(NotePanelTest, DraggingTheHandleMovesTheWindow)
 {
-    NotePanel panel(Rect{100, 200, 280, 360});
+    NotePanel panel(Rect { 100, 200, 280, 360 });
     auto* handle = new WindowDragHandle;
     handle->resize(100, 22);
     panel.setContentView(handle);

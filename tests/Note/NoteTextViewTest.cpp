@@ -1,8 +1,8 @@
+#include "NoteTextView.h"
 #include "FakeWorkspace.h"
 #include "NoteBodyFont.h"
 #include "NoteBodyTextView.h"
 #include "NoteColor.h"
-#include "NoteTextView.h"
 #include "Screenshots.h"
 
 #include <QApplication>
@@ -103,10 +103,7 @@ protected:
         return QPoint((left.center().x() + right.center().x()) / 2, left.center().y());
     }
 
-    ChecklistSyntax::Match itemAt(int index) const
-    {
-        return ChecklistSyntax::matches(body->text()).at(index);
-    }
+    ChecklistSyntax::Match itemAt(int index) const { return ChecklistSyntax::matches(body->text()).at(index); }
 
     void click(QPointF point, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -168,12 +165,12 @@ TEST_F(NoteTextViewTest, TypingBracketsOnABlankLineMakesAChecklistItem)
         int expectedCaret;
     };
     const Case cases[] = {
-        {QString(), 0, QStringLiteral("- [ ] "), 6},
-        {QStringLiteral("   "), 2, QStringLiteral("- [ ] "), 6},
-        {QStringLiteral("first\n"), 6, QStringLiteral("first\n- [ ] "), 12},
-        {QStringLiteral("\nlast"), 0, QStringLiteral("- [ ] \nlast"), 6},
-        {QStringLiteral("a"), 1, QStringLiteral("a[]"), 3},
-        {QStringLiteral("x "), 0, QStringLiteral("[]x "), 2},
+        { QString(), 0, QStringLiteral("- [ ] "), 6 },
+        { QStringLiteral("   "), 2, QStringLiteral("- [ ] "), 6 },
+        { QStringLiteral("first\n"), 6, QStringLiteral("first\n- [ ] "), 12 },
+        { QStringLiteral("\nlast"), 0, QStringLiteral("- [ ] \nlast"), 6 },
+        { QStringLiteral("a"), 1, QStringLiteral("a[]"), 3 },
+        { QStringLiteral("x "), 0, QStringLiteral("[]x "), 2 },
     };
     for (const Case& c : cases) {
         start(c.text, c.caret);
@@ -197,14 +194,14 @@ TEST_F(NoteTextViewTest, ReturnContinuesOrEndsAChecklist)
     };
     const QString milk = QStringLiteral("- [x] buy milk");
     const Case cases[] = {
-        {"after a checked item", milk, int(milk.size()), milk + QStringLiteral("\n- [ ] "), int(milk.size()) + 7},
-        {"empty item", QStringLiteral("a\n- [ ] "), 8, QStringLiteral("a\n"), 2},
-        {"item of spaces", QStringLiteral("- [ ]    \nb"), 3, QStringLiteral("\nb"), 0},
-        {"middle of an item", QStringLiteral("- [ ] buy milk\nnext"), 9,
-         QStringLiteral("- [ ] buy\n- [ ]  milk\nnext"), 21},
-        {"prefix after a space", QStringLiteral(" - [ ] item"), 11, QStringLiteral(" - [ ] item\n"), 12},
-        {"prefix without its space", QStringLiteral("- [ ]"), 5, QStringLiteral("- [ ]\n"), 6},
-        {"plain line", QStringLiteral("hello"), 5, QStringLiteral("hello\n"), 6},
+        { "after a checked item", milk, int(milk.size()), milk + QStringLiteral("\n- [ ] "), int(milk.size()) + 7 },
+        { "empty item", QStringLiteral("a\n- [ ] "), 8, QStringLiteral("a\n"), 2 },
+        { "item of spaces", QStringLiteral("- [ ]    \nb"), 3, QStringLiteral("\nb"), 0 },
+        { "middle of an item", QStringLiteral("- [ ] buy milk\nnext"), 9,
+            QStringLiteral("- [ ] buy\n- [ ]  milk\nnext"), 21 },
+        { "prefix after a space", QStringLiteral(" - [ ] item"), 11, QStringLiteral(" - [ ] item\n"), 12 },
+        { "prefix without its space", QStringLiteral("- [ ]"), 5, QStringLiteral("- [ ]\n"), 6 },
+        { "plain line", QStringLiteral("hello"), 5, QStringLiteral("hello\n"), 6 },
     };
     for (const Case& c : cases) {
         start(c.text, c.caret);
@@ -233,11 +230,11 @@ TEST_F(NoteTextViewTest, ClickingABoxTogglesItAndUndoRestoresIt)
         QPointF point;
     };
     const Case hits[] = {
-        {"centre", marker.center()},
-        {"3 points left", QPointF(marker.left() - 2.4, marker.center().y())},
-        {"3 points right", QPointF(marker.right() + 2.4, marker.center().y())},
-        {"2 points above", QPointF(marker.center().x(), marker.top() - 1.4)},
-        {"2 points below", QPointF(marker.center().x(), marker.bottom() + 1.4)},
+        { "centre", marker.center() },
+        { "3 points left", QPointF(marker.left() - 2.4, marker.center().y()) },
+        { "3 points right", QPointF(marker.right() + 2.4, marker.center().y()) },
+        { "2 points above", QPointF(marker.center().x(), marker.top() - 1.4) },
+        { "2 points below", QPointF(marker.center().x(), marker.bottom() + 1.4) },
     };
     bool checked = false;
     for (const Case& hit : hits) {
@@ -267,7 +264,7 @@ TEST_F(NoteTextViewTest, TickingABoxMovesNoTextAndTheBoxKeepsItsGapAtEverySize)
     };
     std::optional<double> gapAfterBox;
     std::optional<double> gapBeforeBox;
-    for (const double size : {10.0, 12.0, 14.0, 18.0, 24.0}) {
+    for (const double size : { 10.0, 12.0, 14.0, 18.0, 24.0 }) {
         SCOPED_TRACE(size);
         view->setBodyFont(NoteBodyFont::make(QStringLiteral("system"), size));
         // Two lines, the same word after an unticked and after a ticked box.
@@ -275,11 +272,11 @@ TEST_F(NoteTextViewTest, TickingABoxMovesNoTextAndTheBoxKeepsItsGapAtEverySize)
         const int wordUnticked = x(6);
         const int wordTicked = x(13 + 6);
         EXPECT_EQ(wordUnticked, wordTicked) << "both words start at the same place";
-        const QList<int> before = {x(1), x(6), x(9), x(12)};
+        const QList<int> before = { x(1), x(6), x(9), x(12) };
 
         click(body->markerRect(itemAt(0)).center());
         ASSERT_EQ(body->text(), QStringLiteral("- [x] coffee\n- [x] coffee"));
-        EXPECT_EQ((QList<int>{x(1), x(6), x(9), x(12)}), before) << "ticking moved the text";
+        EXPECT_EQ((QList<int> { x(1), x(6), x(9), x(12) }), before) << "ticking moved the text";
         click(body->markerRect(itemAt(1)).center());
         ASSERT_EQ(body->text(), QStringLiteral("- [x] coffee\n- [ ] coffee"));
         EXPECT_EQ(x(13 + 6), wordTicked) << "unticking moved the text";
@@ -301,8 +298,8 @@ TEST_F(NoteTextViewTest, TickingABoxMovesNoTextAndTheBoxKeepsItsGapAtEverySize)
         if (size == 14.0 || size == 24.0) {
             // What a person sees: the ticked box holds ink, the unticked one is
             // empty paper, and paper separates each box from its word.
-            const QString path = test::saveScreenshot(
-                &window, QStringLiteral("note-checklist-boxes-%1").arg(int(size)));
+            const QString path
+                = test::saveScreenshot(&window, QStringLiteral("note-checklist-boxes-%1").arg(int(size)));
             const QImage image(path);
             ASSERT_FALSE(image.isNull());
             const qreal dpr = image.devicePixelRatio();
@@ -342,13 +339,13 @@ TEST_F(NoteTextViewTest, ClicksBesideABoxOrWithAModifierOnlyMoveTheCaret)
         qreal dx;
     };
     const Case cases[] = {
-        {"caps lock", true, Qt::NoModifier, 0},
-        {"shift", false, Qt::ShiftModifier, 0},
-        {"ctrl", false, Qt::ControlModifier, 0},
-        {"alt", false, Qt::AltModifier, 0},
-        {"meta", false, Qt::MetaModifier, 0},
-        {"keypad", false, Qt::KeypadModifier, 0},
-        {"4 points left", false, Qt::NoModifier, -4},
+        { "caps lock", true, Qt::NoModifier, 0 },
+        { "shift", false, Qt::ShiftModifier, 0 },
+        { "ctrl", false, Qt::ControlModifier, 0 },
+        { "alt", false, Qt::AltModifier, 0 },
+        { "meta", false, Qt::MetaModifier, 0 },
+        { "keypad", false, Qt::KeypadModifier, 0 },
+        { "4 points left", false, Qt::NoModifier, -4 },
     };
     for (const Case& c : cases) {
         start(text, 9);
@@ -373,19 +370,20 @@ TEST(NoteBodyTextViewLinksTest, FindsAddressesAndWhatTheyOpen)
         QUrl url;
     };
     const Case cases[] = {
-        {QStringLiteral("see (www.example.com)."), QStringLiteral("www.example.com"),
-         QUrl(QStringLiteral("https://www.example.com"))},
-        {QStringLiteral("see www.example.com)."), QStringLiteral("www.example.com"),
-         QUrl(QStringLiteral("https://www.example.com"))},
-        {QStringLiteral("HTTPS://Example.org/Path"), QStringLiteral("HTTPS://Example.org/Path"),
-         QUrl(QStringLiteral("HTTPS://Example.org/Path"))},
-        {QStringLiteral("http://a.b/c?d=1, then"), QStringLiteral("http://a.b/c?d=1"),
-         QUrl(QStringLiteral("http://a.b/c?d=1"))},
-        {QStringLiteral("www.,"), QStringLiteral("www"), QUrl(QStringLiteral("https://www"))},
-        {QStringLiteral("[https://x.io/a]!?"), QStringLiteral("https://x.io/a"), QUrl(QStringLiteral("https://x.io/a"))},
-        {QStringLiteral("<https://x.io>"), QStringLiteral("https://x.io"), QUrl(QStringLiteral("https://x.io"))},
-        {QStringLiteral("Www.Example.com"), QStringLiteral("Www.Example.com"),
-         QUrl(QStringLiteral("https://Www.Example.com"))},
+        { QStringLiteral("see (www.example.com)."), QStringLiteral("www.example.com"),
+            QUrl(QStringLiteral("https://www.example.com")) },
+        { QStringLiteral("see www.example.com)."), QStringLiteral("www.example.com"),
+            QUrl(QStringLiteral("https://www.example.com")) },
+        { QStringLiteral("HTTPS://Example.org/Path"), QStringLiteral("HTTPS://Example.org/Path"),
+            QUrl(QStringLiteral("HTTPS://Example.org/Path")) },
+        { QStringLiteral("http://a.b/c?d=1, then"), QStringLiteral("http://a.b/c?d=1"),
+            QUrl(QStringLiteral("http://a.b/c?d=1")) },
+        { QStringLiteral("www.,"), QStringLiteral("www"), QUrl(QStringLiteral("https://www")) },
+        { QStringLiteral("[https://x.io/a]!?"), QStringLiteral("https://x.io/a"),
+            QUrl(QStringLiteral("https://x.io/a")) },
+        { QStringLiteral("<https://x.io>"), QStringLiteral("https://x.io"), QUrl(QStringLiteral("https://x.io")) },
+        { QStringLiteral("Www.Example.com"), QStringLiteral("Www.Example.com"),
+            QUrl(QStringLiteral("https://Www.Example.com")) },
     };
     for (const Case& c : cases) {
         const QList<NoteBodyTextView::Link> links = NoteBodyTextView::links(c.text);
@@ -397,16 +395,16 @@ TEST(NoteBodyTextViewLinksTest, FindsAddressesAndWhatTheyOpen)
     // No "https://" is put in front of an address that has a scheme, whatever its case.
     EXPECT_EQ(NoteBodyTextView::links(QStringLiteral("HTTP://A.B"))[0].url.toString(), QStringLiteral("http://a.b"));
 
-    for (const QString& text : {QStringLiteral("xhttp://a.b"), QStringLiteral("ftp://a.b"), QStringLiteral("www"),
-                                QStringLiteral("wwwx.com"), QStringLiteral("http:/a.b"), QString()}) {
+    for (const QString& text : { QStringLiteral("xhttp://a.b"), QStringLiteral("ftp://a.b"), QStringLiteral("www"),
+             QStringLiteral("wwwx.com"), QStringLiteral("http:/a.b"), QString() }) {
         EXPECT_TRUE(NoteBodyTextView::links(text).isEmpty()) << text.toStdString();
     }
 
-    const QList<NoteBodyTextView::Link> two =
-        NoteBodyTextView::links(QStringLiteral("a http://one.org\n- [ ] www.two.org."));
+    const QList<NoteBodyTextView::Link> two
+        = NoteBodyTextView::links(QStringLiteral("a http://one.org\n- [ ] www.two.org."));
     ASSERT_EQ(two.size(), 2);
-    EXPECT_EQ(two[0].range, (ChecklistSyntax::Range{2, 14}));
-    EXPECT_EQ(two[1].range, (ChecklistSyntax::Range{23, 11}));
+    EXPECT_EQ(two[0].range, (ChecklistSyntax::Range { 2, 14 }));
+    EXPECT_EQ(two[1].range, (ChecklistSyntax::Range { 23, 11 }));
 }
 
 TEST(NoteBodyTextViewLinksTest, OpensLinkValues)
@@ -418,8 +416,8 @@ TEST(NoteBodyTextViewLinksTest, OpensLinkValues)
     NoteBodyTextView::openLink(QStringLiteral("www.bad host"), workspace);
     NoteBodyTextView::openLink(42, workspace);
     EXPECT_EQ(workspace.openedUrls,
-              (QList<QUrl>{QUrl(QStringLiteral("https://a.org")), QUrl(QStringLiteral("https://www.b.org")),
-                           QUrl(QStringLiteral("http://c.org"))}));
+        (QList<QUrl> { QUrl(QStringLiteral("https://a.org")), QUrl(QStringLiteral("https://www.b.org")),
+            QUrl(QStringLiteral("http://c.org")) }));
 }
 
 TEST_F(NoteTextViewTest, APlainClickOpensALinkAndAModifiedClickPlacesTheCaret)
@@ -431,12 +429,12 @@ TEST_F(NoteTextViewTest, APlainClickOpensALinkAndAModifiedClickPlacesTheCaret)
     EXPECT_EQ(body->viewport()->cursor().shape(), Qt::IBeamCursor);
 
     click(characterCentre(8));
-    EXPECT_EQ(workspace.openedUrls, QList<QUrl>{QUrl(QStringLiteral("https://www.example.com"))});
+    EXPECT_EQ(workspace.openedUrls, QList<QUrl> { QUrl(QStringLiteral("https://www.example.com")) });
     EXPECT_EQ(body->text(), QStringLiteral("go www.example.com now"));
 
     workspace.openedUrls.clear();
     for (Qt::KeyboardModifier modifier :
-         {Qt::ControlModifier, Qt::ShiftModifier, Qt::AltModifier, Qt::MetaModifier}) {
+        { Qt::ControlModifier, Qt::ShiftModifier, Qt::AltModifier, Qt::MetaModifier }) {
         placeCaret(0);
         click(characterCentre(8), modifier);
         EXPECT_TRUE(workspace.openedUrls.isEmpty()) << int(modifier);
@@ -770,8 +768,8 @@ TEST_F(NoteTextViewTest, LooksLikeAPaperNote)
     const QTextBlock coffee = body->document()->findBlockByNumber(3);
     QTextCursor space(coffee);
     space.setPosition(coffee.position() + int(coffee.text().indexOf(QStringLiteral(" beans"))));
-    const QColor selectionColour =
-        selected.pixelColor(windowPixel(QPointF(body->cursorRect(space).center().x() + 2, marker.center().y())));
+    const QColor selectionColour
+        = selected.pixelColor(windowPixel(QPointF(body->cursorRect(space).center().x() + 2, marker.center().y())));
     EXPECT_NE(selectionColour, QColor(0xF6E59B)) << "the selection shows";
     for (int item = 0; item < 3; ++item) {
         const QRectF hidden = body->markerRect(itemAt(item));

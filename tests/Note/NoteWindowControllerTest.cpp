@@ -68,15 +68,15 @@ TEST_F(NoteWindowControllerTest, KeysOfTheWindow)
         bool closes;
     };
     const Row rows[] = {
-        {"Escape", Qt::Key_Escape, Qt::NoModifier, true},
-        {"Escape with Shift", Qt::Key_Escape, Qt::ShiftModifier, true},
-        {"Escape with Ctrl+Alt+Meta", Qt::Key_Escape, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier, true},
-        {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, true},
-        {"Shift+Ctrl+W", Qt::Key_W, Qt::ShiftModifier | Qt::ControlModifier, true},
-        {"Alt+Ctrl+W", Qt::Key_W, Qt::AltModifier | Qt::ControlModifier, false},
-        {"Meta+Ctrl+W", Qt::Key_W, Qt::MetaModifier | Qt::ControlModifier, false},
-        {"W alone", Qt::Key_W, Qt::NoModifier, false},
-        {"Ctrl+Q", Qt::Key_Q, Qt::ControlModifier, false},
+        { "Escape", Qt::Key_Escape, Qt::NoModifier, true },
+        { "Escape with Shift", Qt::Key_Escape, Qt::ShiftModifier, true },
+        { "Escape with Ctrl+Alt+Meta", Qt::Key_Escape, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier, true },
+        { "Ctrl+W", Qt::Key_W, Qt::ControlModifier, true },
+        { "Shift+Ctrl+W", Qt::Key_W, Qt::ShiftModifier | Qt::ControlModifier, true },
+        { "Alt+Ctrl+W", Qt::Key_W, Qt::AltModifier | Qt::ControlModifier, false },
+        { "Meta+Ctrl+W", Qt::Key_W, Qt::MetaModifier | Qt::ControlModifier, false },
+        { "W alone", Qt::Key_W, Qt::NoModifier, false },
+        { "Ctrl+Q", Qt::Key_Q, Qt::ControlModifier, false },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -90,7 +90,7 @@ TEST_F(NoteWindowControllerTest, KeysOfTheWindow)
         EXPECT_EQ(closing.count(), row.closes ? 1 : 0);
         EXPECT_EQ(controller.window()->isVisible(), !row.closes);
         // What the window does not take reaches the text view.
-        EXPECT_EQ(reached.keys, row.closes ? QList<int>() : QList<int>{row.key});
+        EXPECT_EQ(reached.keys, row.closes ? QList<int>() : QList<int> { row.key });
         EXPECT_EQ(stored(id).color, NoteColor::green);
     }
 }
@@ -102,9 +102,9 @@ TEST_F(NoteWindowControllerTest, CtrlPeriodCyclesTheColour)
         NoteColor to;
         QColor paper;
     };
-    for (const Row& row : {Row{NoteColor::grey, NoteColor::yellow, QColor(0xF6E59B)},
-                           Row{NoteColor::blue, NoteColor::purple, QColor(0xD7C6F0)},
-                           Row{NoteColor::yellow, NoteColor::green, QColor(0xC8E3B0)}}) {
+    for (const Row& row : { Row { NoteColor::grey, NoteColor::yellow, QColor(0xF6E59B) },
+             Row { NoteColor::blue, NoteColor::purple, QColor(0xD7C6F0) },
+             Row { NoteColor::yellow, NoteColor::green, QColor(0xC8E3B0) } }) {
         const QUuid id = makeNote(row.from);
         NoteWindowController& controller = open(id);
         KeyRecorder reached;
@@ -140,19 +140,19 @@ TEST_F(NoteWindowControllerTest, TheRightClickMenuOfAPinnedYellowNote)
     QMenu* menu = controller.contextMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());
-    EXPECT_EQ(titles(menu), (QStringList{QStringLiteral("Colour"), QStringLiteral("Unpin"),
-                                         QStringLiteral("Mark Complete"), QStringLiteral("All Notes"),
-                                         QStringLiteral("Settings…"), QStringLiteral("-"), QStringLiteral("Edge"),
-                                         QStringLiteral("-"), QStringLiteral("Delete")}));
+    EXPECT_EQ(titles(menu),
+        (QStringList { QStringLiteral("Colour"), QStringLiteral("Unpin"), QStringLiteral("Mark Complete"),
+            QStringLiteral("All Notes"), QStringLiteral("Settings…"), QStringLiteral("-"), QStringLiteral("Edge"),
+            QStringLiteral("-"), QStringLiteral("Delete") }));
     for (QAction* action : menu->actions()) {
         EXPECT_TRUE(action->isSeparator() || !action->icon().isNull()) << action->text().toStdString();
     }
     EXPECT_EQ(item(menu, QStringLiteral("All Notes"))->shortcut().toString(QKeySequence::NativeText),
-              QStringLiteral("Ctrl+Alt+A"));
+        QStringLiteral("Ctrl+Alt+A"));
     EXPECT_EQ(item(menu, QStringLiteral("Settings…"))->shortcut().toString(QKeySequence::NativeText),
-              QStringLiteral("Ctrl+,"));
+        QStringLiteral("Ctrl+,"));
     EXPECT_EQ(item(menu, QStringLiteral("Delete"))->shortcut().toString(QKeySequence::NativeText),
-              QStringLiteral("Ctrl+Del"));
+        QStringLiteral("Ctrl+Del"));
     EXPECT_TRUE(item(menu, QStringLiteral("Pin")) == nullptr);
 
     QMenu* colours = item(menu, QStringLiteral("Colour"))->menu();
@@ -161,16 +161,16 @@ TEST_F(NoteWindowControllerTest, TheRightClickMenuOfAPinnedYellowNote)
     colours->popup(QPoint(300, 300));
     saveScreenshot(colours, QStringLiteral("note-context-menu-colour"));
     colours->close();
-    EXPECT_EQ(titles(colours), (QStringList{QStringLiteral("Yellow"), QStringLiteral("Green"), QStringLiteral("Blue"),
-                                            QStringLiteral("Purple"), QStringLiteral("Pink"), QStringLiteral("Orange"),
-                                            QStringLiteral("Grey")}));
+    EXPECT_EQ(titles(colours),
+        (QStringList { QStringLiteral("Yellow"), QStringLiteral("Green"), QStringLiteral("Blue"),
+            QStringLiteral("Purple"), QStringLiteral("Pink"), QStringLiteral("Orange"), QStringLiteral("Grey") }));
     for (const QAction* action : colours->actions()) {
         EXPECT_EQ(action->isChecked(), action->text() == QStringLiteral("Yellow")) << action->text().toStdString();
         EXPECT_FALSE(action->icon().isNull());
     }
     QMenu* edges = item(menu, QStringLiteral("Edge"))->menu();
     ASSERT_NE(edges, nullptr);
-    EXPECT_EQ(titles(edges), (QStringList{QStringLiteral("Left"), QStringLiteral("Right")}));
+    EXPECT_EQ(titles(edges), (QStringList { QStringLiteral("Left"), QStringLiteral("Right") }));
     EXPECT_TRUE(item(edges, QStringLiteral("Left"))->isChecked());
     EXPECT_FALSE(item(edges, QStringLiteral("Right"))->isChecked());
 
@@ -183,7 +183,7 @@ TEST_F(NoteWindowControllerTest, TheRightClickMenuOfAPinnedYellowNote)
     EXPECT_EQ(settings->edge(), EdgeSide::right);
     item(menu, QStringLiteral("All Notes"))->trigger();
     item(menu, QStringLiteral("Settings…"))->trigger();
-    EXPECT_EQ(opener->calls, (QStringList{QStringLiteral("openAllNotes"), QStringLiteral("openSettings")}));
+    EXPECT_EQ(opener->calls, (QStringList { QStringLiteral("openAllNotes"), QStringLiteral("openSettings") }));
 
     // A fresh menu follows the new state.
     menu->close();
@@ -200,23 +200,23 @@ TEST_F(NoteWindowControllerTest, TheRightClickMenuOfAPinnedYellowNote)
 
 TEST_F(NoteWindowControllerTest, ADragWritesTheFrameOnce80msAfterItStops)
 {
-    const QUuid id = makeNote(NoteColor::orange, Rect{100, 200, 280, 360});
+    const QUuid id = makeNote(NoteColor::orange, Rect { 100, 200, 280, 360 });
     NoteWindowController& controller = open(id);
     NotePanel* panel = controller.window();
     QSignalSpy writes(store.get(), &NoteStore::notesChanged);
 
     for (int step = 1; step <= 10; ++step) {
-        panel->setFrame(Rect{100.0 + step * 5, 200.0 - step * 3, 280, 360});
+        panel->setFrame(Rect { 100.0 + step * 5, 200.0 - step * 3, 280, 360 });
         clock.advance(0.05);
     }
-    panel->setFrame(Rect{160, 170, 300, 380}); // ends with a resize
+    panel->setFrame(Rect { 160, 170, 300, 380 }); // ends with a resize
     EXPECT_EQ(writes.count(), 0);
     clock.advance(0.079);
     EXPECT_EQ(writes.count(), 0);
     clock.advance(0.001);
     EXPECT_EQ(writes.count(), 1);
 
-    const Rect expected{160, 170, 300, 380};
+    const Rect expected { 160, 170, 300, 380 };
     EXPECT_EQ(stored(id).frame, expected);
     EXPECT_EQ(stored(id).displayID, QStringLiteral("00000001"));
     EXPECT_EQ(settings->lastUsedFrame(), expected);
@@ -225,14 +225,14 @@ TEST_F(NoteWindowControllerTest, ADragWritesTheFrameOnce80msAfterItStops)
 
     // Off every screen the display identifier is "0".
     screens->setScreens({});
-    panel->setFrame(Rect{170, 170, 300, 380});
+    panel->setFrame(Rect { 170, 170, 300, 380 });
     clock.advance(0.08);
     EXPECT_EQ(stored(id).displayID, QStringLiteral("0"));
 }
 
 TEST_F(NoteWindowControllerTest, DraggingTheTopBandMovesTheWindowLikeATitleBar)
 {
-    const QUuid id = makeNote(NoteColor::green, Rect{100, 200, 280, 360});
+    const QUuid id = makeNote(NoteColor::green, Rect { 100, 200, 280, 360 });
     NoteWindowController& controller = open(id);
     NotePanel* panel = controller.window();
     QWindow* window = panel->windowHandle();
@@ -248,11 +248,11 @@ TEST_F(NoteWindowControllerTest, DraggingTheTopBandMovesTheWindowLikeATitleBar)
         bool moves;
     };
     const Case cases[] = {
-        {"beside the All Notes button", QPoint(accessory->geometry().right() + 12, middle), true},
-        {"the middle of the band", QPoint(panel->width() / 2, middle), true},
-        {"near the right end", QPoint(panel->width() - 24, 8), true},
-        {"the close control", panel->closeButton()->geometry().center(), false},
-        {"the All Notes button", accessory->geometry().center(), false},
+        { "beside the All Notes button", QPoint(accessory->geometry().right() + 12, middle), true },
+        { "the middle of the band", QPoint(panel->width() / 2, middle), true },
+        { "near the right end", QPoint(panel->width() - 24, 8), true },
+        { "the close control", panel->closeButton()->geometry().center(), false },
+        { "the All Notes button", accessory->geometry().center(), false },
     };
     for (const Case& c : cases) {
         const QPoint before = panel->pos();
@@ -279,10 +279,10 @@ TEST_F(NoteWindowControllerTest, OpensAtTheStoredFrameWithSmallSidesWidened)
         Rect opened;
     };
     const Row rows[] = {
-        {Rect{50, 60, 200, 200}, Rect{50, 60, 280, 360}},
-        {Rect{50, 60, 300, 200}, Rect{50, 60, 300, 360}},
-        {Rect{50, 60, 239, 500}, Rect{50, 60, 280, 500}},
-        {Rect{50, 60, 240, 220}, Rect{50, 60, 240, 220}},
+        { Rect { 50, 60, 200, 200 }, Rect { 50, 60, 280, 360 } },
+        { Rect { 50, 60, 300, 200 }, Rect { 50, 60, 300, 360 } },
+        { Rect { 50, 60, 239, 500 }, Rect { 50, 60, 280, 500 } },
+        { Rect { 50, 60, 240, 220 }, Rect { 50, 60, 240, 220 } },
     };
     for (const Row& row : rows) {
         const QUuid id = makeNote(NoteColor::yellow, row.stored);
@@ -291,13 +291,14 @@ TEST_F(NoteWindowControllerTest, OpensAtTheStoredFrameWithSmallSidesWidened)
         EXPECT_EQ(controller.window()->minimumSize(), QSize(240, 220));
     }
     NoteWindowController& missing = open(QUuid::createUuid());
-    EXPECT_EQ(missing.window()->frame(), (Rect{0, 0, 280, 360}));
+    EXPECT_EQ(missing.window()->frame(), (Rect { 0, 0, 280, 360 }));
     EXPECT_EQ(missing.window()->windowTitle(), QStringLiteral("Pindory"));
 }
 
 TEST_F(NoteWindowControllerTest, DeleteWritesPendingTypingHidesTheWindowAndUndoBringsItBack)
 {
-    const QUuid id = makeNote(NoteColor::green, Rect{100, 400, 280, 360}, QStringLiteral("Plan"), QStringLiteral("a"));
+    const QUuid id
+        = makeNote(NoteColor::green, Rect { 100, 400, 280, 360 }, QStringLiteral("Plan"), QStringLiteral("a"));
     NoteWindowController& controller = open(id);
     NotePanel* panel = controller.window();
     QSignalSpy closing(&controller, &NoteWindowController::windowWillClose);
@@ -316,7 +317,7 @@ TEST_F(NoteWindowControllerTest, DeleteWritesPendingTypingHidesTheWindowAndUndoB
     EXPECT_EQ(closing.count(), 0);
     ASSERT_TRUE(controller.toast().isShown());
     // Centred below the window, 12 under it: x = 100 + 140 - 236 / 2 = 122, y = 400 - 12 - 48 = 340.
-    EXPECT_EQ((Rect{122, 340, 236, 48}), ScreenCoordinates::fromQt(QRectF(controller.toast().panel()->geometry())));
+    EXPECT_EQ((Rect { 122, 340, 236, 48 }), ScreenCoordinates::fromQt(QRectF(controller.toast().panel()->geometry())));
 
     clock.advance(9.5);
     auto* toastView = controller.toast().panel()->findChild<DeleteToastView*>();
@@ -346,7 +347,7 @@ TEST_F(NoteWindowControllerTest, TheContextMenusShortcutsWorkWhileItIsOpen)
     QMenu* menu = controller.contextMenu();
     ASSERT_NE(menu, nullptr);
     QTest::keyClick(menu, Qt::Key_Comma, Qt::ControlModifier);
-    EXPECT_EQ(opener->calls, QStringList{QStringLiteral("openSettings")});
+    EXPECT_EQ(opener->calls, QStringList { QStringLiteral("openSettings") });
     EXPECT_FALSE(menu->isVisible());
 
     QTest::mouseClick(bodyOf(controller)->viewport(), Qt::RightButton, {}, QPoint(20, 20));
@@ -357,8 +358,8 @@ TEST_F(NoteWindowControllerTest, TheContextMenusShortcutsWorkWhileItIsOpen)
 
 TEST_F(NoteWindowControllerTest, CtrlBackspaceDeletesThePreviousWordInTheBodyAndTheTitleAndTheNoteStays)
 {
-    const QUuid id = makeNote(NoteColor::green, Rect{100, 400, 280, 360}, QStringLiteral("Shopping list"),
-                              QStringLiteral("milk and bread"));
+    const QUuid id = makeNote(NoteColor::green, Rect { 100, 400, 280, 360 }, QStringLiteral("Shopping list"),
+        QStringLiteral("milk and bread"));
     NoteWindowController& controller = open(id);
     QLineEdit* title = controller.chrome()->titleField();
     struct Case {
@@ -369,8 +370,8 @@ TEST_F(NoteWindowControllerTest, CtrlBackspaceDeletesThePreviousWordInTheBodyAnd
     bodyOf(controller)->moveCursor(QTextCursor::End);
     title->end(false);
     const Case cases[] = {
-        {bodyOf(controller), [&] { return bodyOf(controller)->toPlainText(); }, QStringLiteral("milk and ")},
-        {title, [&] { return title->text(); }, QStringLiteral("Shopping ")},
+        { bodyOf(controller), [&] { return bodyOf(controller)->toPlainText(); }, QStringLiteral("milk and ") },
+        { title, [&] { return title->text(); }, QStringLiteral("Shopping ") },
     };
     for (const Case& c : cases) {
         c.field->setFocus();
@@ -387,7 +388,7 @@ TEST_F(NoteWindowControllerTest, CtrlBackspaceDeletesThePreviousWordInTheBodyAnd
 
 TEST_F(NoteWindowControllerTest, AfterTenSecondsTheDeletedNotesWindowCloses)
 {
-    const QUuid id = makeNote(NoteColor::pink, Rect{100, 400, 280, 360}, QStringLiteral("Gone"));
+    const QUuid id = makeNote(NoteColor::pink, Rect { 100, 400, 280, 360 }, QStringLiteral("Gone"));
     NoteWindowController& controller = open(id);
     QSignalSpy closing(&controller, &NoteWindowController::windowWillClose);
     controller.session().requestDelete();
@@ -419,25 +420,25 @@ TEST_F(NoteWindowControllerTest, MarkCompleteWritesTypingArchivesAndCloses)
 
 TEST_F(NoteWindowControllerTest, BothRoadsOfClosingWriteTextAndAWaitingFrameSave)
 {
-    const QUuid first = makeNote(NoteColor::blue, Rect{100, 200, 280, 360});
+    const QUuid first = makeNote(NoteColor::blue, Rect { 100, 200, 280, 360 });
     NoteWindowController& byButton = open(first);
     byButton.session().setBody(QStringLiteral("typed"));
-    byButton.window()->setFrame(Rect{120, 200, 280, 360});
+    byButton.window()->setFrame(Rect { 120, 200, 280, 360 });
     QTest::mouseClick(byButton.chrome()->closeButton(), Qt::LeftButton);
     EXPECT_EQ(stored(first).body, QStringLiteral("typed"));
-    EXPECT_EQ(stored(first).frame, (Rect{120, 200, 280, 360}));
+    EXPECT_EQ(stored(first).frame, (Rect { 120, 200, 280, 360 }));
 
     // The plain close of termination: a move still inside its 0.08 s is kept.
-    const QUuid second = makeNote(NoteColor::blue, Rect{100, 200, 280, 360});
+    const QUuid second = makeNote(NoteColor::blue, Rect { 100, 200, 280, 360 });
     NoteWindowController& plain = open(second);
     plain.session().setBody(QStringLiteral("typed too"));
-    plain.window()->setFrame(Rect{140, 200, 280, 360});
+    plain.window()->setFrame(Rect { 140, 200, 280, 360 });
     QSignalSpy closing(&plain, &NoteWindowController::windowWillClose);
     plain.close();
     EXPECT_EQ(closing.count(), 1);
     EXPECT_EQ(stored(second).body, QStringLiteral("typed too"));
-    EXPECT_EQ(stored(second).frame, (Rect{140, 200, 280, 360}));
-    EXPECT_EQ(settings->lastUsedFrame(), (Rect{140, 200, 280, 360}));
+    EXPECT_EQ(stored(second).frame, (Rect { 140, 200, 280, 360 }));
+    EXPECT_EQ(settings->lastUsedFrame(), (Rect { 140, 200, 280, 360 }));
     // Written once: nothing is left waiting to write it again.
     QSignalSpy writes(store.get(), &NoteStore::notesChanged);
     clock.advance(1);
@@ -451,32 +452,33 @@ TEST_F(NoteWindowControllerTest, OpeningAndClosingANoteUnchangedWritesNothing)
         std::function<void(NoteWindowController&)> run;
     };
     const Road roads[] = {
-        {"close button", [](NoteWindowController& c) { QTest::mouseClick(c.chrome()->closeButton(), Qt::LeftButton); }},
-        {"Escape", [](NoteWindowController& c) { QTest::keyClick(bodyOf(c), Qt::Key_Escape); }},
-        {"Ctrl+W", [](NoteWindowController& c) { QTest::keyClick(bodyOf(c), Qt::Key_W, Qt::ControlModifier); }},
-        {"plain close", [](NoteWindowController& c) { c.close(); }},
-        {"losing activation",
-         [](NoteWindowController& c) {
-             QEvent deactivate(QEvent::WindowDeactivate);
-             QApplication::sendEvent(c.window(), &deactivate);
-         }},
-        {"moved away and back",
-         [this](NoteWindowController& c) {
-             const Rect frame = c.window()->frame();
-             c.window()->setFrame(Rect{frame.x + 30, frame.y, frame.width, frame.height});
-             c.window()->setFrame(frame);
-             clock.advance(1);
-         }},
-        {"moved away and back, then closed",
-         [](NoteWindowController& c) {
-             const Rect frame = c.window()->frame();
-             c.window()->setFrame(Rect{frame.x + 30, frame.y, frame.width, frame.height});
-             c.window()->setFrame(frame);
-             c.close();
-         }},
+        { "close button",
+            [](NoteWindowController& c) { QTest::mouseClick(c.chrome()->closeButton(), Qt::LeftButton); } },
+        { "Escape", [](NoteWindowController& c) { QTest::keyClick(bodyOf(c), Qt::Key_Escape); } },
+        { "Ctrl+W", [](NoteWindowController& c) { QTest::keyClick(bodyOf(c), Qt::Key_W, Qt::ControlModifier); } },
+        { "plain close", [](NoteWindowController& c) { c.close(); } },
+        { "losing activation",
+            [](NoteWindowController& c) {
+                QEvent deactivate(QEvent::WindowDeactivate);
+                QApplication::sendEvent(c.window(), &deactivate);
+            } },
+        { "moved away and back",
+            [this](NoteWindowController& c) {
+                const Rect frame = c.window()->frame();
+                c.window()->setFrame(Rect { frame.x + 30, frame.y, frame.width, frame.height });
+                c.window()->setFrame(frame);
+                clock.advance(1);
+            } },
+        { "moved away and back, then closed",
+            [](NoteWindowController& c) {
+                const Rect frame = c.window()->frame();
+                c.window()->setFrame(Rect { frame.x + 30, frame.y, frame.width, frame.height });
+                c.window()->setFrame(frame);
+                c.close();
+            } },
     };
     // Whole and fractional stored frames: the window stands where they put it.
-    for (const Rect& frame : {Rect{100, 200, 280, 360}, Rect{100.25, 199.5, 280.5, 360}}) {
+    for (const Rect& frame : { Rect { 100, 200, 280, 360 }, Rect { 100.25, 199.5, 280.5, 360 } }) {
         for (const Road& road : roads) {
             SCOPED_TRACE(road.name);
             const QUuid id = makeNote(NoteColor::green, frame, QStringLiteral("Plan"), QStringLiteral("milk"));
@@ -510,7 +512,7 @@ TEST_F(NoteWindowControllerTest, AWindowWhoseOpenerIsGoneIgnoresAllNotesAndSetti
     auto* accessory = controller.window()->findChild<AllNotesAccessoryView*>();
     ASSERT_NE(accessory, nullptr);
     QTest::mouseClick(accessory, Qt::LeftButton);
-    EXPECT_EQ(opener->calls, QStringList{QStringLiteral("openAllNotes")});
+    EXPECT_EQ(opener->calls, QStringList { QStringLiteral("openAllNotes") });
 
     opener.reset();
     QTest::mouseClick(accessory, Qt::LeftButton);

@@ -24,8 +24,8 @@ protected:
         AppFixture::TearDown();
     }
 
-    QUuid makeNote(NoteColor color, const Rect& frame = Rect{100, 200, 280, 360}, const QString& title = {},
-                   const QString& body = {})
+    QUuid makeNote(NoteColor color, const Rect& frame = Rect { 100, 200, 280, 360 }, const QString& title = {},
+        const QString& body = {})
     {
         const QUuid id = store->createNote(color, frame, QStringLiteral("00000001")).id;
         if (!title.isEmpty()) {
@@ -40,8 +40,8 @@ protected:
     // A controller for the note, its window shown and active, as the shell leaves it.
     NoteWindowController& open(const QUuid& id)
     {
-        auto controller =
-            std::make_unique<NoteWindowController>(id, store, settings, opener.get(), *screens, clock, workspace);
+        auto controller
+            = std::make_unique<NoteWindowController>(id, store, settings, opener.get(), *screens, clock, workspace);
         controller->reveal();
         controllers.push_back(std::move(controller));
         return *controllers.back();

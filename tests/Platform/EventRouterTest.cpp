@@ -87,19 +87,19 @@ TEST(EventRouterTest, HandsKeysToTheWindowTheyAreForAndTheHighestPriorityFirst)
     QObject observer;
     auto* toast = new QWidget(&windows.first);
     EventRouter::shared().add(&firstWindowOwner, &windows.first, EventRouter::windowPriority,
-                              windows.logger(QStringLiteral("first window"), true));
-    EventRouter::shared().add(&toastOwner, toast, EventRouter::toastPriority,
-                              windows.logger(QStringLiteral("toast"), false));
+        windows.logger(QStringLiteral("first window"), true));
+    EventRouter::shared().add(
+        &toastOwner, toast, EventRouter::toastPriority, windows.logger(QStringLiteral("toast"), false));
     EventRouter::shared().add(&secondWindowOwner, &windows.second, EventRouter::windowPriority,
-                              windows.logger(QStringLiteral("second window"), false));
-    EventRouter::shared().add(&observer, nullptr, EventRouter::windowPriority,
-                              windows.logger(QStringLiteral("observer"), false));
+        windows.logger(QStringLiteral("second window"), false));
+    EventRouter::shared().add(
+        &observer, nullptr, EventRouter::windowPriority, windows.logger(QStringLiteral("observer"), false));
 
     // The toast goes first although it registered later than its window; the
     // window consumes the key, so the field never sees it.
     QTest::keyClick(windows.firstField, Qt::Key_A);
-    EXPECT_EQ(windows.log, (QStringList{QStringLiteral("toast"), QStringLiteral("observer"),
-                                        QStringLiteral("first window")}));
+    EXPECT_EQ(windows.log,
+        (QStringList { QStringLiteral("toast"), QStringLiteral("observer"), QStringLiteral("first window") }));
     EXPECT_TRUE(windows.firstField->text().isEmpty());
 
     // Nobody consumes a key of the second window: the field types it, and the
@@ -117,10 +117,10 @@ TEST(EventRouterTest, ARegistrationEndsWithItsOwnerOrOnRemoval)
     Windows windows;
     auto owner = std::make_unique<QObject>();
     QObject other;
-    EventRouter::shared().add(owner.get(), &windows.first, EventRouter::windowPriority,
-                              windows.logger(QStringLiteral("gone"), true));
-    EventRouter::shared().add(&other, &windows.first, EventRouter::windowPriority,
-                              windows.logger(QStringLiteral("removed"), true));
+    EventRouter::shared().add(
+        owner.get(), &windows.first, EventRouter::windowPriority, windows.logger(QStringLiteral("gone"), true));
+    EventRouter::shared().add(
+        &other, &windows.first, EventRouter::windowPriority, windows.logger(QStringLiteral("removed"), true));
     owner.reset();
     EventRouter::shared().remove(&other);
 

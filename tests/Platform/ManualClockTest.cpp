@@ -18,13 +18,13 @@ TEST(ManualClockTest, RunsDueTasksInOrderAndHonoursCancellation)
     clock.advance(0.249);
     EXPECT_TRUE(ran.empty());
     clock.advance(0.001);
-    EXPECT_EQ(ran, std::vector<int>({1}));
+    EXPECT_EQ(ran, std::vector<int>({ 1 }));
     EXPECT_FALSE(early->isPending());
     EXPECT_TRUE(late->isPending());
 
     late.reset(); // destroying the handle cancels the work
     clock.advance(10);
-    EXPECT_EQ(ran, std::vector<int>({1}));
+    EXPECT_EQ(ran, std::vector<int>({ 1 }));
     EXPECT_DOUBLE_EQ(clock.monotonic(), 10.25);
 }
 
@@ -38,5 +38,5 @@ TEST(ManualClockTest, TaskScheduledByATaskRunsWithinTheSameAdvance)
         second = clock.schedule(1, [&] { times.push_back(clock.monotonic()); });
     });
     clock.advance(5);
-    EXPECT_EQ(times, std::vector<double>({1, 2}));
+    EXPECT_EQ(times, std::vector<double>({ 1, 2 }));
 }

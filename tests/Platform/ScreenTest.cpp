@@ -16,10 +16,10 @@ TEST(ScreenCoordinatesTest, FlipsAroundThePrimaryScreenHeight)
     };
     const double primaryHeight = 900;
     const Case cases[] = {
-        {QRectF(0, 0, 1440, 900), Rect{0, 0, 1440, 900}},     // the primary screen itself
-        {QRectF(100, 40, 280, 360), Rect{100, 500, 280, 360}}, // a window near the top
-        {QRectF(1440, -180, 1920, 1080), Rect{1440, 0, 1920, 1080}}, // a taller screen to the right
-        {QRectF(0, 900, 800, 600), Rect{0, -600, 800, 600}},  // a screen below the primary one
+        { QRectF(0, 0, 1440, 900), Rect { 0, 0, 1440, 900 } }, // the primary screen itself
+        { QRectF(100, 40, 280, 360), Rect { 100, 500, 280, 360 } }, // a window near the top
+        { QRectF(1440, -180, 1920, 1080), Rect { 1440, 0, 1920, 1080 } }, // a taller screen to the right
+        { QRectF(0, 900, 800, 600), Rect { 0, -600, 800, 600 } }, // a screen below the primary one
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ScreenCoordinates::fromQt(c.qt, primaryHeight), c.application);
@@ -33,9 +33,9 @@ TEST(ScreenCoordinatesTest, UsesTheCurrentPrimaryScreen)
 {
     const QRect primary = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(ScreenCoordinates::primaryHeight(), primary.height());
-    EXPECT_EQ(ScreenCoordinates::fromQt(QRectF(primary)), (Rect{0, 0, double(primary.width()), double(primary.height())}));
-    EXPECT_EQ(ScreenCoordinates::toQtGeometry(Rect{10, 20, 280, 360}),
-              QRect(10, primary.height() - 380, 280, 360));
+    EXPECT_EQ(
+        ScreenCoordinates::fromQt(QRectF(primary)), (Rect { 0, 0, double(primary.width()), double(primary.height()) }));
+    EXPECT_EQ(ScreenCoordinates::toQtGeometry(Rect { 10, 20, 280, 360 }), QRect(10, primary.height() - 380, 280, 360));
 }
 
 TEST(QtScreenCatalogTest, NumbersScreensByAStableHashAndNoneWithoutNames)
@@ -43,14 +43,16 @@ TEST(QtScreenCatalogTest, NumbersScreensByAStableHashAndNoneWithoutNames)
     EXPECT_EQ(QtScreenCatalog::screenNumber({}, {}, {}, {}), std::nullopt);
     // FNV-1a of the four texts, each ended by a zero byte: "" "" "" "A".
     EXPECT_EQ(QtScreenCatalog::screenNumber({}, {}, {}, QStringLiteral("A")), 0x6CACEFE6u);
-    const auto first = QtScreenCatalog::screenNumber(QStringLiteral("ACME"), QStringLiteral("Wide 27"),
-                                                     QStringLiteral("123"), QStringLiteral("DP-1"));
+    const auto first = QtScreenCatalog::screenNumber(
+        QStringLiteral("ACME"), QStringLiteral("Wide 27"), QStringLiteral("123"), QStringLiteral("DP-1"));
     ASSERT_TRUE(first.has_value());
-    EXPECT_EQ(first, QtScreenCatalog::screenNumber(QStringLiteral("ACME"), QStringLiteral("Wide 27"),
-                                                   QStringLiteral("123"), QStringLiteral("DP-1")));
+    EXPECT_EQ(first,
+        QtScreenCatalog::screenNumber(
+            QStringLiteral("ACME"), QStringLiteral("Wide 27"), QStringLiteral("123"), QStringLiteral("DP-1")));
     // The same letters split differently between the texts are another screen.
-    EXPECT_NE(first, QtScreenCatalog::screenNumber(QStringLiteral("ACM"), QStringLiteral("EWide 27"),
-                                                   QStringLiteral("123"), QStringLiteral("DP-1")));
+    EXPECT_NE(first,
+        QtScreenCatalog::screenNumber(
+            QStringLiteral("ACM"), QStringLiteral("EWide 27"), QStringLiteral("123"), QStringLiteral("DP-1")));
 }
 
 TEST(QtScreenCatalogTest, ListsTheQtScreensInApplicationCoordinates)
@@ -68,8 +70,8 @@ TEST(QtScreenCatalogTest, ListsTheQtScreensInApplicationCoordinates)
         // The offscreen platform's one 800 x 800 screen is the primary one, so
         // flipping it about its own height leaves it where it is.
         ASSERT_EQ(screens.size(), 1);
-        EXPECT_EQ(screens[0].frame, (Rect{0, 0, 800, 800}));
-        EXPECT_EQ(screens[0].visibleFrame, (Rect{0, 0, 800, 800}));
+        EXPECT_EQ(screens[0].frame, (Rect { 0, 0, 800, 800 }));
+        EXPECT_EQ(screens[0].visibleFrame, (Rect { 0, 0, 800, 800 }));
     }
     ASSERT_TRUE(catalog.mainScreen().has_value());
     EXPECT_EQ(catalog.mainScreen()->frame, screens.first().frame);

@@ -1,5 +1,5 @@
-#include "LogCapture.h"
 #include "SessionPlatform.h"
+#include "LogCapture.h"
 #include "SystemLog.h"
 
 #include <QByteArray>

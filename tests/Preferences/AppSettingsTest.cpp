@@ -18,10 +18,9 @@ using Status = LoginItemService::Status;
 
 namespace {
 
-const char* const preferenceKeys[] = {"edge",     "fanMode",          "keepOpen",       "overFullscreen",
-                                      "textSize", "font",             "launchAtLogin",  "showMenuBarTitle",
-                                      "showSavedLabel", "defaultColor", "fanCardWidth"};
-const char* const lastUsedKeys[] = {"lastColor", "lastPosX", "lastPosY", "lastWidth", "lastHeight", "lastDisplayID"};
+const char* const preferenceKeys[] = { "edge", "fanMode", "keepOpen", "overFullscreen", "textSize", "font",
+    "launchAtLogin", "showMenuBarTitle", "showSavedLabel", "defaultColor", "fanCardWidth" };
+const char* const lastUsedKeys[] = { "lastColor", "lastPosX", "lastPosY", "lastWidth", "lastHeight", "lastDisplayID" };
 
 // Every preference but launchAtLogin, whose default is the login item's state.
 void expectDefaultValues(const AppSettings& settings)
@@ -80,55 +79,55 @@ TEST_F(AppSettingsTest, EachRowIsReadByItsOwnRule)
     };
     const auto s = [](const char* text) { return QString::fromUtf8(text); };
     const Case cases[] = {
-        {"edge", s("left"), "edge", QVariant::fromValue(EdgeSide::left)},
-        {"edge", s("right"), "edge", QVariant::fromValue(EdgeSide::right)},
-        {"edge", s("Left"), "edge", QVariant::fromValue(EdgeSide::right)},
-        {"edge", s(""), "edge", QVariant::fromValue(EdgeSide::right)},
-        {"fanMode", s("click"), "fanMode", QVariant::fromValue(FanMode::click)},
-        {"fanMode", s("Click"), "fanMode", QVariant::fromValue(FanMode::hover)},
-        {"keepOpen", s("1"), "keepOpen", true},
-        {"keepOpen", s("true"), "keepOpen", false},
-        {"keepOpen", s(" 1"), "keepOpen", false},
-        {"overFullscreen", s("1"), "overFullscreen", true},
-        {"overFullscreen", s("yes"), "overFullscreen", false},
-        {"textSize", s("18"), "textSize", 18.0},
-        {"textSize", s("16"), "textSize", 14.0},
-        {"textSize", s("21"), "textSize", 18.0},
-        {"textSize", s("11"), "textSize", 10.0},
-        {"textSize", s("13.5"), "textSize", 14.0},
-        {"textSize", s("word"), "textSize", 14.0},
-        {"textSize", s(" 18"), "textSize", 14.0},
-        {"textSize", s("18 "), "textSize", 14.0},
-        {"textSize", s(""), "textSize", 14.0},
-        {"textSize", s("0x1p4"), "textSize", 14.0},
-        {"textSize", s("0x1.2p4"), "textSize", 18.0},
-        {"textSize", s("100"), "textSize", 24.0},
-        {"textSize", s("-5"), "textSize", 10.0},
-        {"textSize", s("inf"), "textSize", 10.0},
-        {"textSize", s("nan"), "textSize", 10.0},
-        {"font", s("system-serif"), "fontName", s("system-serif")},
-        {"font", s("Noto Sans"), "fontName", s("Noto Sans")},
-        {"font", s(""), "fontName", s("system-rounded")},
-        {"showMenuBarTitle", s("0"), "showMenuBarTitle", false},
-        {"showMenuBarTitle", s("false"), "showMenuBarTitle", true},
-        {"showSavedLabel", s("0"), "showSavedLabel", false},
-        {"showSavedLabel", s("false"), "showSavedLabel", true},
-        {"defaultColor", s("purple"), "defaultColor", QVariant::fromValue(DefaultNoteColor::purple)},
-        {"defaultColor", s("cycle"), "defaultColor", QVariant::fromValue(DefaultNoteColor::cycle)},
-        {"defaultColor", s("Purple"), "defaultColor", QVariant::fromValue(DefaultNoteColor::cycle)},
-        {"defaultColor", s("gray"), "defaultColor", QVariant::fromValue(DefaultNoteColor::cycle)},
-        {"fanCardWidth", s("150"), "fanCardWidth", 180.0},
-        {"fanCardWidth", s("250.5"), "fanCardWidth", 251.0},
-        {"fanCardWidth", s("300"), "fanCardWidth", 280.0},
-        {"fanCardWidth", s("word"), "fanCardWidth", 200.0},
-        {"fanCardWidth", s("179.5"), "fanCardWidth", 180.0},
-        {"fanCardWidth", s("280.5"), "fanCardWidth", 280.0},
-        {"fanCardWidth", s("213.4"), "fanCardWidth", 213.0},
-        {"fanCardWidth", s(" 250"), "fanCardWidth", 200.0},
-        {"fanCardWidth", s("0x1p8"), "fanCardWidth", 256.0},
-        {"fanCardWidth", s("nan"), "fanCardWidth", 180.0},
-        {"fanCardWidth", s("inf"), "fanCardWidth", 280.0},
-        {"fanCardWidth", s("-inf"), "fanCardWidth", 180.0},
+        { "edge", s("left"), "edge", QVariant::fromValue(EdgeSide::left) },
+        { "edge", s("right"), "edge", QVariant::fromValue(EdgeSide::right) },
+        { "edge", s("Left"), "edge", QVariant::fromValue(EdgeSide::right) },
+        { "edge", s(""), "edge", QVariant::fromValue(EdgeSide::right) },
+        { "fanMode", s("click"), "fanMode", QVariant::fromValue(FanMode::click) },
+        { "fanMode", s("Click"), "fanMode", QVariant::fromValue(FanMode::hover) },
+        { "keepOpen", s("1"), "keepOpen", true },
+        { "keepOpen", s("true"), "keepOpen", false },
+        { "keepOpen", s(" 1"), "keepOpen", false },
+        { "overFullscreen", s("1"), "overFullscreen", true },
+        { "overFullscreen", s("yes"), "overFullscreen", false },
+        { "textSize", s("18"), "textSize", 18.0 },
+        { "textSize", s("16"), "textSize", 14.0 },
+        { "textSize", s("21"), "textSize", 18.0 },
+        { "textSize", s("11"), "textSize", 10.0 },
+        { "textSize", s("13.5"), "textSize", 14.0 },
+        { "textSize", s("word"), "textSize", 14.0 },
+        { "textSize", s(" 18"), "textSize", 14.0 },
+        { "textSize", s("18 "), "textSize", 14.0 },
+        { "textSize", s(""), "textSize", 14.0 },
+        { "textSize", s("0x1p4"), "textSize", 14.0 },
+        { "textSize", s("0x1.2p4"), "textSize", 18.0 },
+        { "textSize", s("100"), "textSize", 24.0 },
+        { "textSize", s("-5"), "textSize", 10.0 },
+        { "textSize", s("inf"), "textSize", 10.0 },
+        { "textSize", s("nan"), "textSize", 10.0 },
+        { "font", s("system-serif"), "fontName", s("system-serif") },
+        { "font", s("Noto Sans"), "fontName", s("Noto Sans") },
+        { "font", s(""), "fontName", s("system-rounded") },
+        { "showMenuBarTitle", s("0"), "showMenuBarTitle", false },
+        { "showMenuBarTitle", s("false"), "showMenuBarTitle", true },
+        { "showSavedLabel", s("0"), "showSavedLabel", false },
+        { "showSavedLabel", s("false"), "showSavedLabel", true },
+        { "defaultColor", s("purple"), "defaultColor", QVariant::fromValue(DefaultNoteColor::purple) },
+        { "defaultColor", s("cycle"), "defaultColor", QVariant::fromValue(DefaultNoteColor::cycle) },
+        { "defaultColor", s("Purple"), "defaultColor", QVariant::fromValue(DefaultNoteColor::cycle) },
+        { "defaultColor", s("gray"), "defaultColor", QVariant::fromValue(DefaultNoteColor::cycle) },
+        { "fanCardWidth", s("150"), "fanCardWidth", 180.0 },
+        { "fanCardWidth", s("250.5"), "fanCardWidth", 251.0 },
+        { "fanCardWidth", s("300"), "fanCardWidth", 280.0 },
+        { "fanCardWidth", s("word"), "fanCardWidth", 200.0 },
+        { "fanCardWidth", s("179.5"), "fanCardWidth", 180.0 },
+        { "fanCardWidth", s("280.5"), "fanCardWidth", 280.0 },
+        { "fanCardWidth", s("213.4"), "fanCardWidth", 213.0 },
+        { "fanCardWidth", s(" 250"), "fanCardWidth", 200.0 },
+        { "fanCardWidth", s("0x1p8"), "fanCardWidth", 256.0 },
+        { "fanCardWidth", s("nan"), "fanCardWidth", 180.0 },
+        { "fanCardWidth", s("inf"), "fanCardWidth", 280.0 },
+        { "fanCardWidth", s("-inf"), "fanCardWidth", 180.0 },
     };
     for (const Case& c : cases) {
         setRow(c.key, c.text);
@@ -148,18 +147,18 @@ TEST_F(AppSettingsTest, AssignmentsNotifyOnChangeAndAlwaysWrite)
         const char* stored;
     };
     const Case cases[] = {
-        {"edge", "edge", QVariant::fromValue(EdgeSide::left), "left"},
-        {"fanMode", "fanMode", QVariant::fromValue(FanMode::click), "click"},
-        {"keepOpen", "keepOpen", true, "1"},
-        {"overFullscreen", "overFullscreen", true, "1"},
+        { "edge", "edge", QVariant::fromValue(EdgeSide::left), "left" },
+        { "fanMode", "fanMode", QVariant::fromValue(FanMode::click), "click" },
+        { "keepOpen", "keepOpen", true, "1" },
+        { "overFullscreen", "overFullscreen", true, "1" },
         // Assigned sizes are written as given, not snapped.
-        {"textSize", "textSize", 16.0, "16"},
-        {"textSize", "textSize", 13.5, "13.5"},
-        {"fontName", "font", QStringLiteral("system-monospaced"), "system-monospaced"},
-        {"showMenuBarTitle", "showMenuBarTitle", false, "0"},
-        {"showSavedLabel", "showSavedLabel", false, "0"},
-        {"defaultColor", "defaultColor", QVariant::fromValue(DefaultNoteColor::grey), "grey"},
-        {"fanCardWidth", "fanCardWidth", 250.0, "250"},
+        { "textSize", "textSize", 16.0, "16" },
+        { "textSize", "textSize", 13.5, "13.5" },
+        { "fontName", "font", QStringLiteral("system-monospaced"), "system-monospaced" },
+        { "showMenuBarTitle", "showMenuBarTitle", false, "0" },
+        { "showSavedLabel", "showSavedLabel", false, "0" },
+        { "defaultColor", "defaultColor", QVariant::fromValue(DefaultNoteColor::grey), "grey" },
+        { "fanCardWidth", "fanCardWidth", 250.0, "250" },
     };
     const auto settings = makeSettings();
     for (const Case& c : cases) {
@@ -201,14 +200,14 @@ TEST_F(AppSettingsTest, FanCardWidthIsCorrectedAndOnlyTheCorrectedValueWritten)
     };
     // Each case starts from the value the previous one left.
     const Case cases[] = {
-        {500, {500, 280}, "280", 280},
-        {280, {}, "280", 280},
-        {280.4, {280.4, 280}, "280", 280},
-        {213.4, {213.4, 213}, "213", 213},
-        {179.5, {179.5, 180}, "180", 180},
-        {-20, {-20, 180}, "180", 180},
-        {250.5, {250.5, 251}, "251", 251},
-        {nan, {nan, 180}, "180", 180},
+        { 500, { 500, 280 }, "280", 280 },
+        { 280, {}, "280", 280 },
+        { 280.4, { 280.4, 280 }, "280", 280 },
+        { 213.4, { 213.4, 213 }, "213", 213 },
+        { 179.5, { 179.5, 180 }, "180", 180 },
+        { -20, { -20, 180 }, "180", 180 },
+        { 250.5, { 250.5, 251 }, "251", 251 },
+        { nan, { nan, 180 }, "180", 180 },
     };
     const auto settings = makeSettings();
     for (const Case& c : cases) {
@@ -246,21 +245,21 @@ TEST_F(AppSettingsTest, LaunchAtLoginAppliesAndShowsTheRealState)
     QList<std::pair<bool, bool>> notified; // value, isApplyingLaunchAtLogin
     QObject context;
     QObject::connect(settings.get(), &AppSettings::launchAtLoginChanged, &context, [&](bool enabled) {
-        notified.append({enabled, settings->isApplyingLaunchAtLogin()});
+        notified.append({ enabled, settings->isApplyingLaunchAtLogin() });
     });
 
     settings->setLaunchAtLogin(true);
     EXPECT_TRUE(settings->launchAtLogin());
     EXPECT_EQ(row("launchAtLogin"), QStringLiteral("1"));
-    EXPECT_EQ(loginItems.changeCalls(), QStringList{QStringLiteral("register")});
-    EXPECT_EQ(notified, (QList<std::pair<bool, bool>>{{true, false}}));
+    EXPECT_EQ(loginItems.changeCalls(), QStringList { QStringLiteral("register") });
+    EXPECT_EQ(notified, (QList<std::pair<bool, bool>> { { true, false } }));
 
     // Assigning the same value writes and applies again, quietly.
     loginItems.calls.clear();
     setRow("launchAtLogin", QStringLiteral("x"));
     settings->setLaunchAtLogin(true);
     EXPECT_EQ(row("launchAtLogin"), QStringLiteral("1"));
-    EXPECT_EQ(loginItems.calls, QStringList({QStringLiteral("status"), QStringLiteral("status")}));
+    EXPECT_EQ(loginItems.calls, QStringList({ QStringLiteral("status"), QStringLiteral("status") }));
     EXPECT_EQ(notified.size(), 1);
 
     // An unregistration that fails leaves the item on, and the property shows it.
@@ -268,10 +267,10 @@ TEST_F(AppSettingsTest, LaunchAtLoginAppliesAndShowsTheRealState)
     loginItems.calls.clear();
     loginItems.failUnregister = true;
     settings->setLaunchAtLogin(false);
-    EXPECT_EQ(loginItems.changeCalls(), QStringList{QStringLiteral("unregister")});
+    EXPECT_EQ(loginItems.changeCalls(), QStringList { QStringLiteral("unregister") });
     EXPECT_TRUE(settings->launchAtLogin());
     EXPECT_EQ(row("launchAtLogin"), QStringLiteral("0"));
-    EXPECT_EQ(notified, (QList<std::pair<bool, bool>>{{false, false}, {true, true}}));
+    EXPECT_EQ(notified, (QList<std::pair<bool, bool>> { { false, false }, { true, true } }));
     EXPECT_FALSE(settings->isApplyingLaunchAtLogin());
 
     loginItems.failUnregister = false;
@@ -297,7 +296,7 @@ TEST_F(AppSettingsTest, RefusedLaunchAtLoginKeepsTheRowAndTriesAgainNextStart)
     // The next start sees "1" and asks again; still refused.
     loginItems.calls.clear();
     EXPECT_FALSE(makeSettings()->launchAtLogin());
-    EXPECT_EQ(loginItems.changeCalls(), QStringList{QStringLiteral("register")});
+    EXPECT_EQ(loginItems.changeCalls(), QStringList { QStringLiteral("register") });
 
     // Now the desktop accepts it.
     loginItems.failRegister = false;
@@ -322,16 +321,16 @@ TEST_F(AppSettingsTest, CreationOnlyTurnsTheLoginItemOnWhenTheRowSaysSo)
     };
     // In this order: a row once written stays.
     const Case cases[] = {
-        {std::nullopt, Status::requiresApproval, false, {}},
-        {QStringLiteral("1"), Status::notRegistered, true, {QStringLiteral("register")}},
-        {QStringLiteral("1"), Status::enabled, true, {}},
+        { std::nullopt, Status::requiresApproval, false, {} },
+        { QStringLiteral("1"), Status::notRegistered, true, { QStringLiteral("register") } },
+        { QStringLiteral("1"), Status::enabled, true, {} },
         // Switched off by the user in the desktop's start-up settings: left so.
-        {QStringLiteral("1"), Status::requiresApproval, false, {}},
+        { QStringLiteral("1"), Status::requiresApproval, false, {} },
         // Waiting for approval for another reason (an entry for a moved program).
-        {QStringLiteral("1"), Status::requiresApproval, true, {QStringLiteral("register")}, false},
+        { QStringLiteral("1"), Status::requiresApproval, true, { QStringLiteral("register") }, false },
         // Anything but "1" leaves the login item as it is, even when it is on.
-        {QStringLiteral("0"), Status::enabled, true, {}},
-        {QStringLiteral("true"), Status::notRegistered, false, {}},
+        { QStringLiteral("0"), Status::enabled, true, {} },
+        { QStringLiteral("true"), Status::notRegistered, false, {} },
     };
     for (const Case& c : cases) {
         if (c.rowText) {
@@ -360,7 +359,7 @@ TEST_F(AppSettingsTest, ResetToDefaultsWritesAllElevenRowsAndKeepsTheLastUsedOne
     settings->setShowSavedLabel(false);
     settings->setDefaultColor(DefaultNoteColor::pink);
     settings->setFanCardWidth(260);
-    settings->rememberLastUsed(NoteColor::blue, Rect{10, 20, 300, 400}, QStringLiteral("0000ABCD"));
+    settings->rememberLastUsed(NoteColor::blue, Rect { 10, 20, 300, 400 }, QStringLiteral("0000ABCD"));
     QList<std::optional<QString>> lastUsedBefore;
     for (const char* key : lastUsedKeys) {
         lastUsedBefore.append(row(key));
@@ -376,7 +375,8 @@ TEST_F(AppSettingsTest, ResetToDefaultsWritesAllElevenRowsAndKeepsTheLastUsedOne
     EXPECT_FALSE(settings->launchAtLogin());
     EXPECT_EQ(loginItems.currentStatus, Status::notRegistered);
 
-    const char* const defaults[] = {"right", "hover", "0", "0", "14", "system-rounded", "0", "1", "1", "cycle", "200"};
+    const char* const defaults[]
+        = { "right", "hover", "0", "0", "14", "system-rounded", "0", "1", "1", "cycle", "200" };
     for (std::size_t i = 0; i < std::size(preferenceKeys); ++i) {
         EXPECT_EQ(row(preferenceKeys[i]), QLatin1String(defaults[i])) << preferenceKeys[i];
     }
@@ -446,30 +446,30 @@ TEST_F(AppSettingsTest, ResetOfDefaultValuesStillWritesEveryRowQuietly)
 TEST_F(AppSettingsTest, RememberLastUsedWritesSixRowsInTheirForms)
 {
     const auto settings = makeSettings();
-    settings->rememberLastUsed(NoteColor::pink, Rect{12, -40, 300, 200}, QStringLiteral("0000ABCD"));
-    const char* const expected[] = {"pink", "12.0", "-40.0", "300.0", "200.0", "0000ABCD"};
+    settings->rememberLastUsed(NoteColor::pink, Rect { 12, -40, 300, 200 }, QStringLiteral("0000ABCD"));
+    const char* const expected[] = { "pink", "12.0", "-40.0", "300.0", "200.0", "0000ABCD" };
     for (std::size_t i = 0; i < std::size(lastUsedKeys); ++i) {
         EXPECT_EQ(row(lastUsedKeys[i]), QLatin1String(expected[i])) << lastUsedKeys[i];
     }
     EXPECT_EQ(settings->lastUsedColor(), NoteColor::pink);
-    EXPECT_EQ(settings->lastUsedFrame(), (Rect{12, -40, 300, 200}));
+    EXPECT_EQ(settings->lastUsedFrame(), (Rect { 12, -40, 300, 200 }));
     EXPECT_EQ(settings->lastUsedDisplayID(), QStringLiteral("0000ABCD"));
 
     // Width and height as magnitudes; fractions kept; the display text unchanged.
-    settings->rememberLastUsed(NoteColor::grey, Rect{84.25, 0, -300, -220.5}, QStringLiteral("0"));
+    settings->rememberLastUsed(NoteColor::grey, Rect { 84.25, 0, -300, -220.5 }, QStringLiteral("0"));
     EXPECT_EQ(row("lastPosX"), QStringLiteral("84.25"));
     EXPECT_EQ(row("lastPosY"), QStringLiteral("0.0"));
     EXPECT_EQ(row("lastWidth"), QStringLiteral("300.0"));
     EXPECT_EQ(row("lastHeight"), QStringLiteral("220.5"));
-    EXPECT_EQ(settings->lastUsedFrame(), (Rect{84.25, 0, 300, 220.5}));
+    EXPECT_EQ(settings->lastUsedFrame(), (Rect { 84.25, 0, 300, 220.5 }));
     EXPECT_EQ(settings->lastUsedDisplayID(), QStringLiteral("0"));
 
     // Large and small values keep the fraction form, without an exponent.
-    settings->rememberLastUsed(NoteColor::grey, Rect{100000, 0.0005, 1e6, 240}, QStringLiteral("0"));
+    settings->rememberLastUsed(NoteColor::grey, Rect { 100000, 0.0005, 1e6, 240 }, QStringLiteral("0"));
     EXPECT_EQ(row("lastPosX"), QStringLiteral("100000.0"));
     EXPECT_EQ(row("lastPosY"), QStringLiteral("0.0005"));
     EXPECT_EQ(row("lastWidth"), QStringLiteral("1000000.0"));
-    EXPECT_EQ(settings->lastUsedFrame(), (Rect{100000, 0.0005, 1e6, 240}));
+    EXPECT_EQ(settings->lastUsedFrame(), (Rect { 100000, 0.0005, 1e6, 240 }));
 }
 
 TEST_F(AppSettingsTest, LastUsedValuesFromMissingOrBadRows)
@@ -495,7 +495,7 @@ TEST_F(AppSettingsTest, LastUsedValuesFromMissingOrBadRows)
     // Rows are read on every call, as stored, without checking the size.
     setRow("lastPosY", QStringLiteral("5"));
     setRow("lastWidth", QStringLiteral("-3"));
-    EXPECT_EQ(settings->lastUsedFrame(), (Rect{10, 5, -3, 200}));
+    EXPECT_EQ(settings->lastUsedFrame(), (Rect { 10, 5, -3, 200 }));
 }
 
 } // namespace

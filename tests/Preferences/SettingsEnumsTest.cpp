@@ -19,7 +19,7 @@ TEST(SettingsEnumsTest, RawValuesAreTheCaseNames)
         EXPECT_EQ(FanModes::fromRawValue(FanModes::rawValue(mode)), mode);
     }
 
-    const char* names[] = {"cycle", "yellow", "green", "blue", "purple", "pink", "orange", "grey"};
+    const char* names[] = { "cycle", "yellow", "green", "blue", "purple", "pink", "orange", "grey" };
     ASSERT_EQ(DefaultNoteColors::allCases.size(), 8u);
     for (std::size_t i = 0; i < 8; ++i) {
         const DefaultNoteColor color = DefaultNoteColors::allCases[i];
@@ -33,13 +33,13 @@ TEST(SettingsEnumsTest, RawValuesAreTheCaseNames)
 
 TEST(SettingsEnumsTest, OtherTextsGiveNoCase)
 {
-    for (const char* text : {"Left", " left", "", "top"}) {
+    for (const char* text : { "Left", " left", "", "top" }) {
         EXPECT_FALSE(EdgeSides::fromRawValue(QString::fromLatin1(text)).has_value()) << text;
     }
-    for (const char* text : {"Click", "hover ", "press"}) {
+    for (const char* text : { "Click", "hover ", "press" }) {
         EXPECT_FALSE(FanModes::fromRawValue(QString::fromLatin1(text)).has_value()) << text;
     }
-    for (const char* text : {"Cycle", "gray", "Purple", "", "red"}) {
+    for (const char* text : { "Cycle", "gray", "Purple", "", "red" }) {
         EXPECT_FALSE(DefaultNoteColors::fromRawValue(QString::fromLatin1(text)).has_value()) << text;
     }
 }

@@ -24,7 +24,10 @@ namespace {
 
 // Answers the reset question as the test tells it.
 struct ScriptedConfirmation : DataSettingsPane::ResetConfirmation {
-    explicit ScriptedConfirmation(std::function<bool(QWidget*)> answerWith) : answer(std::move(answerWith)) {}
+    explicit ScriptedConfirmation(std::function<bool(QWidget*)> answerWith)
+        : answer(std::move(answerWith))
+    {
+    }
     bool confirmReset(QWidget* parent) override { return answer(parent); }
     std::function<bool(QWidget*)> answer;
 };
@@ -70,17 +73,18 @@ TEST_F(DataSettingsPaneTest, PathInsideHomeIsAbbreviated)
         const char* shown;
     };
     const Case cases[] = {
-        {"/home/ada/.local/share/Pindory/pindory.sqlite", "/home/ada", "~/.local/share/Pindory/pindory.sqlite"},
-        {"/home/ada/.local/share/Pindory/pindory.sqlite", "/home/ada/", "~/.local/share/Pindory/pindory.sqlite"},
-        {"/data/Pindory/pindory.sqlite", "/home/ada", "/data/Pindory/pindory.sqlite"},
+        { "/home/ada/.local/share/Pindory/pindory.sqlite", "/home/ada", "~/.local/share/Pindory/pindory.sqlite" },
+        { "/home/ada/.local/share/Pindory/pindory.sqlite", "/home/ada/", "~/.local/share/Pindory/pindory.sqlite" },
+        { "/data/Pindory/pindory.sqlite", "/home/ada", "/data/Pindory/pindory.sqlite" },
         // Only a whole folder name counts as the home folder.
-        {"/home/adam/Pindory/pindory.sqlite", "/home/ada", "/home/adam/Pindory/pindory.sqlite"},
-        {"/home/ada", "/home/ada", "~"},
-        {"/srv/Pindory/pindory.sqlite", "/", "/srv/Pindory/pindory.sqlite"},
-        {"/srv/Pindory/pindory.sqlite", "", "/srv/Pindory/pindory.sqlite"},
+        { "/home/adam/Pindory/pindory.sqlite", "/home/ada", "/home/adam/Pindory/pindory.sqlite" },
+        { "/home/ada", "/home/ada", "~" },
+        { "/srv/Pindory/pindory.sqlite", "/", "/srv/Pindory/pindory.sqlite" },
+        { "/srv/Pindory/pindory.sqlite", "", "/srv/Pindory/pindory.sqlite" },
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DataSettingsPane::abbreviatedPath(QLatin1String(c.path), QLatin1String(c.home)), QLatin1String(c.shown))
+        EXPECT_EQ(
+            DataSettingsPane::abbreviatedPath(QLatin1String(c.path), QLatin1String(c.home)), QLatin1String(c.shown))
             << c.path << " in " << c.home;
     }
 
@@ -93,7 +97,7 @@ TEST_F(DataSettingsPaneTest, PathInsideHomeIsAbbreviated)
 TEST_F(DataSettingsPaneTest, TheDatabaseFileIsRevealedElseItsFolder)
 {
     click(pane->revealButton());
-    EXPECT_EQ(workspace.revealedFiles, QStringList{folder.path() + QStringLiteral("/Pindory")});
+    EXPECT_EQ(workspace.revealedFiles, QStringList { folder.path() + QStringLiteral("/Pindory") });
 
     ASSERT_TRUE(QDir().mkpath(folder.path() + QStringLiteral("/Pindory")));
     QFile file(databasePath);
@@ -114,8 +118,8 @@ TEST_F(DataSettingsPaneTest, WithoutALocationThePathIsADashAndRevealDoesNothing)
 
 TEST_F(DataSettingsPaneTest, ResetOnlyAfterConfirmationAndLeavesNotesAndLastUsedRows)
 {
-    const QUuid note = store->createNote(NoteColor::blue, Rect{10, 20, 300, 400}, QStringLiteral("00000001")).id;
-    settings->rememberLastUsed(NoteColor::blue, Rect{10, 20, 300, 400}, QStringLiteral("00000001"));
+    const QUuid note = store->createNote(NoteColor::blue, Rect { 10, 20, 300, 400 }, QStringLiteral("00000001")).id;
+    settings->rememberLastUsed(NoteColor::blue, Rect { 10, 20, 300, 400 }, QStringLiteral("00000001"));
     changeEveryPreference();
     EXPECT_FALSE(pane->isConfirmingReset());
 
@@ -157,7 +161,7 @@ TEST_F(DataSettingsPaneTest, ResetOnlyAfterConfirmationAndLeavesNotesAndLastUsed
     EXPECT_EQ(store->notes().size(), 1);
     EXPECT_TRUE(store->note(note).has_value());
     EXPECT_EQ(settings->lastUsedColor(), NoteColor::blue);
-    EXPECT_EQ(settings->lastUsedFrame(), (Rect{10, 20, 300, 400}));
+    EXPECT_EQ(settings->lastUsedFrame(), (Rect { 10, 20, 300, 400 }));
     EXPECT_EQ(settings->lastUsedDisplayID(), QStringLiteral("00000001"));
 }
 
@@ -166,7 +170,7 @@ TEST_F(DataSettingsPaneTest, TheConfirmationAlertAsksWithCancelThenReset)
     const std::unique_ptr<QMessageBox> alert = DataSettingsPane::makeResetAlert(pane.get());
     EXPECT_EQ(alert->text(), QStringLiteral("Reset settings?"));
     EXPECT_EQ(alert->informativeText(),
-              QStringLiteral("This restores Pindory’s settings to their defaults. Your notes are not deleted."));
+        QStringLiteral("This restores Pindory’s settings to their defaults. Your notes are not deleted."));
     const QList<QAbstractButton*> buttons = alert->buttons();
     ASSERT_EQ(buttons.size(), 2);
     EXPECT_EQ(buttons.at(0)->text(), QStringLiteral("Cancel"));
@@ -218,7 +222,8 @@ TEST_F(DataSettingsPaneTest, SectionsTextsAndTheDisabledExport)
         headers.append(section->header()->text());
     }
     EXPECT_EQ(pane->heading()->text(), QStringLiteral("Data"));
-    EXPECT_EQ(headers, (QStringList{QStringLiteral("On this computer"), QStringLiteral("Export"), QStringLiteral("Reset")}));
+    EXPECT_EQ(headers,
+        (QStringList { QStringLiteral("On this computer"), QStringLiteral("Export"), QStringLiteral("Reset") }));
     EXPECT_FALSE(pane->exportButton()->isEnabled());
     EXPECT_EQ(pane->exportButton()->text(), QStringLiteral("Export all notes…"));
     EXPECT_EQ(pane->exportButton()->toolTip(), QStringLiteral("Coming with sync"));

@@ -47,7 +47,7 @@ TEST_F(DeckSettingsPaneTest, EdgePickerWritesTheEdgeAndSlidesThePreview)
 {
     SettingsSegmentedPicker* picker = pane->edgePicker();
     DeckEdgePreview* preview = pane->edgePreview();
-    EXPECT_EQ(picker->segments(), (QStringList{QStringLiteral("Left"), QStringLiteral("Right")}));
+    EXPECT_EQ(picker->segments(), (QStringList { QStringLiteral("Left"), QStringLiteral("Right") }));
     EXPECT_LE(picker->width(), DeckSettingsPane::pickerMaximumWidth);
     EXPECT_EQ(picker->currentIndex(), 1);
     EXPECT_EQ(preview->caption(), QStringLiteral("Right edge"));
@@ -55,8 +55,9 @@ TEST_F(DeckSettingsPaneTest, EdgePickerWritesTheEdgeAndSlidesThePreview)
     // The 8 x 56 pill against the right of the screen picture (4, 4, 188, 116): x = 192 - 8 = 184,
     // its middle 6 below the screen's (62), y = 68 - 28 = 40.
     EXPECT_EQ(preview->pillRect(), QRectF(184, 40, 8, 56));
-    EXPECT_EQ(preview->dashColors(), (QList<NoteColor>{NoteColor::yellow, NoteColor::green, NoteColor::blue,
-                                                       NoteColor::purple, NoteColor::pink}));
+    EXPECT_EQ(preview->dashColors(),
+        (QList<NoteColor> {
+            NoteColor::yellow, NoteColor::green, NoteColor::blue, NoteColor::purple, NoteColor::pink }));
 
     click(picker, picker->segmentRect(0).center());
     EXPECT_EQ(settings->edge(), EdgeSide::left);
@@ -91,16 +92,16 @@ TEST_F(DeckSettingsPaneTest, EdgePickerWritesTheEdgeAndSlidesThePreview)
 
 TEST_F(DeckSettingsPaneTest, PreviewDrawsFiveDashesOnTheDarkPill)
 {
-    DeckEdgePreview preview(EdgeSide::left,
-                            {NoteColor::yellow, NoteColor::green, NoteColor::blue, NoteColor::purple, NoteColor::pink});
+    DeckEdgePreview preview(
+        EdgeSide::left, { NoteColor::yellow, NoteColor::green, NoteColor::blue, NoteColor::purple, NoteColor::pink });
     preview.resize(preview.sizeHint());
     const QImage image = preview.grab().toImage();
     const QRectF pill = DeckEdgePreview::pillRect(EdgeSide::left);
     // The column of five 5-point dashes, 3 apart, is 37 high and centred on the pill.
     const double top = pill.center().y() - 37.0 / 2;
     // Yellow, green, blue, purple and pink paper.
-    const QColor dashFills[] = {QColor(0xF6E59B), QColor(0xC8E3B0), QColor(0xB7D4F2), QColor(0xD7C6F0),
-                                QColor(0xF4C4D4)};
+    const QColor dashFills[]
+        = { QColor(0xF6E59B), QColor(0xC8E3B0), QColor(0xB7D4F2), QColor(0xD7C6F0), QColor(0xF4C4D4) };
     for (int dash = 0; dash < 5; ++dash) {
         const QPoint centre(int(pill.center().x()), int(top + dash * 8 + 2.5));
         const QColor expected = dashFills[dash];
@@ -115,7 +116,7 @@ TEST_F(DeckSettingsPaneTest, PreviewDrawsFiveDashesOnTheDarkPill)
 TEST_F(DeckSettingsPaneTest, FanModeAndTogglesWriteAndFollow)
 {
     SettingsSegmentedPicker* fan = pane->fanModePicker();
-    EXPECT_EQ(fan->segments(), (QStringList{QStringLiteral("Hover"), QStringLiteral("Click")}));
+    EXPECT_EQ(fan->segments(), (QStringList { QStringLiteral("Hover"), QStringLiteral("Click") }));
     EXPECT_EQ(fan->currentIndex(), 0);
     click(fan, fan->segmentRect(1).center());
     EXPECT_EQ(settings->fanMode(), FanMode::click);
@@ -140,7 +141,7 @@ TEST_F(DeckSettingsPaneTest, FanModeAndTogglesWriteAndFollow)
 
 TEST_F(DeckSettingsPaneTest, SwatchesSelectExactlyTheDefaultColour)
 {
-    EXPECT_EQ(selectedSwatches(), QList<DefaultNoteColor>{DefaultNoteColor::cycle});
+    EXPECT_EQ(selectedSwatches(), QList<DefaultNoteColor> { DefaultNoteColor::cycle });
     EXPECT_EQ(pane->swatch(DefaultNoteColor::cycle)->toolTip(), QStringLiteral("Cycle"));
     EXPECT_EQ(pane->swatch(DefaultNoteColor::grey)->toolTip(), QStringLiteral("Grey"));
     EXPECT_EQ(pane->swatch(DefaultNoteColor::yellow)->accessibleName(), QStringLiteral("Yellow"));
@@ -156,16 +157,16 @@ TEST_F(DeckSettingsPaneTest, SwatchesSelectExactlyTheDefaultColour)
     click(pane->swatch(DefaultNoteColor::grey));
     EXPECT_EQ(settings->defaultColor(), DefaultNoteColor::grey);
     EXPECT_EQ(row("defaultColor"), QStringLiteral("grey"));
-    EXPECT_EQ(selectedSwatches(), QList<DefaultNoteColor>{DefaultNoteColor::grey});
+    EXPECT_EQ(selectedSwatches(), QList<DefaultNoteColor> { DefaultNoteColor::grey });
     test::saveScreenshot(pane.get(), QStringLiteral("deck-pane-grey-selected"));
 
     QSignalSpy changes(settings.get(), &AppSettings::defaultColorChanged);
     click(pane->swatch(DefaultNoteColor::grey));
     EXPECT_EQ(changes.count(), 0);
-    EXPECT_EQ(selectedSwatches(), QList<DefaultNoteColor>{DefaultNoteColor::grey});
+    EXPECT_EQ(selectedSwatches(), QList<DefaultNoteColor> { DefaultNoteColor::grey });
 
     settings->setDefaultColor(DefaultNoteColor::pink);
-    EXPECT_EQ(selectedSwatches(), QList<DefaultNoteColor>{DefaultNoteColor::pink});
+    EXPECT_EQ(selectedSwatches(), QList<DefaultNoteColor> { DefaultNoteColor::pink });
 }
 
 TEST_F(DeckSettingsPaneTest, WidthSliderStaysInRangeAndShowsWholePoints)
@@ -210,7 +211,7 @@ TEST_F(DeckSettingsPaneTest, ResetShowsTheDefaults)
     EXPECT_EQ(pane->fanModePicker()->currentIndex(), 0);
     EXPECT_FALSE(pane->keepOpenToggle()->toggle()->isChecked());
     EXPECT_FALSE(pane->overFullscreenToggle()->toggle()->isChecked());
-    EXPECT_EQ(selectedSwatches(), QList<DefaultNoteColor>{DefaultNoteColor::cycle});
+    EXPECT_EQ(selectedSwatches(), QList<DefaultNoteColor> { DefaultNoteColor::cycle });
     EXPECT_EQ(pane->widthText()->text(), QStringLiteral("200 pt"));
 }
 

@@ -47,12 +47,12 @@ TEST_F(GeneralSettingsPaneTest, TogglesWriteTheirPreferenceAndFollowOutsideChang
         QString title;
     };
     const Case cases[] = {
-        {"launchAtLogin", &GeneralSettingsPane::launchAtLoginToggle, &AppSettings::launchAtLogin,
-         &AppSettings::setLaunchAtLogin, QStringLiteral("Launch at Login")},
-        {"showMenuBarTitle", &GeneralSettingsPane::menuBarTitleToggle, &AppSettings::showMenuBarTitle,
-         &AppSettings::setShowMenuBarTitle, QStringLiteral("Show name in the panel")},
-        {"showSavedLabel", &GeneralSettingsPane::savedLabelToggle, &AppSettings::showSavedLabel,
-         &AppSettings::setShowSavedLabel, QStringLiteral("Show “Saved • now”")},
+        { "launchAtLogin", &GeneralSettingsPane::launchAtLoginToggle, &AppSettings::launchAtLogin,
+            &AppSettings::setLaunchAtLogin, QStringLiteral("Launch at Login") },
+        { "showMenuBarTitle", &GeneralSettingsPane::menuBarTitleToggle, &AppSettings::showMenuBarTitle,
+            &AppSettings::setShowMenuBarTitle, QStringLiteral("Show name in the panel") },
+        { "showSavedLabel", &GeneralSettingsPane::savedLabelToggle, &AppSettings::showSavedLabel,
+            &AppSettings::setShowSavedLabel, QStringLiteral("Show “Saved • now”") },
     };
     for (const Case& c : cases) {
         SettingsLabeledToggle* toggle = (pane.get()->*c.toggle)();
@@ -68,7 +68,7 @@ TEST_F(GeneralSettingsPaneTest, TogglesWriteTheirPreferenceAndFollowOutsideChang
         (settings.get()->*c.write)(before);
         EXPECT_EQ(toggle->toggle()->isChecked(), before) << c.key;
     }
-    EXPECT_EQ(loginItems.changeCalls(), (QStringList{QStringLiteral("register"), QStringLiteral("unregister")}));
+    EXPECT_EQ(loginItems.changeCalls(), (QStringList { QStringLiteral("register"), QStringLiteral("unregister") }));
 }
 
 TEST_F(GeneralSettingsPaneTest, ARefusedLoginItemShowsTheSwitchOffWhileTheRowKeepsTheWish)
@@ -84,8 +84,9 @@ TEST_F(GeneralSettingsPaneTest, ARefusedLoginItemShowsTheSwitchOffWhileTheRowKee
 TEST_F(GeneralSettingsPaneTest, TextSizeSegmentsShowAndAssignTheChoices)
 {
     SettingsSegmentedPicker* picker = pane->textSizePicker();
-    EXPECT_EQ(picker->segments(), (QStringList{QStringLiteral("10"), QStringLiteral("12"), QStringLiteral("14"),
-                                               QStringLiteral("18"), QStringLiteral("24")}));
+    EXPECT_EQ(picker->segments(),
+        (QStringList { QStringLiteral("10"), QStringLiteral("12"), QStringLiteral("14"), QStringLiteral("18"),
+            QStringLiteral("24") }));
     EXPECT_EQ(picker->accessibleName(), QStringLiteral("Text size"));
     EXPECT_EQ(picker->currentIndex(), 2);
 
@@ -105,8 +106,8 @@ TEST_F(GeneralSettingsPaneTest, TextSizeSegmentsShowAndAssignTheChoices)
 TEST_F(GeneralSettingsPaneTest, FaceGridHasTwoEqualColumnsInFaceOrder)
 {
     const auto tile = [this](int index) { return pane->fontTile(SettingsFontFaces::allCases.at(std::size_t(index))); };
-    const QStringList names = {QStringLiteral("Rounded"), QStringLiteral("System"), QStringLiteral("Serif"),
-                               QStringLiteral("Monospaced")};
+    const QStringList names = { QStringLiteral("Rounded"), QStringLiteral("System"), QStringLiteral("Serif"),
+        QStringLiteral("Monospaced") };
     for (int index = 0; index < 4; ++index) {
         EXPECT_EQ(tile(index)->accessibleName(), names.at(index));
     }
@@ -127,16 +128,16 @@ TEST_F(GeneralSettingsPaneTest, FaceGridHasTwoEqualColumnsInFaceOrder)
 
 TEST_F(GeneralSettingsPaneTest, FaceTilesSelectExactlyTheStoredFaceElseRounded)
 {
-    EXPECT_EQ(selectedFaces(), QList<SettingsFontFace>{SettingsFontFace::rounded});
+    EXPECT_EQ(selectedFaces(), QList<SettingsFontFace> { SettingsFontFace::rounded });
 
     settings->setFontName(QStringLiteral("system-serif"));
-    EXPECT_EQ(selectedFaces(), QList<SettingsFontFace>{SettingsFontFace::serif});
+    EXPECT_EQ(selectedFaces(), QList<SettingsFontFace> { SettingsFontFace::serif });
 
     // Names that are not exactly one of the four show Rounded and stay stored.
-    for (const QString& name : {QStringLiteral("Noto Sans"), QStringLiteral("System"), QStringLiteral(" system-serif"),
-                                QStringLiteral("system-serif ")}) {
+    for (const QString& name : { QStringLiteral("Noto Sans"), QStringLiteral("System"), QStringLiteral(" system-serif"),
+             QStringLiteral("system-serif ") }) {
         settings->setFontName(name);
-        EXPECT_EQ(selectedFaces(), QList<SettingsFontFace>{SettingsFontFace::rounded}) << name.toStdString();
+        EXPECT_EQ(selectedFaces(), QList<SettingsFontFace> { SettingsFontFace::rounded }) << name.toStdString();
         EXPECT_EQ(settings->fontName(), name);
     }
 
@@ -146,13 +147,13 @@ TEST_F(GeneralSettingsPaneTest, FaceTilesSelectExactlyTheStoredFaceElseRounded)
 
     click(pane->fontTile(SettingsFontFace::monospaced));
     EXPECT_EQ(row("font"), QStringLiteral("system-monospaced"));
-    EXPECT_EQ(selectedFaces(), QList<SettingsFontFace>{SettingsFontFace::monospaced});
+    EXPECT_EQ(selectedFaces(), QList<SettingsFontFace> { SettingsFontFace::monospaced });
 
     // Choosing the selected tile again writes the same value and changes nothing.
     QSignalSpy changes(settings.get(), &AppSettings::fontNameChanged);
     click(pane->fontTile(SettingsFontFace::monospaced));
     EXPECT_EQ(changes.count(), 0);
-    EXPECT_EQ(selectedFaces(), QList<SettingsFontFace>{SettingsFontFace::monospaced});
+    EXPECT_EQ(selectedFaces(), QList<SettingsFontFace> { SettingsFontFace::monospaced });
 }
 
 TEST_F(GeneralSettingsPaneTest, ResetShowsTheDefaults)
@@ -162,7 +163,7 @@ TEST_F(GeneralSettingsPaneTest, ResetShowsTheDefaults)
     settings->setShowSavedLabel(false);
     settings->resetToDefaults();
     EXPECT_EQ(pane->textSizePicker()->currentIndex(), 2);
-    EXPECT_EQ(selectedFaces(), QList<SettingsFontFace>{SettingsFontFace::rounded});
+    EXPECT_EQ(selectedFaces(), QList<SettingsFontFace> { SettingsFontFace::rounded });
     EXPECT_TRUE(pane->savedLabelToggle()->toggle()->isChecked());
 }
 
@@ -174,10 +175,10 @@ TEST(SettingsFontFaceTest, NamesTitlesAndExactMatching)
         const char* title;
     };
     const Case cases[] = {
-        {SettingsFontFace::rounded, "system-rounded", "Rounded"},
-        {SettingsFontFace::system, "system", "System"},
-        {SettingsFontFace::serif, "system-serif", "Serif"},
-        {SettingsFontFace::monospaced, "system-monospaced", "Monospaced"},
+        { SettingsFontFace::rounded, "system-rounded", "Rounded" },
+        { SettingsFontFace::system, "system", "System" },
+        { SettingsFontFace::serif, "system-serif", "Serif" },
+        { SettingsFontFace::monospaced, "system-monospaced", "Monospaced" },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SettingsFontFaces::rawValue(c.face), QLatin1String(c.raw));
@@ -185,13 +186,13 @@ TEST(SettingsFontFaceTest, NamesTitlesAndExactMatching)
         EXPECT_EQ(SettingsFontFaces::fromRawValue(QLatin1String(c.raw)), c.face);
         EXPECT_EQ(SettingsFontFaces::previewFont(c.face).pixelSize(), 16);
     }
-    for (const char* other : {"", "System", "system-Serif", " system", "rounded"}) {
+    for (const char* other : { "", "System", "system-Serif", " system", "rounded" }) {
         EXPECT_FALSE(SettingsFontFaces::fromRawValue(QLatin1String(other)).has_value()) << other;
     }
     EXPECT_TRUE(QFontInfo(SettingsFontFaces::previewFont(SettingsFontFace::monospaced)).fixedPitch());
     // Each tile previews the face that notes get: Rounded and System look different.
     EXPECT_NE(QFontInfo(SettingsFontFaces::previewFont(SettingsFontFace::rounded)).family(),
-              QFontInfo(SettingsFontFaces::previewFont(SettingsFontFace::system)).family());
+        QFontInfo(SettingsFontFaces::previewFont(SettingsFontFace::system)).family());
 }
 
 TEST_F(GeneralSettingsPaneTest, ThePanelNameSwitchIsDisabledWhileThePanelShowsIconsOnly)
@@ -204,9 +205,9 @@ TEST_F(GeneralSettingsPaneTest, ThePanelNameSwitchIsDisabledWhileThePanelShowsIc
     EXPECT_EQ(GeneralSettingsPane::iconsOnlyHint, QStringLiteral("This panel shows icons only."));
     // The hint of the row stays as it is; the reason shows under it.
     EXPECT_EQ(toggle->hintLabel()->text(),
-              QStringLiteral("Show the word Pindory beside the status item. The icon always stays."));
+        QStringLiteral("Show the word Pindory beside the status item. The icon always stays."));
 
-    for (const bool stored : {true, false}) {
+    for (const bool stored : { true, false }) {
         SCOPED_TRACE(stored);
         settings->setShowMenuBarTitle(stored);
         EXPECT_FALSE(toggle->toggle()->isEnabled());

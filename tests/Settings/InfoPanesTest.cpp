@@ -32,11 +32,11 @@ TEST(AboutSettingsPaneTest, NameAndVersionFallBackLikeTheBundleKeys)
         const char* versionLine;
     };
     const Case cases[] = {
-        {QStringLiteral("Pindory Beta"), QStringLiteral("Pindory"), QStringLiteral("1.2"), QStringLiteral("42"),
-         "Pindory Beta", "Version 1.2 (42)"},
-        {none, QStringLiteral("Pin"), QStringLiteral("1.2"), QStringLiteral(""), "Pin", "Version 1.2"},
-        {QStringLiteral(""), QStringLiteral("Pin"), none, QStringLiteral("7"), "", "Version 0 (7)"},
-        {none, none, none, none, "Pindory", "Version 0"},
+        { QStringLiteral("Pindory Beta"), QStringLiteral("Pindory"), QStringLiteral("1.2"), QStringLiteral("42"),
+            "Pindory Beta", "Version 1.2 (42)" },
+        { none, QStringLiteral("Pin"), QStringLiteral("1.2"), QStringLiteral(""), "Pin", "Version 1.2" },
+        { QStringLiteral(""), QStringLiteral("Pin"), none, QStringLiteral("7"), "", "Version 0 (7)" },
+        { none, none, none, none, "Pindory", "Version 0" },
     };
     for (const Case& c : cases) {
         BundleInfo info;
@@ -58,9 +58,9 @@ TEST(AboutSettingsPaneTest, NameAndVersionFallBackLikeTheBundleKeys)
     EXPECT_EQ(pane.nameLabel()->text(), QStringLiteral("Pindory Beta"));
     EXPECT_EQ(pane.versionLabel()->text(), QStringLiteral("Version 1.2 (42)"));
     EXPECT_EQ(pane.privacyLabel()->text(),
-              QStringLiteral("Notes live in a local database on this computer. Bodies are encrypted with AES-GCM; the "
-                             "key stays in your login keyring. Notes never leave your computer. There is no taskbar "
-                             "entry; look for the pill on the screen edge."));
+        QStringLiteral("Notes live in a local database on this computer. Bodies are encrypted with AES-GCM; the "
+                       "key stays in your login keyring. Notes never leave your computer. There is no taskbar "
+                       "entry; look for the pill on the screen edge."));
     EXPECT_TRUE(pane.privacyLabel()->wordWrap());
 }
 
@@ -72,13 +72,14 @@ TEST(ShortcutsSettingsPaneTest, ListsTheThreeHotKeysAsOneElementEach)
     const SettingsFormSection* section = pane.sections().first();
     EXPECT_EQ(section->header()->text(), QStringLiteral("Global hotkeys"));
     EXPECT_EQ(section->footer()->text(),
-              QStringLiteral("These are Pindory’s fixed global hotkeys. They work while another app is focused — no "
-                             "extra permission needed."));
+        QStringLiteral("These are Pindory’s fixed global hotkeys. They work while another app is focused — no "
+                       "extra permission needed."));
 
-    const QStringList expected = {QStringLiteral("New Note, Ctrl+Alt+N"), QStringLiteral("All Notes, Ctrl+Alt+A"),
-                                  QStringLiteral("Archive, Ctrl+Alt+L")};
-    const QStringList titles = {QStringLiteral("New Note"), QStringLiteral("All Notes"), QStringLiteral("Archive")};
-    const QStringList keys = {QStringLiteral("Ctrl+Alt+N"), QStringLiteral("Ctrl+Alt+A"), QStringLiteral("Ctrl+Alt+L")};
+    const QStringList expected = { QStringLiteral("New Note, Ctrl+Alt+N"), QStringLiteral("All Notes, Ctrl+Alt+A"),
+        QStringLiteral("Archive, Ctrl+Alt+L") };
+    const QStringList titles = { QStringLiteral("New Note"), QStringLiteral("All Notes"), QStringLiteral("Archive") };
+    const QStringList keys
+        = { QStringLiteral("Ctrl+Alt+N"), QStringLiteral("Ctrl+Alt+A"), QStringLiteral("Ctrl+Alt+L") };
     ASSERT_EQ(pane.rows().size(), 3);
     for (int index = 0; index < 3; ++index) {
         QWidget* row = pane.rows().at(index);
@@ -96,14 +97,14 @@ TEST(ShortcutsSettingsPaneTest, ListsTheThreeHotKeysAsOneElementEach)
         EXPECT_TRUE(labels.at(1)->wordWrap());
     }
     EXPECT_EQ(ShortcutsSettingsPane::shortcuts().at(0).hint,
-              QStringLiteral("Creates a note on the docked edge, next colour in the cycle (or your default colour)."));
+        QStringLiteral("Creates a note on the docked edge, next colour in the cycle (or your default colour)."));
 }
 
 // Every element a screen reader can reach from the widget, depth first.
 QList<QAccessibleInterface*> accessibleTree(QWidget* root)
 {
     QList<QAccessibleInterface*> result;
-    QList<QAccessibleInterface*> pending = {QAccessible::queryAccessibleInterface(root)};
+    QList<QAccessibleInterface*> pending = { QAccessible::queryAccessibleInterface(root) };
     while (!pending.isEmpty()) {
         QAccessibleInterface* element = pending.takeFirst();
         if (!element) {
@@ -129,7 +130,7 @@ TEST(InfoPanesAccessibilityTest, EachShortcutRowIsOneItemAndThePaperMarkIsSkippe
                 mentions.append(name);
             }
         }
-        EXPECT_EQ(mentions, QStringList{shortcut.title + QStringLiteral(", ") + shortcut.keys})
+        EXPECT_EQ(mentions, QStringList { shortcut.title + QStringLiteral(", ") + shortcut.keys })
             << "the row is read once, as title and keys";
     }
     for (QWidget* row : shortcuts.rows()) {
@@ -190,11 +191,11 @@ TEST(SettingsDrawingsTest, MagnifiedPictures)
 {
     AboutPaperMark mark;
     saveMagnified(mark, QStringLiteral("magnified-about-mark"));
-    DeckEdgePreview preview(EdgeSide::left,
-                            {NoteColor::yellow, NoteColor::green, NoteColor::blue, NoteColor::purple, NoteColor::pink});
+    DeckEdgePreview preview(
+        EdgeSide::left, { NoteColor::yellow, NoteColor::green, NoteColor::blue, NoteColor::purple, NoteColor::pink });
     const QImage edge = saveMagnified(preview, QStringLiteral("magnified-edge-preview"));
     // The dark pill hugs the left side of the little screen; the right side is sky.
-    for (const int y : {170, 350}) {
+    for (const int y : { 170, 350 }) {
         EXPECT_LT(qGray(edge.pixel(40, y)), 110) << y;
         EXPECT_GT(qGray(edge.pixel(744, y)), 180) << y;
     }

@@ -16,9 +16,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScreen>
 
 using namespace pindory;
 
@@ -86,11 +86,11 @@ TEST_F(SettingsWindowTest, SidebarRowsSwitchPanesAndShowTheSelection)
         const char* className;
     };
     const Case cases[] = {
-        {SettingsPane::deck, "pindory::DeckSettingsPane"},
-        {SettingsPane::shortcuts, "pindory::ShortcutsSettingsPane"},
-        {SettingsPane::data, "pindory::DataSettingsPane"},
-        {SettingsPane::about, "pindory::AboutSettingsPane"},
-        {SettingsPane::general, "pindory::GeneralSettingsPane"},
+        { SettingsPane::deck, "pindory::DeckSettingsPane" },
+        { SettingsPane::shortcuts, "pindory::ShortcutsSettingsPane" },
+        { SettingsPane::data, "pindory::DataSettingsPane" },
+        { SettingsPane::about, "pindory::AboutSettingsPane" },
+        { SettingsPane::general, "pindory::GeneralSettingsPane" },
     };
     for (const Case& c : cases) {
         SettingsSidebarRow* row = root()->sidebarRow(c.pane);
@@ -161,11 +161,11 @@ TEST(SettingsPaneTest, CasesNamesSymbolsAndTints)
         QColor tint;
     };
     const Case cases[] = {
-        {SettingsPane::general, "general", "General", "gear", QColor::fromRgbF(0.557f, 0.557f, 0.576f)},
-        {SettingsPane::deck, "deck", "Deck", "rectangle.stack", QColor::fromRgbF(0.204f, 0.78f, 0.349f)},
-        {SettingsPane::shortcuts, "shortcuts", "Shortcuts", "keyboard", QColor::fromRgbF(0.0f, 0.478f, 1.0f)},
-        {SettingsPane::data, "data", "Data", "cylinder.split.1x2", QColor::fromRgbF(0.686f, 0.322f, 0.871f)},
-        {SettingsPane::about, "about", "About", "info.circle", QColor::fromRgbF(1.0f, 0.624f, 0.039f)},
+        { SettingsPane::general, "general", "General", "gear", QColor::fromRgbF(0.557f, 0.557f, 0.576f) },
+        { SettingsPane::deck, "deck", "Deck", "rectangle.stack", QColor::fromRgbF(0.204f, 0.78f, 0.349f) },
+        { SettingsPane::shortcuts, "shortcuts", "Shortcuts", "keyboard", QColor::fromRgbF(0.0f, 0.478f, 1.0f) },
+        { SettingsPane::data, "data", "Data", "cylinder.split.1x2", QColor::fromRgbF(0.686f, 0.322f, 0.871f) },
+        { SettingsPane::about, "about", "About", "info.circle", QColor::fromRgbF(1.0f, 0.624f, 0.039f) },
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -205,11 +205,11 @@ TEST_F(SettingsWindowTest, ScreenshotsOfEveryPane)
     // The whole of the longer panes, in a taller window: nothing to scroll, and the window's
     // foot is plain background below the last section.
     window->resize(720, 1000);
-    for (const SettingsPane pane : {SettingsPane::general, SettingsPane::deck}) {
+    for (const SettingsPane pane : { SettingsPane::general, SettingsPane::deck }) {
         root()->setPane(pane);
         QCoreApplication::processEvents();
-        const QImage tall(test::saveScreenshot(window, QStringLiteral("settings-") + SettingsPanes::rawValue(pane)
-                                                           + QStringLiteral("-tall")));
+        const QImage tall(test::saveScreenshot(
+            window, QStringLiteral("settings-") + SettingsPanes::rawValue(pane) + QStringLiteral("-tall")));
         auto* chrome = qobject_cast<SettingsPaneChrome*>(root()->paneView());
         ASSERT_NE(chrome, nullptr);
         EXPECT_EQ(chrome->form()->verticalScrollBar()->maximum(), 0) << SettingsPanes::rawValue(pane).toStdString();

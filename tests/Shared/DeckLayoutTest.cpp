@@ -1,5 +1,5 @@
-#include "DeckGeometry.h"
 #include "DeckLayout.h"
+#include "DeckGeometry.h"
 #include "DeckTweaks.h"
 
 #include <QFontMetricsF>
@@ -21,28 +21,28 @@ std::string text(const Rect& r)
 
 #define EXPECT_RECT(actual, expected) EXPECT_EQ((actual), (expected)) << text(actual) << " != " << text(expected)
 
-const Rect laptop{0, 0, 1440, 900};
-const Rect laptopVisible{0, 0, 1440, 875};
+const Rect laptop { 0, 0, 1440, 900 };
+const Rect laptopVisible { 0, 0, 1440, 875 };
 
 Rect unite(const Rect& a, const Rect& b)
 {
     const double minX = std::min(a.minX(), b.minX());
     const double minY = std::min(a.minY(), b.minY());
-    return Rect{minX, minY, std::max(a.maxX(), b.maxX()) - minX, std::max(a.maxY(), b.maxY()) - minY};
+    return Rect { minX, minY, std::max(a.maxX(), b.maxX()) - minX, std::max(a.maxY(), b.maxY()) - minY };
 }
 
 TEST(DeckLayoutTest, ThreeCardsOnTheRightEdgeOfALaptop)
 {
     const DeckLayout layout = DeckLayout::make(laptop, laptopVisible, EdgeSide::right, 3, 3, 0, 200);
-    EXPECT_RECT(layout.panelFrame, (Rect{1236, 297.5, 204, 176}));
-    EXPECT_RECT(layout.pillFrame, (Rect{192, 104, 12, 72}));
-    EXPECT_RECT(layout.slopFrame, (Rect{184, 104, 8, 72}));
+    EXPECT_RECT(layout.panelFrame, (Rect { 1236, 297.5, 204, 176 }));
+    EXPECT_RECT(layout.pillFrame, (Rect { 192, 104, 12, 72 }));
+    EXPECT_RECT(layout.slopFrame, (Rect { 184, 104, 8, 72 }));
     ASSERT_EQ(layout.cardFrames.size(), 3);
-    EXPECT_RECT(layout.cardFrames[0], (Rect{4, 116, 200, 48}));
-    EXPECT_RECT(layout.cardFrames[1], (Rect{4, 74, 200, 48}));
-    EXPECT_RECT(layout.cardFrames[2], (Rect{4, 32, 200, 48}));
+    EXPECT_RECT(layout.cardFrames[0], (Rect { 4, 116, 200, 48 }));
+    EXPECT_RECT(layout.cardFrames[1], (Rect { 4, 74, 200, 48 }));
+    EXPECT_RECT(layout.cardFrames[2], (Rect { 4, 32, 200, 48 }));
     EXPECT_FALSE(layout.overflowFrame.has_value());
-    EXPECT_RECT(layout.plusFrame, (Rect{186, 0, 18, 28}));
+    EXPECT_RECT(layout.plusFrame, (Rect { 186, 0, 18, 28 }));
     EXPECT_FALSE(layout.plusIsAbove);
     EXPECT_EQ(layout.edge, EdgeSide::right);
     // In screen coordinates the cards sit at 413.5, 371.5 and 329.5.
@@ -61,31 +61,31 @@ TEST(DeckLayoutTest, AnEmptyDeckIsThePillWithThePlusControlBelowIt)
     DeckLayout right;
     right.edge = EdgeSide::right;
     // p = 450 - 36 = 414; the plus control hangs 4 below it at 382.
-    right.panelFrame = Rect{1336, 382, 104, 104};
-    right.pillFrame = Rect{92, 32, 12, 72};
-    right.slopFrame = Rect{84, 32, 8, 72};
-    right.plusFrame = Rect{86, 0, 18, 28};
+    right.panelFrame = Rect { 1336, 382, 104, 104 };
+    right.pillFrame = Rect { 92, 32, 12, 72 };
+    right.slopFrame = Rect { 84, 32, 8, 72 };
+    right.plusFrame = Rect { 86, 0, 18, 28 };
     DeckLayout left;
     left.edge = EdgeSide::left;
     // A second display to the right of the first, with a top bar of 30:
     // p = 525 - 36 = 489, the plus control at 457; the extra 4 on the inner side.
-    left.panelFrame = Rect{1440, 457, 104, 104};
-    left.pillFrame = Rect{0, 32, 12, 72};
-    left.slopFrame = Rect{12, 32, 8, 72};
-    left.plusFrame = Rect{0, 0, 18, 28};
+    left.panelFrame = Rect { 1440, 457, 104, 104 };
+    left.pillFrame = Rect { 0, 32, 12, 72 };
+    left.slopFrame = Rect { 12, 32, 8, 72 };
+    left.plusFrame = Rect { 0, 0, 18, 28 };
     // Too close to the bottom (p = 19, 19 - 32 < 10): the plus control goes
     // 4 above the pill.
     DeckLayout above;
     above.edge = EdgeSide::right;
     above.plusIsAbove = true;
-    above.panelFrame = Rect{1336, 19, 104, 104};
-    above.pillFrame = Rect{92, 0, 12, 72};
-    above.slopFrame = Rect{84, 0, 8, 72};
-    above.plusFrame = Rect{86, 76, 18, 28};
+    above.panelFrame = Rect { 1336, 19, 104, 104 };
+    above.pillFrame = Rect { 92, 0, 12, 72 };
+    above.slopFrame = Rect { 84, 0, 8, 72 };
+    above.plusFrame = Rect { 86, 76, 18, 28 };
     const Case cases[] = {
-        {EdgeSide::right, laptop, laptop, right, Rect{84, 32, 20, 72}},
-        {EdgeSide::left, {1440, 0, 1920, 1080}, {1440, 0, 1920, 1050}, left, Rect{0, 32, 20, 72}},
-        {EdgeSide::right, laptop, {0, 10, 1440, 90}, above, Rect{84, 0, 20, 72}},
+        { EdgeSide::right, laptop, laptop, right, Rect { 84, 32, 20, 72 } },
+        { EdgeSide::left, { 1440, 0, 1920, 1080 }, { 1440, 0, 1920, 1050 }, left, Rect { 0, 32, 20, 72 } },
+        { EdgeSide::right, laptop, { 0, 10, 1440, 90 }, above, Rect { 84, 0, 20, 72 } },
     };
     for (const Case& c : cases) {
         const DeckLayout layout = DeckLayout::make(c.screen, c.visible, c.edge, 0, 0, 0, 100);
@@ -106,7 +106,7 @@ TEST(DeckLayoutTest, PillHeightFollowsTheDashCountWithinZeroToEight)
     const struct {
         int dashes;
         double height;
-    } cases[] = {{-3, 72}, {0, 72}, {4, 72}, {5, 86}, {7, 114}, {8, 128}, {9, 128}, {100, 128}};
+    } cases[] = { { -3, 72 }, { 0, 72 }, { 4, 72 }, { 5, 86 }, { 7, 114 }, { 8, 128 }, { 9, 128 }, { 100, 128 } };
     for (const auto& c : cases) {
         const DeckLayout layout = DeckLayout::make(laptop, laptop, EdgeSide::right, c.dashes, 0, 0, 100);
         EXPECT_EQ(layout.pillFrame.height, c.height) << c.dashes;
@@ -117,7 +117,7 @@ TEST(DeckLayoutTest, PillHeightFollowsTheDashCountWithinZeroToEight)
 
 TEST(DeckLayoutTest, APillTallerThanTheVisibleFrameSitsOnItsBottom)
 {
-    const DeckLayout layout = DeckLayout::make(laptop, {0, 20, 1440, 50}, EdgeSide::left, 0, 0, 0, 100);
+    const DeckLayout layout = DeckLayout::make(laptop, { 0, 20, 1440, 50 }, EdgeSide::left, 0, 0, 0, 100);
     EXPECT_EQ(layout.panelFrame.y + layout.pillFrame.y, 20);
     EXPECT_EQ(layout.panelFrame.y + layout.pillFrame.maxY(), 92); // past the visible top at 70
 }
@@ -126,7 +126,7 @@ TEST(DeckLayoutTest, AStackTooTallBelowPutsThePlusControlAboveAndMovesDownWhenIt
 {
     // 8 cards and an overflow chip on a 300 pt visible frame: the plus control
     // would end far below the bottom, so it goes 4 above the top card.
-    const DeckLayout tall = DeckLayout::make(laptop, {0, 0, 1440, 300}, EdgeSide::right, 8, 8, 3, 150);
+    const DeckLayout tall = DeckLayout::make(laptop, { 0, 0, 1440, 300 }, EdgeSide::right, 8, 8, 3, 150);
     EXPECT_TRUE(tall.plusIsAbove);
     // p = 150 - 64 = 86, t = 126: the top card's top at 174, the plus control at 178.
     EXPECT_EQ(tall.panelFrame.y + tall.cardFrames[0].y, 126);
@@ -136,7 +136,7 @@ TEST(DeckLayoutTest, AStackTooTallBelowPutsThePlusControlAboveAndMovesDownWhenIt
     // 100 pt visible: the pill sits at 0 (t = 40); the plus control's top
     // would be 120, 20 past the visible top, so the whole stack moves down 20
     // and runs past the bottom.
-    const DeckLayout shortScreen = DeckLayout::make(laptop, {0, 0, 1440, 100}, EdgeSide::right, 8, 8, 3, 150);
+    const DeckLayout shortScreen = DeckLayout::make(laptop, { 0, 0, 1440, 100 }, EdgeSide::right, 8, 8, 3, 150);
     EXPECT_TRUE(shortScreen.plusIsAbove);
     EXPECT_EQ(shortScreen.panelFrame.y + shortScreen.cardFrames[0].y, 20);
     EXPECT_EQ(shortScreen.panelFrame.y + shortScreen.plusFrame.maxY(), 100);
@@ -149,7 +149,7 @@ TEST(DeckLayoutTest, AStackTooTallBelowPutsThePlusControlAboveAndMovesDownWhenIt
 
 TEST(DeckLayoutTest, TheOverflowChipSitsInTheSlotAfterTheLastCardEightInFromTheEdge)
 {
-    for (const EdgeSide edge : {EdgeSide::right, EdgeSide::left}) {
+    for (const EdgeSide edge : { EdgeSide::right, EdgeSide::left }) {
         const DeckLayout layout = DeckLayout::make(laptop, laptopVisible, edge, 8, 8, 12, 180);
         ASSERT_TRUE(layout.overflowFrame.has_value());
         const Rect chip = *layout.overflowFrame;
@@ -188,22 +188,22 @@ TEST(DeckLayoutTest, HittableRectanglesFollowTheRevealedSlots)
         envelope = unite(envelope, card);
     }
     envelope = unite(envelope, *full.overflowFrame);
-    const Rect strip{full.panelFrame.width - 20, envelope.y, 20, envelope.height};
+    const Rect strip { full.panelFrame.width - 20, envelope.y, 20, envelope.height };
     const Rect bridge = unite(full.plusFrame, *full.overflowFrame);
 
     // Fanning, nothing revealed yet: pill, plus, bridge and edge strip.
-    EXPECT_EQ(full.hittableRects(0, true), (QList<Rect>{pillArea, full.plusFrame, bridge, strip}));
+    EXPECT_EQ(full.hittableRects(0, true), (QList<Rect> { pillArea, full.plusFrame, bridge, strip }));
     // Everything revealed: 1 + 8 + 1 + 1 + 1 + 1.
-    QList<Rect> all{pillArea};
+    QList<Rect> all { pillArea };
     all.append(full.cardFrames);
-    all.append({*full.overflowFrame, full.plusFrame, bridge, strip});
+    all.append({ *full.overflowFrame, full.plusFrame, bridge, strip });
     EXPECT_EQ(full.hittableRects(9, true), all);
     EXPECT_EQ(full.hittableRects(9, true).size(), 13);
     // Hiding (collapsed with three cards still out): those cards still take clicks.
     EXPECT_EQ(full.hittableRects(3, false),
-              (QList<Rect>{pillArea, full.cardFrames[0], full.cardFrames[1], full.cardFrames[2], full.plusFrame,
-                           bridge, strip}));
-    EXPECT_EQ(full.hittableRects(0, false), QList<Rect>{pillArea});
+        (QList<Rect> {
+            pillArea, full.cardFrames[0], full.cardFrames[1], full.cardFrames[2], full.plusFrame, bridge, strip }));
+    EXPECT_EQ(full.hittableRects(0, false), QList<Rect> { pillArea });
 
     // Bridge to the last card without a chip, to the pill without cards; the
     // strip is on the screen edge's side.
@@ -224,31 +224,27 @@ TEST(DeckLayoutTest, AHitIncludesMinimumEdgesAndExcludesMaximumEdges)
         bool fan;
         bool hit;
     } cases[] = {
-        {{184, 104}, 0, false, true},
-        {{203.9, 175.9}, 0, false, true},
-        {{204, 140}, 0, false, false},
-        {{190, 176}, 0, false, false},
-        {{183.9, 140}, 0, false, false},
-        {{50, 140}, 0, false, false},  // where the top card would be
-        {{50, 140}, 1, true, true},    // the top card, revealed
-        {{50, 100}, 1, true, false},   // the second card, not yet
-        {{50, 100}, 2, true, true},
-        {{190, 10}, 0, true, true},    // the plus control
-        {{190, 10}, 0, false, false},
-        {{10, 10}, 3, true, true},     // the bridge from the last card to the plus control
-        {{1, 140}, 3, true, false},    // the panel's inner margin
+        { { 184, 104 }, 0, false, true }, { { 203.9, 175.9 }, 0, false, true }, { { 204, 140 }, 0, false, false },
+        { { 190, 176 }, 0, false, false }, { { 183.9, 140 }, 0, false, false },
+        { { 50, 140 }, 0, false, false }, // where the top card would be
+        { { 50, 140 }, 1, true, true }, // the top card, revealed
+        { { 50, 100 }, 1, true, false }, // the second card, not yet
+        { { 50, 100 }, 2, true, true }, { { 190, 10 }, 0, true, true }, // the plus control
+        { { 190, 10 }, 0, false, false },
+        { { 10, 10 }, 3, true, true }, // the bridge from the last card to the plus control
+        { { 1, 140 }, 3, true, false }, // the panel's inner margin
     };
     for (const auto& c : cases) {
         EXPECT_EQ(layout.acceptsHit(c.point, c.revealed, c.fan), c.hit)
             << c.point.x() << ", " << c.point.y() << " revealed " << c.revealed << " fan " << c.fan;
     }
-    EXPECT_EQ(pillArea, (Rect{184, 104, 20, 72}));
+    EXPECT_EQ(pillArea, (Rect { 184, 104, 20, 72 }));
 }
 
 TEST(DeckLayoutTest, EqualityComparesEveryField)
 {
     const DeckLayout empty;
-    EXPECT_EQ(empty.panelFrame, Rect{});
+    EXPECT_EQ(empty.panelFrame, Rect {});
     EXPECT_TRUE(empty.cardFrames.isEmpty());
     EXPECT_FALSE(empty.overflowFrame.has_value());
     EXPECT_FALSE(empty.plusIsAbove);
@@ -269,13 +265,13 @@ TEST(DeckLayoutTest, CardWidthFollowsTheWidestTitleWithin100To200)
     const QFontMetricsF metrics(DeckGeometry::cardTitleFont());
     EXPECT_EQ(DeckGeometry::cardTitleFont().pixelSize(), 14);
     EXPECT_EQ(DeckGeometry::fanCardWidth({}), 100);
-    EXPECT_EQ(DeckGeometry::fanCardWidth({QStringLiteral("A")}), 100);
-    EXPECT_EQ(DeckGeometry::fanCardWidth({QString(80, QLatin1Char('W'))}), 200);
+    EXPECT_EQ(DeckGeometry::fanCardWidth({ QStringLiteral("A") }), 100);
+    EXPECT_EQ(DeckGeometry::fanCardWidth({ QString(80, QLatin1Char('W')) }), 200);
     const QString middle = QStringLiteral("Groceries for Sunday");
     const double expected = std::ceil(metrics.horizontalAdvance(middle) + 30);
     ASSERT_GT(expected, 100);
     ASSERT_LT(expected, 200);
-    EXPECT_EQ(DeckGeometry::fanCardWidth({QStringLiteral("Untitled"), middle, QStringLiteral("Tea")}), expected);
+    EXPECT_EQ(DeckGeometry::fanCardWidth({ QStringLiteral("Untitled"), middle, QStringLiteral("Tea") }), expected);
 }
 
 TEST(DeckLayoutTest, OverflowChipWidthFitsItsTextAndChevron)
@@ -286,7 +282,7 @@ TEST(DeckLayoutTest, OverflowChipWidthFitsItsTextAndChevron)
     const struct {
         int count;
         const char* text;
-    } cases[] = {{1, "+1"}, {12, "+12"}, {1234567, "+1234567"}};
+    } cases[] = { { 1, "+1" }, { 12, "+12" }, { 1234567, "+1234567" } };
     for (const auto& c : cases) {
         const double text = metrics.horizontalAdvance(QLatin1String(c.text));
         EXPECT_EQ(DeckTweaks::overflowChipWidth(c.count), std::max(52.0, std::ceil(text + 39))) << c.count;

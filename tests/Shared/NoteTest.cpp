@@ -15,9 +15,9 @@ Note sampleNote()
     n.title = QStringLiteral("Groceries");
     n.body = QStringLiteral("- [ ] milk");
     n.color = NoteColor::blue;
-    n.tags = {QStringLiteral("a/b"), QStringLiteral("x")};
+    n.tags = { QStringLiteral("a/b"), QStringLiteral("x") };
     n.sortOrder = -2;
-    n.frame = Rect{10, 20, 280, 360};
+    n.frame = Rect { 10, 20, 280, 360 };
     n.displayID = QStringLiteral("0");
     n.createdAt = 1000.25;
     n.updatedAt = 1000.25;
@@ -29,7 +29,7 @@ Note sampleNote()
 TEST(NoteColorTest, ParsesOnlyExactNames)
 {
     EXPECT_EQ(NoteColors::fromRawValue(QStringLiteral("purple")), NoteColor::purple);
-    for (const char* bad : {"Purple", " purple", "gray", "", "red"}) {
+    for (const char* bad : { "Purple", " purple", "gray", "", "red" }) {
         EXPECT_FALSE(NoteColors::fromRawValue(QString::fromLatin1(bad)).has_value()) << bad;
     }
     EXPECT_EQ(NoteStates::fromRawValue(QStringLiteral("archived")), NoteState::archived);
@@ -64,7 +64,7 @@ TEST(NoteTest, EqualityComparesEveryField)
     EXPECT_NE(a, b) << "absent font differs from an empty font";
 
     b = a;
-    b.tags = {QStringLiteral("x"), QStringLiteral("a/b")};
+    b.tags = { QStringLiteral("x"), QStringLiteral("a/b") };
     EXPECT_NE(a, b) << "tag order matters";
 
     b = a;

@@ -125,10 +125,7 @@ private:
 
 class NoteStoreFaultsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SystemLog::setSinkForTesting(&logCapture);
-    }
+    void SetUp() override { SystemLog::setSinkForTesting(&logCapture); }
     void TearDown() override
     {
         store.reset();
@@ -163,7 +160,7 @@ protected:
     ManualClock clock { 1'700'000'000.0 };
     std::unique_ptr<NoteStore> store;
     QStringList logLines;
-    LogCapture logCapture{logLines};
+    LogCapture logCapture { logLines };
 };
 
 } // namespace

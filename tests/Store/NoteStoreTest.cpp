@@ -1,9 +1,9 @@
-#include "LogCapture.h"
 #include "NoteStore.h"
 #include "CipherError.h"
 #include "CryptoBox.h"
 #include "CryptoBoxError.h"
 #include "FakeSecretStore.h"
+#include "LogCapture.h"
 #include "ManualClock.h"
 #include "NoteRecord.h"
 #include "PindoryDatabase.h"
@@ -60,10 +60,7 @@ QStringList titles(const QList<Note>& notes)
 // connection to look at (and tamper with) the rows behind the store's back.
 class NoteStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SystemLog::setSinkForTesting(&logCapture);
-    }
+    void SetUp() override { SystemLog::setSinkForTesting(&logCapture); }
     void TearDown() override { SystemLog::setSinkForTesting(nullptr); }
 
     NoteStore& open()
@@ -103,7 +100,7 @@ protected:
     ManualClock clock { startTime };
     std::unique_ptr<NoteStore> store;
     QStringList logLines;
-    LogCapture logCapture{logLines};
+    LogCapture logCapture { logLines };
 
 private:
     std::unique_ptr<SQLite::Database> m_raw;

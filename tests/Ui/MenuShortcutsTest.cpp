@@ -43,12 +43,12 @@ protected:
 TEST_F(MenuShortcutsTest, AShownShortcutTriggersItsRowAndClosesTheMenu)
 {
     QTest::keyClick(&menu, Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_EQ(triggered, QList<QAction*>{quit});
+    EXPECT_EQ(triggered, QList<QAction*> { quit });
     EXPECT_FALSE(menu.isVisible());
 
     menu.popup(QPoint(10, 10));
     QTest::keyClick(&menu, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(triggered, (QList<QAction*>{quit, nested}));
+    EXPECT_EQ(triggered, (QList<QAction*> { quit, nested }));
 }
 
 TEST_F(MenuShortcutsTest, DisabledRowsAndKeysWithoutCtrlAltOrMetaAreLeftToTheMenu)

@@ -1,5 +1,5 @@
-#include "FakeWorkspace.h"
 #include "Motion.h"
+#include "FakeWorkspace.h"
 #include "MotionValue.h"
 
 #include <QCoreApplication>
@@ -16,11 +16,8 @@ TEST(MotionTest, NamedCurvesHaveTheirDurations)
         Motion::Curve curve;
         int milliseconds;
     };
-    const Case cases[] = {{Motion::Curve::hover, 160},
-                          {Motion::Curve::press, 100},
-                          {Motion::Curve::crossFade, 175},
-                          {Motion::Curve::easeInOut, 350},
-                          {Motion::Curve::spring, 520}};
+    const Case cases[] = { { Motion::Curve::hover, 160 }, { Motion::Curve::press, 100 },
+        { Motion::Curve::crossFade, 175 }, { Motion::Curve::easeInOut, 350 }, { Motion::Curve::spring, 520 } };
     for (const Case& c : cases) {
         EXPECT_EQ(Motion::timing(c.curve).durationMs, c.milliseconds);
     }

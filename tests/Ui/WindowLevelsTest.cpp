@@ -1,5 +1,5 @@
-#include "FloatingWindow.h"
 #include "WindowLevels.h"
+#include "FloatingWindow.h"
 
 #include <QWidget>
 
@@ -31,11 +31,10 @@ TEST(WindowLevelsTest, RaisingAWindowRaisesHigherLevelsAgainInLevelOrder)
     EXPECT_EQ(WindowLevels::level(note.get()), 26);
 
     // Above a note: the two level-27 windows, settings first (it came forward first).
-    EXPECT_EQ(WindowLevels::windowsAbove(note.get()), (QList<QWidget*>{settings.get(), library.get()}));
-    EXPECT_EQ(WindowLevels::windowsAbove(deck.get()),
-              (QList<QWidget*>{note.get(), settings.get(), library.get()}));
+    EXPECT_EQ(WindowLevels::windowsAbove(note.get()), (QList<QWidget*> { settings.get(), library.get() }));
+    EXPECT_EQ(WindowLevels::windowsAbove(deck.get()), (QList<QWidget*> { note.get(), settings.get(), library.get() }));
     WindowLevels::orderFront(settings.get());
-    EXPECT_EQ(WindowLevels::windowsAbove(note.get()), (QList<QWidget*>{library.get(), settings.get()}));
+    EXPECT_EQ(WindowLevels::windowsAbove(note.get()), (QList<QWidget*> { library.get(), settings.get() }));
     EXPECT_TRUE(WindowLevels::windowsAbove(library.get()).isEmpty());
 }
 

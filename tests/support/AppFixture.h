@@ -25,10 +25,13 @@ namespace pindory::test {
 class AppFixture : public ::testing::Test {
 protected:
     // The one screen of the fake catalog: number 1, 1440 x 900.
-    static Screen mainScreen() { return Screen{QStringLiteral("A"), Rect{0, 0, 1440, 900}, Rect{0, 0, 1440, 875}, 1u}; }
+    static Screen mainScreen()
+    {
+        return Screen { QStringLiteral("A"), Rect { 0, 0, 1440, 900 }, Rect { 0, 0, 1440, 875 }, 1u };
+    }
 
     // The screens of the fake catalog, main screen first.
-    virtual QList<Screen> initialScreens() const { return {mainScreen()}; }
+    virtual QList<Screen> initialScreens() const { return { mainScreen() }; }
 
     void SetUp() override
     {

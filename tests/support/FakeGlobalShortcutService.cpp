@@ -18,13 +18,13 @@ void FakeGlobalShortcutService::removeHandler()
     m_handler = nullptr;
 }
 
-std::optional<GlobalShortcutService::Registration>
-FakeGlobalShortcutService::registerHotKey(quint32 id, quint32 keyCode, Qt::KeyboardModifiers modifiers)
+std::optional<GlobalShortcutService::Registration> FakeGlobalShortcutService::registerHotKey(
+    quint32 id, quint32 keyCode, Qt::KeyboardModifiers modifiers)
 {
     if (refusedKeyCodes.contains(keyCode)) {
         return std::nullopt;
     }
-    m_hotKeys.append(HotKey{m_next, id, keyCode, modifiers});
+    m_hotKeys.append(HotKey { m_next, id, keyCode, modifiers });
     return m_next++;
 }
 

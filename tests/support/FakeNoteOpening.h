@@ -14,8 +14,14 @@ class FakeNoteOpening : public NoteOpening {
 public:
     using NoteOpening::NoteOpening;
 
-    void openNote(const QUuid& id) override { calls.append(QStringLiteral("openNote ") + id.toString(QUuid::WithoutBraces)); }
-    void createAndOpenNote(const Screen& screen) override { calls.append(QStringLiteral("createAndOpenNote ") + screen.name); }
+    void openNote(const QUuid& id) override
+    {
+        calls.append(QStringLiteral("openNote ") + id.toString(QUuid::WithoutBraces));
+    }
+    void createAndOpenNote(const Screen& screen) override
+    {
+        calls.append(QStringLiteral("createAndOpenNote ") + screen.name);
+    }
     void openAllNotes() override { calls.append(QStringLiteral("openAllNotes")); }
     void openArchive() override { calls.append(QStringLiteral("openArchive")); }
     void openSettings() override { calls.append(QStringLiteral("openSettings")); }

@@ -7,7 +7,8 @@
 namespace pindory::test {
 
 FakeScreenCatalog::FakeScreenCatalog(QList<Screen> screens, QObject* parent)
-    : ScreenCatalog(parent), m_screens(std::move(screens))
+    : ScreenCatalog(parent)
+    , m_screens(std::move(screens))
 {
 }
 

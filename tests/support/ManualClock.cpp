@@ -16,7 +16,9 @@ namespace {
 class ManualTask final : public DelayedTask {
 public:
     explicit ManualTask(std::shared_ptr<void> entry, std::function<void()> cancelFn, std::function<bool()> pendingFn)
-        : m_entry(std::move(entry)), m_cancel(std::move(cancelFn)), m_pending(std::move(pendingFn))
+        : m_entry(std::move(entry))
+        , m_cancel(std::move(cancelFn))
+        , m_pending(std::move(pendingFn))
     {
     }
     ~ManualTask() override { m_cancel(); }
@@ -31,7 +33,10 @@ private:
 
 } // namespace
 
-ManualClock::ManualClock(double wallStart) : m_wallStart(wallStart) {}
+ManualClock::ManualClock(double wallStart)
+    : m_wallStart(wallStart)
+{
+}
 
 std::unique_ptr<DelayedTask> ManualClock::schedule(double delaySeconds, std::function<void()> action)
 {

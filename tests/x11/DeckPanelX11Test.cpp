@@ -63,7 +63,7 @@ bool eventually(const std::function<bool()>& condition)
 // slop, (184, 0, 20, 72) in the 204 x 176 panel's Qt coordinates, take clicks.
 class CollapsedDeck : public DeckInputHandling {
 public:
-    DeckLayout layout = DeckLayout::make({0, 0, 1440, 900}, {0, 0, 1440, 875}, EdgeSide::right, 3, 3, 0, 200);
+    DeckLayout layout = DeckLayout::make({ 0, 0, 1440, 900 }, { 0, 0, 1440, 875 }, EdgeSide::right, 3, 3, 0, 200);
     QStringList calls;
 
     bool acceptsHit(const QPointF& point) override { return layout.acceptsHit(point, 0, false); }
@@ -75,8 +75,8 @@ public:
         calls.append(QStringLiteral("mouseDown %1,%2").arg(point.x()).arg(point.y()));
         return true;
     }
-    void handleScroll(double) override {}
-    void showPillMenu(const QPoint&) override {}
+    void handleScroll(double) override { }
+    void showPillMenu(const QPoint&) override { }
 };
 
 class PressCounter : public QWidget {
@@ -100,7 +100,7 @@ TEST(DeckPanelX11Test, ClicksPassThroughTheDeckOutsideItsHittableRectangles)
         GTEST_SKIP() << "needs the xcb platform";
     }
     // The pointer may still rest where an earlier run left it, on the pill.
-    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1000"), QStringLiteral("900")});
+    run(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("1000"), QStringLiteral("900") });
     PressCounter below;
     below.setGeometry(100, 100, 300, 300);
     below.show();
@@ -119,7 +119,7 @@ TEST(DeckPanelX11Test, ClicksPassThroughTheDeckOutsideItsHittableRectangles)
     ASSERT_TRUE(InputShape::isSupported());
     const std::optional<QList<QRect>> shape = InputShape::current(&panel);
     ASSERT_TRUE(shape.has_value());
-    EXPECT_EQ(*shape, QList<QRect>{QRect(184, 0, 20, 72)});
+    EXPECT_EQ(*shape, QList<QRect> { QRect(184, 0, 20, 72) });
 
     // Beside the pill, where the cards would be: the window below takes the
     // click, and the pointer is over the deck. (The last step is the device's
@@ -137,15 +137,16 @@ TEST(DeckPanelX11Test, ClicksPassThroughTheDeckOutsideItsHittableRectangles)
     // focused window keeps the focus.
     below.activateWindow();
     ASSERT_TRUE(eventually([&] { return below.isActiveWindow(); }));
-    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("290"), QStringLiteral("130"),
-                                    QStringLiteral("click"), QStringLiteral("1")});
+    run(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QStringLiteral("290"), QStringLiteral("130"), QStringLiteral("click"),
+            QStringLiteral("1") });
     EXPECT_TRUE(eventually([&] { return input.calls.contains(QStringLiteral("mouseDown 190,146")); }))
         << input.calls.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(below.presses, 1);
 
     // Back beside the pill the pointer is still over the deck; out of the
     // frame it has left, once.
-    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("150"), QStringLiteral("150")});
+    run(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("150"), QStringLiteral("150") });
     run(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("103"), QStringLiteral("270") });
     run(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("99"), QStringLiteral("270") });
     EXPECT_TRUE(eventually([&] { return input.calls.contains(QStringLiteral("exited")); }));
@@ -156,9 +157,10 @@ TEST(DeckPanelX11Test, ClicksPassThroughTheDeckOutsideItsHittableRectangles)
 
     // Without a handler nothing of the panel takes clicks.
     panel.deckContent()->setInputHandler(nullptr);
-    EXPECT_EQ(InputShape::current(&panel), QList<QRect>{});
-    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("290"), QStringLiteral("130"),
-                                    QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_EQ(InputShape::current(&panel), QList<QRect> {});
+    run(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QStringLiteral("290"), QStringLiteral("130"), QStringLiteral("click"),
+            QStringLiteral("1") });
     EXPECT_TRUE(eventually([&] { return below.presses == 2; }));
 }
 

@@ -19,14 +19,13 @@ using namespace pindory;
 
 namespace {
 
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
 std::vector<uint32_t> property(xcb_connection_t* connection, xcb_window_t window, const char* name, xcb_atom_t type)
 {
     ReplyPtr<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, X11Atoms::intern(connection, name), type, 0, 64),
-                               nullptr),
+        xcb_get_property_reply(connection,
+            xcb_get_property(connection, 0, window, X11Atoms::intern(connection, name), type, 0, 64), nullptr),
         &std::free);
     std::vector<uint32_t> values;
     if (reply && reply->format == 32) {
@@ -56,11 +55,13 @@ TEST(FloatingWindowX11Test, AFloatingWindowIsOnAllWorkspacesAndOutOfTheTaskbar)
             window.show();
         }
         const auto id = xcb_window_t(window.winId());
-        EXPECT_EQ(property(connection, id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), std::vector<uint32_t>{0xFFFFFFFFu});
+        EXPECT_EQ(
+            property(connection, id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), std::vector<uint32_t> { 0xFFFFFFFFu });
         const std::vector<uint32_t> states = property(connection, id, "_NET_WM_STATE", XCB_ATOM_ATOM);
-        for (const char* state : {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
-                                  "_NET_WM_STATE_ABOVE"}) {
-            EXPECT_NE(std::find(states.begin(), states.end(), X11Atoms::intern(connection, state)), states.end()) << state;
+        for (const char* state : { "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+                 "_NET_WM_STATE_ABOVE" }) {
+            EXPECT_NE(std::find(states.begin(), states.end(), X11Atoms::intern(connection, state)), states.end())
+                << state;
         }
     }
 }

@@ -33,14 +33,15 @@ bool xdotool(const QStringList& arguments)
 // Presses and releases a combination.
 bool press(const char* combination)
 {
-    return xdotool({QStringLiteral("key"), QLatin1String(combination)});
+    return xdotool({ QStringLiteral("key"), QLatin1String(combination) });
 }
 
 // Counts the presses and releases of one key that reach the application
 // (auto-repeats included), before any other filter sees them; takes none.
 class KeyEventCounter : public QAbstractNativeEventFilter {
 public:
-    explicit KeyEventCounter(xcb_keycode_t key) : m_key(key)
+    explicit KeyEventCounter(xcb_keycode_t key)
+        : m_key(key)
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
@@ -87,9 +88,8 @@ bool setDetectableAutoRepeat(bool on)
         return false;
     }
     const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-    xcb_xkb_per_client_flags_reply_t* flags = xcb_xkb_per_client_flags_reply(
-        connection, xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, on ? flag : 0, 0, 0, 0),
-        nullptr);
+    xcb_xkb_per_client_flags_reply_t* flags = xcb_xkb_per_client_flags_reply(connection,
+        xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, on ? flag : 0, 0, 0, 0), nullptr);
     const bool done = flags && (flags->supported & flag) != 0 && ((flags->value & flag) != 0) == on;
     std::free(flags);
     return done;
@@ -135,12 +135,12 @@ void GlobalShortcutX11Test::aRegisteredCombinationReachesItsCallback()
 
     ASSERT_TRUE(press("ctrl+alt+n"));
     EXPECT_TRUE(QTest::qWaitFor([this] { return !calls.isEmpty(); }, 5000));
-    EXPECT_EQ(calls, QStringList{QStringLiteral("newNote")});
+    EXPECT_EQ(calls, QStringList { QStringLiteral("newNote") });
 
     calls.clear();
     ASSERT_TRUE(press("ctrl+alt+l"));
     EXPECT_TRUE(QTest::qWaitFor([this] { return !calls.isEmpty(); }, 5000));
-    EXPECT_EQ(calls, QStringList{QStringLiteral("archive")});
+    EXPECT_EQ(calls, QStringList { QStringLiteral("archive") });
 
     // Without the modifiers the key is not taken.
     calls.clear();
@@ -164,9 +164,9 @@ void GlobalShortcutX11Test::aCombinationHeldByAnotherClientFailsAndTheOthersStil
     ASSERT_EQ(xcb_connection_has_error(other), 0);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
     const auto keyA = static_cast<xcb_keycode_t>(X11GlobalShortcutService::xKeyCode(HotKeyCenter::keyCodeA));
-    xcb_generic_error_t* error = xcb_request_check(
-        other, xcb_grab_key_checked(other, 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, keyA, XCB_GRAB_MODE_ASYNC,
-                                    XCB_GRAB_MODE_ASYNC));
+    xcb_generic_error_t* error = xcb_request_check(other,
+        xcb_grab_key_checked(
+            other, 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, keyA, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     ASSERT_EQ(error, nullptr);
 
     centre->registerHotKeys();
@@ -178,7 +178,7 @@ void GlobalShortcutX11Test::aCombinationHeldByAnotherClientFailsAndTheOthersStil
 
     ASSERT_TRUE(press("ctrl+alt+n"));
     EXPECT_TRUE(QTest::qWaitFor([this] { return !calls.isEmpty(); }, 5000));
-    EXPECT_EQ(calls, QStringList{QStringLiteral("newNote")});
+    EXPECT_EQ(calls, QStringList { QStringLiteral("newNote") });
 
     // Our failed registration released only its own grabs: the other client's
     // grab stands, so a second attempt is refused as well.
@@ -196,7 +196,7 @@ void GlobalShortcutX11Test::aCombinationHeldByAnotherClientFailsAndTheOthersStil
     calls.clear();
     ASSERT_TRUE(press("ctrl+alt+a"));
     EXPECT_TRUE(QTest::qWaitFor([this] { return !calls.isEmpty(); }, 5000));
-    EXPECT_EQ(calls, QStringList{QStringLiteral("allNotes")});
+    EXPECT_EQ(calls, QStringList { QStringLiteral("allNotes") });
 }
 
 void GlobalShortcutX11Test::capsLockDoesNotStopTheCombination()
@@ -208,7 +208,7 @@ void GlobalShortcutX11Test::capsLockDoesNotStopTheCombination()
     const bool arrived = QTest::qWaitFor([this] { return !calls.isEmpty(); }, 5000);
     press("Caps_Lock");
     EXPECT_TRUE(arrived);
-    EXPECT_EQ(calls, QStringList{QStringLiteral("newNote")});
+    EXPECT_EQ(calls, QStringList { QStringLiteral("newNote") });
 }
 
 void GlobalShortcutX11Test::aHeldCombinationIsOnePress(bool detectableAutoRepeat)
@@ -221,8 +221,8 @@ void GlobalShortcutX11Test::aHeldCombinationIsOnePress(bool detectableAutoRepeat
     // The server repeats a held N: auto-repeat is on, for that key too.
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     ASSERT_EQ(xcb_connection_has_error(connection), 0);
-    xcb_get_keyboard_control_reply_t* control =
-        xcb_get_keyboard_control_reply(connection, xcb_get_keyboard_control(connection), nullptr);
+    xcb_get_keyboard_control_reply_t* control
+        = xcb_get_keyboard_control_reply(connection, xcb_get_keyboard_control(connection), nullptr);
     ASSERT_NE(control, nullptr);
     const bool repeats = control->global_auto_repeat == XCB_AUTO_REPEAT_MODE_ON
         && (control->auto_repeats[keyN / 8] & (1u << (keyN % 8))) != 0;
@@ -236,12 +236,11 @@ void GlobalShortcutX11Test::aHeldCombinationIsOnePress(bool detectableAutoRepeat
 
     // Held for 1.5 s, and at least until the server has repeated it a few times.
     QElapsedTimer held;
-    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+alt+n")}));
+    ASSERT_TRUE(xdotool({ QStringLiteral("keydown"), QStringLiteral("ctrl+alt+n") }));
     held.start();
-    const bool repeated =
-        QTest::qWaitFor([&] { return held.elapsed() >= 1500 && keyEvents.presses >= 4; }, 20000);
+    const bool repeated = QTest::qWaitFor([&] { return held.elapsed() >= 1500 && keyEvents.presses >= 4; }, 20000);
     const int releasesWhileHeld = keyEvents.releases;
-    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+alt+n")}));
+    ASSERT_TRUE(xdotool({ QStringLiteral("keyup"), QStringLiteral("ctrl+alt+n") }));
     ASSERT_TRUE(repeated) << "presses of N seen: " << keyEvents.presses;
     // The repeats came in the form asked for.
     EXPECT_EQ(releasesWhileHeld == 0, detectableAutoRepeat) << "releases while held: " << releasesWhileHeld;
@@ -249,7 +248,7 @@ void GlobalShortcutX11Test::aHeldCombinationIsOnePress(bool detectableAutoRepeat
     // before that press, and every call it asked for before its call.
     ASSERT_TRUE(press("ctrl+alt+l"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return calls.contains(QStringLiteral("archive")); }, 5000));
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("newNote"), QStringLiteral("archive")}))
+    EXPECT_EQ(calls, (QStringList { QStringLiteral("newNote"), QStringLiteral("archive") }))
         << "presses of N seen: " << keyEvents.presses;
 
     // Two presses, each released before the next, are two calls.
@@ -258,7 +257,7 @@ void GlobalShortcutX11Test::aHeldCombinationIsOnePress(bool detectableAutoRepeat
     ASSERT_TRUE(press("ctrl+alt+n"));
     ASSERT_TRUE(press("ctrl+alt+l"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return calls.contains(QStringLiteral("archive")); }, 5000));
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("newNote"), QStringLiteral("newNote"), QStringLiteral("archive")}));
+    EXPECT_EQ(calls, (QStringList { QStringLiteral("newNote"), QStringLiteral("newNote"), QStringLiteral("archive") }));
 }
 
 // One test, run step by step: grabs belong to the whole X server, and the
@@ -273,7 +272,7 @@ TEST_F(GlobalShortcutX11Test, GlobalHotKeysOnTheXServer)
         SCOPED_TRACE("caps lock");
         capsLockDoesNotStopTheCombination();
     }
-    for (const bool detectable : {false, true}) {
+    for (const bool detectable : { false, true }) {
         SCOPED_TRACE(detectable ? "a held combination, repeated as presses"
                                 : "a held combination, repeated as release and press pairs");
         aHeldCombinationIsOnePress(detectable);

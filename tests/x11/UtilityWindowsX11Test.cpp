@@ -39,14 +39,14 @@ template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std:
 QByteArray propertyBytes(xcb_connection_t* connection, xcb_window_t window, const char* name, xcb_atom_t type)
 {
     ReplyPtr<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, window, X11Atoms::intern(connection, name), type, 0, 1024), nullptr),
+        xcb_get_property_reply(connection,
+            xcb_get_property(connection, 0, window, X11Atoms::intern(connection, name), type, 0, 1024), nullptr),
         &std::free);
     if (!reply || reply->type != type) {
         return {};
     }
-    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
-        xcb_get_property_value_length(reply.get()));
+    return QByteArray(
+        static_cast<const char*>(xcb_get_property_value(reply.get())), xcb_get_property_value_length(reply.get()));
 }
 
 std::optional<uint32_t> cardinal(xcb_connection_t* connection, xcb_window_t window, const char* name)
@@ -62,8 +62,8 @@ std::optional<uint32_t> cardinal(xcb_connection_t* connection, xcb_window_t wind
 
 void setCardinal(xcb_connection_t* connection, xcb_window_t window, const char* name, uint32_t value)
 {
-    xcb_change_property(
-        connection, XCB_PROP_MODE_REPLACE, window, X11Atoms::intern(connection, name), XCB_ATOM_CARDINAL, 32, 1, &value);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, X11Atoms::intern(connection, name),
+        XCB_ATOM_CARDINAL, 32, 1, &value);
     xcb_flush(connection);
 }
 

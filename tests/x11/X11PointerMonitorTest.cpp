@@ -47,7 +47,7 @@ TEST(X11PointerMonitorTest, ListenersComingAndGoingNeverLockTheMonitorUp)
     const QPoint start = monitor->position();
     const QPoint target(start.x() == 200 ? 300 : 200, 200);
     QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"), QString::number(target.x()), QString::number(target.y())});
+        { QStringLiteral("mousemove"), QString::number(target.x()), QString::number(target.y()) });
     EXPECT_TRUE(QTest::qWaitFor([&] { return moves > 0; }, 10000));
     EXPECT_EQ(monitor->position(), target);
 }

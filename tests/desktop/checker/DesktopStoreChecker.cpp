@@ -10,8 +10,8 @@
 //       exits 0 when another client holds the grab of Ctrl+Alt+N on the X
 //       server (the program has registered its hot keys), 1 when not.
 
-#include "LibsecretStore.h"
 #include "Clock.h"
+#include "LibsecretStore.h"
 #include "NoteStore.h"
 #include "PindoryDatabase.h"
 
