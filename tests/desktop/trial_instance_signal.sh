@@ -51,6 +51,9 @@ read -r fx fy fw fh < <(model_frame "$win")
 # The window follows the grip exactly (trial "frame"); y grows upward here.
 dropped="$((fx - 500)) $((fy - 120)) $fw $fh"
 drag "$gx" "$gy" $((gx - 500)) $((gy + 120))
+# The signal goes once the program has taken the drag up (the window stands
+# where it was dropped): motion it has not read yet is not its to keep.
+wait_for "the note window where it was dropped" eval '[ "$(model_frame "$win")" = "$dropped" ]'
 kill -TERM "$app_pid"
 wait_app_exit
 [ "$app_status" -eq 0 ] || fail "SIGTERM ended pindory with status $app_status"
