@@ -4,10 +4,16 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
+#include <QSocketNotifier>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
+
+#include <cstdlib>
+#include <memory>
+#include <utility>
 
 namespace pindory {
 
@@ -18,6 +24,45 @@ struct RawMotionMask {
     uint32_t bits;
 };
 
+template <typename Reply> using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply> ReplyPointer<Reply> owned(Reply* reply)
+{
+    return ReplyPointer<Reply>(reply, &std::free);
+}
+
+xcb_window_t rootOf(xcb_connection_t* connection, int screenNumber)
+{
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
+        xcb_screen_next(&screens);
+    }
+    return screens.rem > 0 ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// A point of the X screen in Qt's global coordinates: a screen keeps its
+// top-left corner and is scaled by its device pixel ratio from there.
+QPoint logicalPoint(const QPoint& native)
+{
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect logical = screen->geometry();
+        const double ratio = screen->devicePixelRatio();
+        const QRect nativeRect(logical.topLeft(), logical.size() * ratio);
+        if (nativeRect.contains(native)) {
+            const QPointF offset = QPointF(native - logical.topLeft()) / ratio;
+            return logical.topLeft() + offset.toPoint();
+        }
+    }
+    return native;
+}
+
+bool isRawMotion(const xcb_generic_event_t* event, uint8_t inputOpcode)
+{
+    const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+    return (event->response_type & 0x7f) == XCB_GE_GENERIC && generic->extension == inputOpcode
+        && generic->event_type == XCB_INPUT_RAW_MOTION;
+}
+
 } // namespace
 
 X11PointerMonitor* X11PointerMonitor::create(QObject* parent)
@@ -26,18 +71,38 @@ X11PointerMonitor* X11PointerMonitor::create(QObject* parent)
     if (!x11 || !x11->connection()) {
         return nullptr;
     }
-    xcb_connection_t* connection = x11->connection();
-    const xcb_query_extension_reply_t* input = xcb_get_extension_data(connection, &xcb_input_id);
-    if (!input || !input->present) {
+    // The display Qt connected to: the one DISPLAY names.
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
         return nullptr;
     }
-    return new X11PointerMonitor(connection, input->major_opcode, parent);
+    const xcb_query_extension_reply_t* input = xcb_get_extension_data(connection, &xcb_input_id);
+    const xcb_window_t root = rootOf(connection, screenNumber);
+    // Raw events come to the root window without a grab from XInput 2.1 on;
+    // the client says which version it speaks before it selects them.
+    auto version = input && input->present
+        ? owned(xcb_input_xi_query_version_reply(connection, xcb_input_xi_query_version(connection, 2, 2), nullptr))
+        : owned<xcb_input_xi_query_version_reply_t>(nullptr);
+    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1)
+        || root == XCB_WINDOW_NONE) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    RawMotionMask mask { { XCB_INPUT_DEVICE_ALL_MASTER, 1 }, XCB_INPUT_XI_EVENT_MASK_RAW_MOTION };
+    xcb_input_xi_select_events(connection, root, 1, &mask.head);
+    xcb_flush(connection);
+    return new X11PointerMonitor(connection, root, input->major_opcode, parent);
 }
 
-X11PointerMonitor::X11PointerMonitor(xcb_connection_t* connection, uint8_t inputOpcode, QObject* parent)
+X11PointerMonitor::X11PointerMonitor(
+    xcb_connection_t* connection, xcb_window_t root, uint8_t inputOpcode, QObject* parent)
     : PointerMonitor(parent)
     , m_connection(connection)
+    , m_root(root)
     , m_inputOpcode(inputOpcode)
+    , m_readable(new QSocketNotifier(xcb_get_file_descriptor(connection), QSocketNotifier::Read, this))
     , m_poll(new QTimer(this))
     , m_quiet(new QTimer(this))
 {
@@ -45,33 +110,39 @@ X11PointerMonitor::X11PointerMonitor(xcb_connection_t* connection, uint8_t input
     connect(m_poll, &QTimer::timeout, this, &X11PointerMonitor::poll);
     m_quiet->setSingleShot(true);
     m_quiet->setInterval(reportInterval);
-    connect(m_quiet, &QTimer::timeout, this, [this] {
-        if (m_movedSinceReport) {
-            report();
-        }
-    });
-    m_lastPosition = QCursor::pos();
-    QCoreApplication::instance()->installNativeEventFilter(this);
-    // Qt has announced XInput 2.2 or later on this connection, so raw events
-    // come to the root window without a grab. The selection for the master
-    // devices is this client's own entry; Qt's selections for all devices
-    // stay as they are.
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-    RawMotionMask mask { { XCB_INPUT_DEVICE_ALL_MASTER, 1 }, XCB_INPUT_XI_EVENT_MASK_RAW_MOTION };
-    xcb_input_xi_select_events(m_connection, screen->root, 1, &mask.head);
-    xcb_flush(m_connection);
+    connect(m_quiet, &QTimer::timeout, this, &X11PointerMonitor::quietSpellEnded);
+    connect(m_readable, &QSocketNotifier::activated, this, &X11PointerMonitor::connectionReadable);
+    m_lastPosition = position();
+    // Events that came in with the replies above are already off the socket.
+    readMotion();
 }
 
 X11PointerMonitor::~X11PointerMonitor()
 {
-    if (QCoreApplication::instance()) {
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-    }
+    xcb_disconnect(m_connection);
 }
 
 QPoint X11PointerMonitor::position() const
 {
-    return QCursor::pos();
+    auto reply = owned(xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr));
+    // Events read off the socket while waiting for the reply wait in the
+    // connection's queue, where the socket's notifier does not see them.
+    bool queuedMotion = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_connection)) {
+        queuedMotion = queuedMotion || isRawMotion(event, m_inputOpcode);
+        std::free(event);
+    }
+    if (queuedMotion && !m_motionQueued) {
+        m_motionQueued = true;
+        if (m_readable->isEnabled()) {
+            QMetaObject::invokeMethod(
+                const_cast<X11PointerMonitor*>(this), &X11PointerMonitor::connectionReadable, Qt::QueuedConnection);
+        }
+    }
+    if (!reply) {
+        return QCursor::pos();
+    }
+    return logicalPoint(QPoint(reply->root_x, reply->root_y));
 }
 
 bool X11PointerMonitor::isPolling() const
@@ -79,20 +150,56 @@ bool X11PointerMonitor::isPolling() const
     return m_poll->isActive();
 }
 
+int X11PointerMonitor::eventReads() const
+{
+    return m_eventReads;
+}
+
 void X11PointerMonitor::pollingRequestsChanged()
 {
     if (!isPollingRequested()) {
         m_poll->stop();
     } else if (!m_poll->isActive()) {
-        m_lastPosition = QCursor::pos();
+        m_lastPosition = position();
         m_poll->start();
+    }
+}
+
+bool X11PointerMonitor::readMotion()
+{
+    ++m_eventReads;
+    bool moved = std::exchange(m_motionQueued, false);
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        moved = moved || isRawMotion(event, m_inputOpcode);
+        std::free(event);
+    }
+    if (xcb_connection_has_error(m_connection)) {
+        // The server went away; the application's own connection ends it.
+        m_readable->setEnabled(false);
+    }
+    return moved;
+}
+
+void X11PointerMonitor::connectionReadable()
+{
+    if (readMotion()) {
+        // The socket is left alone until the quiet spell ends.
+        m_readable->setEnabled(false);
+        report();
+    }
+}
+
+void X11PointerMonitor::quietSpellEnded()
+{
+    if (readMotion()) {
+        report();
+    } else if (!xcb_connection_has_error(m_connection)) {
+        m_readable->setEnabled(true);
     }
 }
 
 void X11PointerMonitor::report()
 {
-    m_reportPending = false;
-    m_movedSinceReport = false;
     m_quiet->start();
     Q_EMIT moved();
 }
@@ -107,34 +214,13 @@ void X11PointerMonitor::poll()
         m_poll->stop();
         return;
     }
-    const QPoint position = QCursor::pos();
+    const QPoint position = this->position();
     if (position != m_lastPosition) {
         m_lastPosition = position;
-        if (!m_reportPending) {
+        if (!m_quiet->isActive()) {
             report();
         }
     }
-}
-
-bool X11PointerMonitor::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
-{
-    if (eventType != "xcb_generic_event_t") {
-        return false;
-    }
-    const auto* event = static_cast<const xcb_ge_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_GE_GENERIC || event->extension != m_inputOpcode
-        || event->event_type != XCB_INPUT_RAW_MOTION) {
-        return false;
-    }
-    // The first motion after a quiet spell is reported at the next turn of
-    // the event loop; further motion at most once every reportInterval.
-    if (m_quiet->isActive()) {
-        m_movedSinceReport = true;
-    } else if (!m_reportPending) {
-        m_reportPending = true;
-        QMetaObject::invokeMethod(this, &X11PointerMonitor::report, Qt::QueuedConnection);
-    }
-    return true; // Qt has no use for raw events
 }
 
 PointerMonitor* X11PointerMonitor::system()
