@@ -52,7 +52,12 @@ DeckContentView::~DeckContentView()
 
 void DeckContentView::setInputHandler(DeckInputHandling* handler)
 {
+    disconnect(m_inputConnection);
     m_input = handler;
+    if (handler) {
+        m_inputConnection
+            = connect(handler, &DeckInputHandling::followsPointerChanged, this, &DeckContentView::updatePolling);
+    }
     // A new handler has not been told about the pointer yet.
     m_pointerInside = false;
     updateInputRegion();
@@ -104,7 +109,7 @@ void DeckContentView::updatePolling()
     const QWidget* panel = window();
     const bool shown = isVisible() && panel && panel->isVisible();
     const bool fanned = m_model && m_model->presentation() == DeckPresentation::fan;
-    m_pointer->requestPolling(this, m_input && shown && (m_pointerInside || fanned));
+    m_pointer->requestPolling(this, m_input && m_input->followsPointer() && shown && (m_pointerInside || fanned));
 }
 
 void DeckContentView::installHosting(DeckHostingView* hosting)

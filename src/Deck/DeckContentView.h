@@ -29,7 +29,8 @@ class PointerMonitor;
 // its own frame whenever the pointer moves or the view is
 // shown, hidden, moved or resized. It asks the monitor to poll the pointer
 // (for moves that send no motion event) only while that can matter: while the
-// pointer is inside, or the deck it follows is fanned. Without a monitor it
+// handler follows the pointer and the pointer is inside, or the deck it
+// follows is fanned. Without a monitor it
 // goes by the window's own enter and leave events. A left press no child took goes to
 // handleMouseDown(); a right press to showPillMenu(); wheel events to
 // handleScroll().
@@ -89,7 +90,8 @@ private:
     // Compares the pointer with the view's frame and reports a change.
     void trackPointer();
     void setPointerInside(bool inside);
-    // Asks for polling while the pointer is inside or the deck is fanned.
+    // Asks for polling while the handler follows the pointer and the pointer
+    // is inside or the deck is fanned.
     void updatePolling();
 
     QPointer<DeckInputHandling> m_input;
@@ -99,6 +101,7 @@ private:
     QPointer<const DeckModel> m_model;
     QPointer<PointerMonitor> m_pointer;
     QMetaObject::Connection m_pointerConnection;
+    QMetaObject::Connection m_inputConnection;
     bool m_pointerInside = false;
 };
 

@@ -192,6 +192,7 @@ void DeckController::handleModelChange()
     }
     refreshFromStore();
     applyPanelBehaviour();
+    Q_EMIT followsPointerChanged();
     if (m_settings->keepOpen()) {
         fan();
     } else if (m_model->presentation() == DeckPresentation::fan) {
@@ -325,6 +326,12 @@ void DeckController::pointerEntered()
     if (m_settings->fanMode() == FanMode::hover) {
         fan();
     }
+}
+
+bool DeckController::followsPointer() const
+{
+    // A deck kept open stays fanned wherever the pointer goes.
+    return !m_settings->keepOpen();
 }
 
 void DeckController::pointerExited()

@@ -75,6 +75,7 @@ public:
     QList<Rect> hittableRects() override;
     void pointerEntered() override;
     void pointerExited() override;
+    bool followsPointer() const override;
     bool handleMouseDown(const QPointF& panelPoint) override;
     void handleScroll(double scrollingDeltaY) override;
     void showPillMenu(const QPoint& globalPosition) override;

@@ -39,6 +39,13 @@ public:
     // A right mouse press over the deck: pop up the pill menu at this position
     // (Qt global coordinates, as QMenu::popup takes them).
     virtual void showPillMenu(const QPoint& globalPosition) = 0;
+    // Whether the pointer's entry and exit can change anything now. While
+    // they cannot (a deck kept open), the panel does not poll the pointer.
+    virtual bool followsPointer() const { return true; }
+
+Q_SIGNALS:
+    // followsPointer() may have changed.
+    void followsPointerChanged();
 };
 
 } // namespace pindory

@@ -280,9 +280,27 @@ TEST_F(DeckControllerTest, PointerIsPolledOnlyWhileOverTheDeckOrFanned)
     pointer.moveTo(away);
     EXPECT_FALSE(pointer.isPollingRequested());
 
-    // A deck kept open is polled; a hidden or ended one never.
+    // A deck kept open stays fanned wherever the pointer goes: it is not
+    // polled, over its frame or away, but still follows reported motion, so
+    // that it collapses once it is no longer kept open with the pointer away.
     settings->setKeepOpen(true);
     settle();
+    EXPECT_TRUE(fanned());
+    EXPECT_FALSE(pointer.isPollingRequested());
+    pointer.moveTo(frame.center());
+    EXPECT_FALSE(pointer.isPollingRequested());
+    pointer.moveTo(away);
+    clock.advance(DeckController::collapseDelay + 1);
+    EXPECT_TRUE(fanned());
+    settings->setKeepOpen(false);
+    settle();
+    EXPECT_FALSE(fanned());
+    EXPECT_FALSE(pointer.isPollingRequested());
+
+    // A fanned deck is polled; a hidden or ended one never.
+    settings->setFanMode(FanMode::hover);
+    settle();
+    pointer.moveTo(frame.center());
     EXPECT_TRUE(fanned());
     EXPECT_TRUE(pointer.isPollingRequested());
     deck->panel()->orderOut();
