@@ -21,6 +21,19 @@ char* programBreak()
     return static_cast<char*>(sbrk(0));
 }
 
+// Asks for huge pages over the whole huge pages inside [data, data + bytes).
+void preferHugePages(void* data, std::size_t bytes)
+{
+    constexpr std::size_t hugePageSize = HeapReserve::hugePageSize;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t from = (start + hugePageSize - 1) & ~(hugePageSize - 1);
+    const std::uintptr_t to = (start + bytes) & ~(hugePageSize - 1);
+    if (to > from) {
+        // Only a request: without transparent huge pages the pages stay small.
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+}
+
 } // namespace
 
 HeapReserve::HeapReserve(std::size_t bytes)
@@ -32,6 +45,9 @@ HeapReserve::HeapReserve(std::size_t bytes)
         return;
     }
     m_padChanged = true;
+    // Large blocks (a list of every note) come from the reserve too, instead
+    // of a mapping of their own that is touched one small page at a time.
+    mallopt(M_MMAP_THRESHOLD, largestHeapBlock);
     // The heap grows by the pad and the request at the next allocation that
     // the free memory already in it cannot hold.
     // Probes taken from free blocks inside it come first; each takes a
@@ -62,17 +78,7 @@ HeapReserve::~HeapReserve()
 {
     if (m_padChanged) {
         mallopt(M_TOP_PAD, usualTopPad);
-    }
-}
-
-void HeapReserve::preferHugePages(void* data, std::size_t bytes)
-{
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t from = (start + hugePageSize - 1) & ~(hugePageSize - 1);
-    const std::uintptr_t to = (start + bytes) & ~(hugePageSize - 1);
-    if (to > from) {
-        // Only a request: without transparent huge pages the pages stay small.
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+        mallopt(M_MMAP_THRESHOLD, usualMmapThreshold);
     }
 }
 

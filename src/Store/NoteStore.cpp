@@ -449,13 +449,12 @@ QList<Note> NoteStore::loadNotes(
     // of UTF-8, and each note has a few small blocks besides.
     const double fileBytes = db.execAndGet("PRAGMA page_count").getDouble()
         * db.execAndGet("PRAGMA page_size").getDouble();
-    constexpr double bytesPerNote = 512;
+    constexpr double bytesPerNote = 512 + sizeof(Note);
     const HeapReserve reserve(static_cast<std::size_t>(fileBytes * 2 + rows * bytesPerNote));
     QList<Note> notes;
     // Room for every row up front: growing a list of thousands of notes step by
     // step costs more than this count.
     notes.reserve(rows);
-    HeapReserve::preferHugePages(notes.data(), static_cast<std::size_t>(notes.capacity()) * sizeof(Note));
     // One note per UUID: rows that name one UUID in two cases (forked by a
     // writer that matched ids by their text) load as the one changed last.
     positions.clear();

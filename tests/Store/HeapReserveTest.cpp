@@ -28,7 +28,7 @@ TEST(HeapReserveTest, ASmallReserveLeavesTheHeapAsItIs)
     EXPECT_EQ(programBreak(), before);
 }
 
-TEST(HeapReserveTest, SmallBlocksAllocatedWhileAReserveLivesComeFromItsOneGrowthAndStayWhenFreed)
+TEST(HeapReserveTest, BlocksAllocatedWhileAReserveLivesComeFromItsOneGrowthAndStayWhenFreed)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer allocates outside the C library's heap";
@@ -36,6 +36,10 @@ TEST(HeapReserveTest, SmallBlocksAllocatedWhileAReserveLivesComeFromItsOneGrowth
     const HeapReserve reserve(32 * megabyte);
     ASSERT_GE(reserve.grownBy(), 32 * megabyte);
     char* const grown = programBreak();
+    // A large block too (the list of every note), not a mapping of its own.
+    auto* const list = static_cast<char*>(std::malloc(4 * megabyte));
+    EXPECT_GE(list, grown - reserve.grownBy());
+    EXPECT_LT(list, grown);
     // 24 MiB in the pieces of a load, half of them freed on the way, as the
     // rows a load reads are.
     std::vector<void*> kept;
@@ -47,6 +51,7 @@ TEST(HeapReserveTest, SmallBlocksAllocatedWhileAReserveLivesComeFromItsOneGrowth
     for (void* block : kept) {
         std::free(block);
     }
+    std::free(list);
     EXPECT_EQ(programBreak(), grown);
 #endif
 }
