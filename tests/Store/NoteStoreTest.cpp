@@ -474,6 +474,11 @@ TEST_F(NoteStoreTest, AStoreOfManyNotesLoadsEachOnceAsWrittenWithItsPlace)
     for (int i = 0; i < 3000; ++i) {
         Note note = makeNote(QStringLiteral("n%1").arg(i), -i);
         note.body = QStringLiteral("- [ ] line %1 é\n").arg(i).repeated(64);
+        // Runs of notes with the same tags and screen, and notes between them with others.
+        if (i % 3 == 0) {
+            note.tags = { QStringLiteral("x"), QString::number(i) };
+            note.displayID = QStringLiteral("00000002");
+        }
         written.append(note);
     }
     {
