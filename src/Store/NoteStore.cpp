@@ -438,8 +438,7 @@ void NoteStore::listChanged(const QList<QUuid>& ids, Changes what)
     Q_EMIT notesChanged(ids, what);
 }
 
-QList<Note> NoteStore::loadNotes(
-    PindoryDatabase& database, const CryptoBox& crypto, QHash<QUuid, qsizetype>& positions)
+QList<Note> NoteStore::loadNotes(PindoryDatabase& database, const CryptoBox& crypto, QHash<QUuid, qsizetype>& positions)
 {
     SQLite::Database& db = database.connection();
     SQLite::Transaction read(db);
@@ -447,8 +446,8 @@ QList<Note> NoteStore::loadNotes(
     // The texts of every note in memory, from the size of the file (found
     // without reading the rows): UTF-16 takes at most two bytes for each byte
     // of UTF-8, and each note has a few small blocks besides.
-    const double fileBytes = db.execAndGet("PRAGMA page_count").getDouble()
-        * db.execAndGet("PRAGMA page_size").getDouble();
+    const double fileBytes
+        = db.execAndGet("PRAGMA page_count").getDouble() * db.execAndGet("PRAGMA page_size").getDouble();
     constexpr double bytesPerNote = 512 + sizeof(Note);
     const HeapReserve reserve(static_cast<std::size_t>(fileBytes * 2 + rows * bytesPerNote));
     QList<Note> notes;
