@@ -18,8 +18,8 @@ namespace pindory {
 // library's first values again (which ends its own adjustment of the second).
 class HeapReserve {
 public:
-    // The smallest reserve worth the trouble.
     static constexpr std::size_t hugePageSize = std::size_t { 2 } << 20;
+    // The smallest reserve worth the trouble.
     static constexpr std::size_t smallestReserve = 4 * hugePageSize;
     // The C library's own growth step, and the size from which it maps a
     // block on its own.
