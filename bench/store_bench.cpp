@@ -48,6 +48,12 @@ struct Library {
         FixedKeyStore secrets;
         const CryptoBox crypto(secrets);
         auto database = PindoryDatabase::open(path);
+        // A note is saved over a row of the same id in any letter case, which
+        // the program's tables find by reading every row; an index of that
+        // form, only while the notes are written, keeps building 50,000 of
+        // them from taking quadratic time. The store then reads the tables as
+        // the program made them.
+        database->connection().exec("CREATE INDEX bench_notes_id_nocase ON notes (id COLLATE NOCASE)");
         SQLite::Transaction transaction(database->connection());
         for (int i = 0; i < count; ++i) {
             Note note;
@@ -67,6 +73,7 @@ struct Library {
             NoteRecord::fromNote(note, crypto).save(database->connection());
         }
         transaction.commit();
+        database->connection().exec("DROP INDEX bench_notes_id_nocase");
     }
 };
 

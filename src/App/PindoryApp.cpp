@@ -101,14 +101,6 @@ void PindoryApp::applicationDidFinishLaunching()
     m_settings = std::make_shared<AppSettings>(m_store, *m_services.loginItems);
     seedEmptyLibraryIfNeeded();
 
-    m_statusItem
-        = std::make_unique<StatusItemController>(m_settings, *m_services.clock, std::move(m_services.statusItem));
-    connect(m_statusItem.get(), &StatusItemController::newNoteRequested, this, &PindoryApp::newNoteUnderPointer);
-    connect(m_statusItem.get(), &StatusItemController::allNotesRequested, this, &PindoryApp::openAllNotes);
-    connect(m_statusItem.get(), &StatusItemController::settingsRequested, this, &PindoryApp::openSettings);
-    // Quitting asks the application itself, whatever window is open.
-    connect(m_statusItem.get(), &StatusItemController::quitRequested, this, [this] { terminate(0); });
-
     // Ctrl+, opens Settings from every window of the application; an open
     // menu keeps the key for its own Settings row.
     EventRouter::shared().add(this, nullptr, EventRouter::windowPriority,
@@ -117,6 +109,16 @@ void PindoryApp::applicationDidFinishLaunching()
     // Note windows report their closing to the registry as they are made
     // (openNote); other windows closing concern it not.
     startWorkspace();
+
+    // The status item comes once the decks are on screen: its icons, its
+    // menu and its bus registration are not what a launch waits to see.
+    m_statusItem
+        = std::make_unique<StatusItemController>(m_settings, *m_services.clock, std::move(m_services.statusItem));
+    connect(m_statusItem.get(), &StatusItemController::newNoteRequested, this, &PindoryApp::newNoteUnderPointer);
+    connect(m_statusItem.get(), &StatusItemController::allNotesRequested, this, &PindoryApp::openAllNotes);
+    connect(m_statusItem.get(), &StatusItemController::settingsRequested, this, &PindoryApp::openSettings);
+    // Quitting asks the application itself, whatever window is open.
+    connect(m_statusItem.get(), &StatusItemController::quitRequested, this, [this] { terminate(0); });
     Q_EMIT launchFinished();
 }
 
@@ -234,7 +236,9 @@ void PindoryApp::bringBackStrandedNotes()
 
 void PindoryApp::reopenPinnedNotes()
 {
-    for (const Note& note : m_store->activeNotes()) {
+    // Read through a const list: the store's shared list is not copied.
+    const QList<Note> active = m_store->activeNotes();
+    for (const Note& note : active) {
         if (note.pinned) {
             openNote(note.id);
         }
@@ -324,8 +328,10 @@ void PindoryApp::createAndOpenNote(const Screen& screen)
     if (!m_store) {
         return;
     }
+    const QList<Note> notes = m_store->activeNotes();
     QList<NoteColor> active;
-    for (const Note& note : m_store->activeNotes()) {
+    active.reserve(notes.size());
+    for (const Note& note : notes) {
         active.append(note.color);
     }
     // A fixed default colour always opens that paper; the cycle otherwise.

@@ -2,6 +2,7 @@
 
 #include "BundleInfo.h"
 #include "CryptoBox.h"
+#include "HeapReserve.h"
 #include "NoteRecord.h"
 #include "PindoryDatabase.h"
 #include "PindoryStoreError.h"
@@ -72,7 +73,8 @@ NoteStore::NoteStore(const QString& databasePath, SecretStore& secrets, Clock& c
         m_recoveryFile = recoveryFilePath(databasePath);
         takeUpRecoveryFile();
     }
-    assignNotes(loadNotes(*m_database, *m_crypto));
+    // Nothing is listed before this, and nobody listens yet.
+    m_notes = loadNotes(*m_database, *m_crypto, m_index);
     applyPendingToList();
     // From here on the program is on screen: a call never waits long.
     m_waitMs = interfaceWaitMs;
@@ -421,27 +423,6 @@ void NoteStore::replace(const Note& note, Changes what)
     listChanged({ note.id }, what);
 }
 
-void NoteStore::assignNotes(QList<Note> notes)
-{
-    if (notes == m_notes) {
-        return;
-    }
-    // The notes that were listed, and those that are new.
-    QList<QUuid> ids;
-    ids.reserve(m_notes.size() + notes.size());
-    for (const Note& note : std::as_const(m_notes)) {
-        ids.append(note.id);
-    }
-    for (const Note& note : std::as_const(notes)) {
-        if (!m_index.contains(note.id)) {
-            ids.append(note.id);
-        }
-    }
-    m_notes = std::move(notes);
-    reindex();
-    listChanged(ids, everything);
-}
-
 void NoteStore::reindex()
 {
     m_index.clear();
@@ -457,20 +438,42 @@ void NoteStore::listChanged(const QList<QUuid>& ids, Changes what)
     Q_EMIT notesChanged(ids, what);
 }
 
-QList<Note> NoteStore::loadNotes(PindoryDatabase& database, const CryptoBox& crypto)
+QList<Note> NoteStore::loadNotes(PindoryDatabase& database, const CryptoBox& crypto, QHash<QUuid, qsizetype>& positions)
 {
     SQLite::Database& db = database.connection();
     SQLite::Transaction read(db);
+    const int rows = db.execAndGet("SELECT count(*) FROM notes").getInt();
+    // The texts of every note in memory, from the size of the file (found
+    // without reading the rows): UTF-16 takes at most two bytes for each byte
+    // of UTF-8, and each note has a few small blocks besides.
+    const double fileBytes
+        = db.execAndGet("PRAGMA page_count").getDouble() * db.execAndGet("PRAGMA page_size").getDouble();
+    constexpr double bytesPerNote = 512 + sizeof(Note);
+    const HeapReserve reserve(static_cast<std::size_t>(fileBytes * 2 + rows * bytesPerNote));
     QList<Note> notes;
     // Room for every row up front: growing a list of thousands of notes step by
     // step costs more than this count.
-    notes.reserve(db.execAndGet("SELECT count(*) FROM notes").getInt());
+    notes.reserve(rows);
     // One note per UUID: rows that name one UUID in two cases (forked by a
     // writer that matched ids by their text) load as the one changed last.
-    QHash<QUuid, qsizetype> positions;
-    positions.reserve(notes.capacity());
+    positions.clear();
+    positions.reserve(rows);
+    // Notes often carry the tags and the screen of the note before them:
+    // those are shared with it, not held twice.
+    QStringList lastTags;
+    QString lastDisplayID;
     NoteRecord::fetchLive(db, [&](const NoteRecord& record) {
         Note note = record.asNote(crypto);
+        if (note.tags == lastTags) {
+            note.tags = lastTags;
+        } else {
+            lastTags = note.tags;
+        }
+        if (note.displayID == lastDisplayID) {
+            note.displayID = lastDisplayID;
+        } else {
+            lastDisplayID = note.displayID;
+        }
         const auto found = positions.constFind(note.id);
         if (found == positions.cend()) {
             positions.insert(note.id, notes.size());

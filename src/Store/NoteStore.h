@@ -140,13 +140,13 @@ private:
     void applyPendingToList();
     // Puts the note in place of the one with its id, else appends it; notifies.
     void replace(const Note& note, Changes what);
-    // The whole list at once; notifies only when it differs.
-    void assignNotes(QList<Note> notes);
     // The place of each note in the list, after the list changed other than in place.
     void reindex();
     // The list changed: drops what was worked out from it, then notifies.
     void listChanged(const QList<QUuid>& ids, Changes what);
-    static QList<Note> loadNotes(PindoryDatabase& database, const CryptoBox& crypto);
+    // Every live note of the database, and the place of each in the list.
+    static QList<Note> loadNotes(
+        PindoryDatabase& database, const CryptoBox& crypto, QHash<QUuid, qsizetype>& positions);
     static void logWriteFailure(const char* operation, const std::exception& error);
 
     QList<Note> m_notes;

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
 
 #include <gtest/gtest.h>
 
@@ -464,6 +465,40 @@ TEST_F(NoteStoreTest, OpeningLoadsEveryLiveRowAndFailsOnAnyBadOne)
             raw().exec(c.restore);
         }
     }
+}
+
+TEST_F(NoteStoreTest, AStoreOfManyNotesLoadsEachOnceAsWrittenWithItsPlace)
+{
+    // Enough text for the load to reserve room on the heap first.
+    QList<Note> written;
+    for (int i = 0; i < 3000; ++i) {
+        Note note = makeNote(QStringLiteral("n%1").arg(i), -i);
+        note.body = QStringLiteral("- [ ] line %1 é\n").arg(i).repeated(64);
+        // Runs of notes with the same tags and screen, and notes between them with others.
+        if (i % 3 == 0) {
+            note.tags = { QStringLiteral("x"), QString::number(i) };
+            note.displayID = QStringLiteral("00000002");
+        }
+        written.append(note);
+    }
+    {
+        const CryptoBox crypto(secrets);
+        auto database = PindoryDatabase::open(databasePath);
+        database->connection().exec("CREATE INDEX test_notes_id_nocase ON notes (id COLLATE NOCASE)");
+        SQLite::Transaction transaction(database->connection());
+        for (const Note& note : std::as_const(written)) {
+            NoteRecord::fromNote(note, crypto).save(database->connection());
+        }
+        transaction.commit();
+        database->connection().exec("DROP INDEX test_notes_id_nocase");
+    }
+    ASSERT_EQ(open().notes(), written);
+    for (const int i : { 0, 1499, 2999 }) {
+        EXPECT_EQ(store->note(written[i].id), written[i]);
+    }
+    store->updateTitle(written[1499].id, QStringLiteral("changed"));
+    EXPECT_EQ(store->notes().at(1499).title, QStringLiteral("changed"));
+    EXPECT_EQ(store->activeNotes().first().title, QStringLiteral("n2999"));
 }
 
 TEST_F(NoteStoreTest, OpeningFailsOnABodyThatDoesNotOpen)
