@@ -53,9 +53,6 @@ struct DataHome {
         const CryptoBox crypto(secrets, BundleInfo::current().identifier);
         {
             auto db = PindoryDatabase::open(database);
-            // Only while the notes are written: a case-blind index on their
-            // ids keeps each save from reading every row before it.
-            db->connection().exec("CREATE INDEX bench_notes_id_nocase ON notes (id COLLATE NOCASE)");
             SQLite::Transaction transaction(db->connection());
             for (int i = 0; i < count; ++i) {
                 Note note;
@@ -74,7 +71,6 @@ struct DataHome {
                 NoteRecord::fromNote(note, crypto).save(db->connection());
             }
             transaction.commit();
-            db->connection().exec("DROP INDEX bench_notes_id_nocase");
             db->connection().exec("PRAGMA wal_checkpoint(TRUNCATE)");
         }
         pristine = dir.filePath(QStringLiteral("pristine.sqlite"));

@@ -110,12 +110,6 @@ struct Library {
         FixedKeyStore secrets;
         const CryptoBox crypto(secrets);
         auto database = PindoryDatabase::open(path());
-        // A note is saved over a row of the same id in any letter case, which
-        // the program's tables find by reading every row; an index of that
-        // form, only while the notes are written, keeps building 50,000 of
-        // them from taking quadratic time. The library then reads the tables
-        // as the program made them.
-        database->connection().exec("CREATE INDEX bench_notes_id_nocase ON notes (id COLLATE NOCASE)");
         SQLite::Transaction transaction(database->connection());
         quint32 seed = 12345;
         const auto next = [&seed] {
@@ -145,7 +139,6 @@ struct Library {
             NoteRecord::fromNote(note, crypto).save(database->connection());
         }
         transaction.commit();
-        database->connection().exec("DROP INDEX bench_notes_id_nocase");
     }
 
     QString path() const { return dir.path() + QStringLiteral("/Pindory/pindory.sqlite"); }

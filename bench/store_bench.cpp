@@ -48,12 +48,6 @@ struct Library {
         FixedKeyStore secrets;
         const CryptoBox crypto(secrets);
         auto database = PindoryDatabase::open(path);
-        // A note is saved over a row of the same id in any letter case, which
-        // the program's tables find by reading every row; an index of that
-        // form, only while the notes are written, keeps building 50,000 of
-        // them from taking quadratic time. The store then reads the tables as
-        // the program made them.
-        database->connection().exec("CREATE INDEX bench_notes_id_nocase ON notes (id COLLATE NOCASE)");
         SQLite::Transaction transaction(database->connection());
         for (int i = 0; i < count; ++i) {
             Note note;
@@ -73,7 +67,6 @@ struct Library {
             NoteRecord::fromNote(note, crypto).save(database->connection());
         }
         transaction.commit();
-        database->connection().exec("DROP INDEX bench_notes_id_nocase");
     }
 };
 
@@ -205,6 +198,20 @@ void UpdateBody(benchmark::State& state)
     }
 }
 BENCHMARK(UpdateBody)->Unit(benchmark::kMicrosecond);
+
+// A new note and its deletion, two writes in transactions of their own, in a
+// store of as many notes as the argument says.
+void CreateAndDeleteNote(benchmark::State& state)
+{
+    const Library& files = library(static_cast<int>(state.range(0)));
+    FixedKeyStore secrets;
+    NoteStore store(files.path, secrets, Clock::system());
+    for (auto _ : state) {
+        const Note note = store.createNote(NoteColor::yellow, Rect { 100, 200, 280, 360 }, QStringLiteral("0"));
+        store.deleteNote(note.id);
+    }
+}
+BENCHMARK(CreateAndDeleteNote)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -36,6 +37,48 @@ QByteArray blobColumn(SQLite::Statement& row, int index)
 void bindBlob(SQLite::Statement& statement, int index, const QByteArray& bytes)
 {
     statement.bind(index, bytes.constData(), static_cast<int>(bytes.size()));
+}
+
+// Rows whose id SQLite's NOCASE takes for the same as ?1, found through the
+// key's index instead of by reading every row. NOCASE folds ASCII letters
+// only, and in the key's byte order an upper-case letter sorts before its
+// lower-case one, so every such id lies in one of two ranges: the text up to
+// its first letter, that letter in upper or in lower case, then the rest
+// anywhere from all upper case to all lower case. bindSameUuidRanges() binds
+// the ranges' ends to ?first...?first+3.
+std::string sameUuidCondition(int first)
+{
+    const auto parameter = [first](int offset) { return "?" + std::to_string(first + offset); };
+    return "(id BETWEEN " + parameter(0) + " AND " + parameter(1) + " OR id BETWEEN " + parameter(2) + " AND "
+        + parameter(3) + ") AND id = ?1 COLLATE NOCASE";
+}
+
+void bindSameUuidRanges(SQLite::Statement& statement, int first, const QString& id)
+{
+    const QByteArray utf8 = id.toUtf8();
+    std::string upper(utf8.constData(), static_cast<size_t>(utf8.size()));
+    std::string lower = upper;
+    for (size_t i = 0; i < upper.size(); ++i) {
+        const char c = upper[i];
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            upper[i] = static_cast<char>(c & ~0x20);
+            lower[i] = static_cast<char>(c | 0x20);
+        }
+    }
+    const size_t letter = std::distance(
+        upper.begin(), std::find_if(upper.begin(), upper.end(), [](char c) { return c >= 'A' && c <= 'Z'; }));
+    // The first letter in upper case, then in lower case.
+    std::string upperFirst = lower;
+    std::copy(upper.begin(), upper.begin() + static_cast<std::ptrdiff_t>(std::min(letter + 1, upper.size())),
+        upperFirst.begin());
+    std::string lowerFirst = upper;
+    if (letter < upper.size()) {
+        lowerFirst[letter] = lower[letter];
+    }
+    statement.bind(first, upper);
+    statement.bind(first + 1, upperFirst);
+    statement.bind(first + 2, lowerFirst);
+    statement.bind(first + 3, lower);
 }
 
 bool isHexDigit(QChar c)
@@ -195,12 +238,15 @@ void NoteRecord::save(SQLite::Database& db) const
     // writer or a tool), which keeps its id text, so that the note is never
     // forked into two rows; else a new row.
     static const std::string sameText = "UPDATE notes SET " + assignments + " WHERE id = ?1";
-    static const std::string sameUuid = "UPDATE notes SET " + assignments + " WHERE id = ?1 COLLATE NOCASE";
+    static const std::string sameUuid = "UPDATE notes SET " + assignments + " WHERE " + sameUuidCondition(20);
     static const std::string insert = std::string("INSERT INTO notes (") + columnList
         + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)";
     for (const std::string* sql : { &sameText, &sameUuid, &insert }) {
         SQLite::Statement statement(db, *sql);
         bindColumns(statement);
+        if (sql == &sameUuid) {
+            bindSameUuidRanges(statement, 20, id);
+        }
         if (statement.exec() > 0) {
             return;
         }
@@ -210,8 +256,10 @@ void NoteRecord::save(SQLite::Database& db) const
 void NoteRecord::deleteRow(SQLite::Database& db, const QString& id)
 {
     // Every row of that UUID, whatever the case of its stored id.
-    SQLite::Statement statement(db, "DELETE FROM notes WHERE id = ? COLLATE NOCASE");
+    static const std::string sql = "DELETE FROM notes WHERE " + sameUuidCondition(2);
+    SQLite::Statement statement(db, sql);
     Utf8Text::bind(statement, 1, id);
+    bindSameUuidRanges(statement, 2, id);
     statement.exec();
 }
 

@@ -149,6 +149,52 @@ TEST_F(NoteRecordTest, DeleteRowRemovesOnlyThatRow)
     EXPECT_EQ(left[0].id, b.id);
 }
 
+// A save or a delete by an id finds the rows whose id is the same text in
+// other letter cases (NOCASE folds ASCII letters only) through the key's
+// index, and no other row, also one that sorts between two of its cases.
+TEST_F(NoteRecordTest, RowsOfAnIdInAnyLetterCaseAndNoOthersAreSavedOverAndDeleted)
+{
+    struct Case {
+        QString stored;
+        QString asked;
+        bool same;
+    };
+    const Case cases[] = {
+        { QStringLiteral("ABCDEF01-0000-4000-8000-00000000000A"),
+            QStringLiteral("abcdef01-0000-4000-8000-00000000000a"), true },
+        { QStringLiteral("0a1B2c3D-0000-4000-8000-000000000000"),
+            QStringLiteral("0A1b2C3d-0000-4000-8000-000000000000"), true },
+        { QStringLiteral("12345678-0000-4000-8000-000000000000"),
+            QStringLiteral("12345678-0000-4000-8000-000000000000"), true },
+        { QStringLiteral("\u00e9t\u00c9-x"), QStringLiteral("\u00e9T\u00c9-X"), true },
+        // Between the all-upper and the all-lower case of the id, not one of them.
+        { QStringLiteral("1A2Z"), QStringLiteral("1a2b"), false },
+        { QStringLiteral("1A2["), QStringLiteral("1A2b"), false },
+        { QStringLiteral("1a2B0"), QStringLiteral("1a2b"), false },
+        // Another case of a non-ASCII letter is another id to NOCASE.
+        { QStringLiteral("\u00e9t"), QStringLiteral("\u00c9t"), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString() + " / " + c.asked.toStdString());
+        db.exec("DELETE FROM notes");
+        NoteRecord stored = soundRecord();
+        stored.id = c.stored;
+        stored.save(db);
+        NoteRecord asked = soundRecord();
+        asked.id = c.asked;
+        asked.title = QStringLiteral("Saved over");
+        asked.save(db);
+        const QStringList titles = rows(db, QStringLiteral("SELECT id || ' ' || title FROM notes ORDER BY id"));
+        if (c.same) {
+            EXPECT_EQ(titles, QStringList { c.stored + QStringLiteral(" Saved over") });
+        } else {
+            EXPECT_EQ(titles.size(), 2);
+        }
+        NoteRecord::deleteRow(db, c.asked);
+        EXPECT_EQ(rows(db, QStringLiteral("SELECT id FROM notes")), c.same ? QStringList() : QStringList { c.stored });
+    }
+}
+
 TEST_F(NoteRecordTest, RowsThatDoNotParseAreInvalid)
 {
     struct Case {
