@@ -1,5 +1,6 @@
 #include "X11FullScreenMonitor.h"
 #include "X11Atoms.h"
+#include "X11Reply.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -20,8 +21,6 @@
 namespace pindory {
 
 namespace {
-
-template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
 std::vector<uint32_t> values(xcb_get_property_reply_t* reply)
 {
@@ -86,7 +85,7 @@ void X11FullScreenMonitor::addRootEventMask()
     // Event masks are per client and window: keep what this connection (Qt)
     // already selected on the root window.
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+    X11Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, m_root), nullptr),
         &std::free);
     if (attributes && (attributes->your_event_mask & mask) != mask) {
@@ -155,7 +154,7 @@ void X11FullScreenMonitor::handlePending()
 
 void X11FullScreenMonitor::readClientList()
 {
-    ReplyPtr<xcb_get_property_reply_t> list(
+    X11Reply<xcb_get_property_reply_t> list(
         xcb_get_property_reply(
             m_connection, xcb_get_property(m_connection, 0, m_root, m_clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr),
         &std::free);
@@ -187,7 +186,7 @@ void X11FullScreenMonitor::readState(uint32_t window)
 {
     ++m_windowReads;
     Client& client = m_clients[window];
-    ReplyPtr<xcb_get_property_reply_t> state(
+    X11Reply<xcb_get_property_reply_t> state(
         xcb_get_property_reply(
             m_connection, xcb_get_property(m_connection, 0, window, m_wmState, XCB_ATOM_ATOM, 0, 64), nullptr),
         &std::free);
@@ -220,11 +219,11 @@ std::optional<QRect> X11FullScreenMonitor::frameOf(uint32_t window) const
     const xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(m_connection, window);
     const xcb_translate_coordinates_cookie_t originCookie
         = xcb_translate_coordinates(m_connection, window, m_root, 0, 0);
-    ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+    X11Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(m_connection, attributesCookie, nullptr), &std::free);
-    ReplyPtr<xcb_get_geometry_reply_t> geometry(
+    X11Reply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(m_connection, geometryCookie, nullptr), &std::free);
-    ReplyPtr<xcb_translate_coordinates_reply_t> origin(
+    X11Reply<xcb_translate_coordinates_reply_t> origin(
         xcb_translate_coordinates_reply(m_connection, originCookie, nullptr), &std::free);
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || !geometry || !origin) {
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "X11PointerMonitor.h"
 
+#include "X11Reply.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -23,13 +25,6 @@ struct RawMotionMask {
     xcb_input_event_mask_t head;
     uint32_t bits;
 };
-
-template <typename Reply> using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply> ReplyPointer<Reply> owned(Reply* reply)
-{
-    return ReplyPointer<Reply>(reply, &std::free);
-}
 
 xcb_window_t rootOf(xcb_connection_t* connection, int screenNumber)
 {
@@ -83,8 +78,8 @@ X11PointerMonitor* X11PointerMonitor::create(QObject* parent)
     // Raw events come to the root window without a grab from XInput 2.1 on;
     // the client says which version it speaks before it selects them.
     auto version = input && input->present
-        ? owned(xcb_input_xi_query_version_reply(connection, xcb_input_xi_query_version(connection, 2, 2), nullptr))
-        : owned<xcb_input_xi_query_version_reply_t>(nullptr);
+        ? x11Reply(xcb_input_xi_query_version_reply(connection, xcb_input_xi_query_version(connection, 2, 2), nullptr))
+        : x11Reply<xcb_input_xi_query_version_reply_t>(nullptr);
     if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1)
         || root == XCB_WINDOW_NONE) {
         xcb_disconnect(connection);
@@ -124,7 +119,7 @@ X11PointerMonitor::~X11PointerMonitor()
 
 QPoint X11PointerMonitor::position() const
 {
-    auto reply = owned(xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr));
+    auto reply = x11Reply(xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr));
     // Events read off the socket while waiting for the reply wait in the
     // connection's queue, where the socket's notifier does not see them.
     bool queuedMotion = false;

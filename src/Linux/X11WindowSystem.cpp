@@ -1,6 +1,7 @@
 #include "X11WindowSystem.h"
 
 #include "X11Atoms.h"
+#include "X11Reply.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -24,8 +25,6 @@ namespace pindory {
 namespace {
 
 constexpr uint32_t allDesktops = 0xFFFFFFFF;
-
-template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
 xcb_connection_t* x11Connection()
 {
@@ -51,7 +50,7 @@ xcb_connection_t* shapeConnection()
 
 std::optional<uint32_t> cardinal(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
 {
-    ReplyPtr<xcb_get_property_reply_t> reply(
+    X11Reply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(
             connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), nullptr),
         &std::free);
@@ -67,7 +66,7 @@ std::optional<uint32_t> cardinal(xcb_connection_t* connection, xcb_window_t wind
 std::vector<xcb_atom_t> currentStates(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t stateAtom)
 {
     const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, window, stateAtom, XCB_ATOM_ATOM, 0, 1024);
-    ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+    X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr), &std::free);
     std::vector<xcb_atom_t> atoms;
     if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
         const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
@@ -96,7 +95,7 @@ void sendToRoot(xcb_connection_t* connection, xcb_window_t root, xcb_window_t wi
 // root window again and its WM_STATE is gone or "withdrawn".
 bool isWithdrawn(xcb_connection_t* connection, xcb_window_t window)
 {
-    ReplyPtr<xcb_query_tree_reply_t> tree(
+    X11Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr), &std::free);
     if (!tree) {
         return true; // the window is gone
@@ -105,7 +104,7 @@ bool isWithdrawn(xcb_connection_t* connection, xcb_window_t window)
         return false;
     }
     const xcb_atom_t wmState = X11Atoms::intern(connection, "WM_STATE");
-    ReplyPtr<xcb_get_property_reply_t> state(
+    X11Reply<xcb_get_property_reply_t> state(
         xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, wmState, wmState, 0, 1), nullptr),
         &std::free);
     return !state || xcb_get_property_value_length(state.get()) < 4
@@ -235,7 +234,7 @@ std::optional<QList<QRect>> X11WindowSystem::inputShape(QWidget* window)
     }
     const xcb_shape_get_rectangles_cookie_t cookie
         = xcb_shape_get_rectangles(connection, xcb_window_t(nativeWindow(window)), XCB_SHAPE_SK_INPUT);
-    ReplyPtr<xcb_shape_get_rectangles_reply_t> reply(
+    X11Reply<xcb_shape_get_rectangles_reply_t> reply(
         xcb_shape_get_rectangles_reply(connection, cookie, nullptr), &std::free);
     if (!reply) {
         return std::nullopt;
@@ -297,7 +296,7 @@ bool X11WindowSystem::capsLockOn()
     }
     // The pointer query reports the modifier state of the core keyboard; the
     // Lock bit is set while caps lock is on.
-    ReplyPtr<xcb_query_pointer_reply_t> reply(
+    X11Reply<xcb_query_pointer_reply_t> reply(
         xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr), &std::free);
     return reply && (reply->mask & XCB_MOD_MASK_LOCK) != 0;
 }
