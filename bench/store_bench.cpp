@@ -1,5 +1,9 @@
 // Opening the note store against a bare read of the same file (sqlite3 SELECT
 // plus AES-GCM decryption and nothing else), and the cost of one body update.
+// A program opens its store once, at start, on a heap that has held nothing
+// yet: the fresh-process figure runs each opening and each bare read in a
+// child of a benchmark process whose own heap never held the notes. The
+// in-process figure opens one store after another in the benchmark's process.
 
 #include "BundleInfo.h"
 #include "Clock.h"
@@ -17,6 +21,8 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -37,7 +43,10 @@ public:
     int add(const QString&, const QString&, const QByteArray&) override { return statusDuplicateItem; }
 };
 
-// A data home holding a database of `count` notes with 1 KiB bodies.
+double inFreshProgram(const char* what, const QString& path, int count);
+
+// A data home holding a database of `count` notes with 1 KiB bodies, written
+// by a program of its own so that this one's heap never holds them.
 struct Library {
     QTemporaryDir dir;
     QString path;
@@ -45,6 +54,13 @@ struct Library {
     explicit Library(int count)
     {
         path = dir.path() + QStringLiteral("/Pindory/pindory.sqlite");
+        if (inFreshProgram("write", path, count) != 0) {
+            throw std::runtime_error("writing the notes failed");
+        }
+    }
+
+    static void write(const QString& path, int count)
+    {
         FixedKeyStore secrets;
         const CryptoBox crypto(secrets);
         auto database = PindoryDatabase::open(path);
@@ -144,7 +160,8 @@ struct Summary {
     double store = 0;
     double bare = 0;
 };
-std::map<int, Summary> summaries;
+// By the way of opening, then the count of notes.
+std::map<std::pair<std::string, int>, Summary> summaries;
 
 // Each iteration opens the store once and does the bare read once, so the two
 // see the same caches; the counters give both means and their ratio. Closing
@@ -180,9 +197,101 @@ void OpenStoreVersusBareRead(benchmark::State& state)
     state.counters["store_ms"] = storeTotal / iterations;
     state.counters["bare_ms"] = bareTotal / iterations;
     state.counters["ratio"] = storeTotal / bareTotal;
-    summaries[count] = { storeTotal / iterations, bareTotal / iterations };
+    summaries[{ "in one process", count }] = { storeTotal / iterations, bareTotal / iterations };
 }
 BENCHMARK(OpenStoreVersusBareRead)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// One opening of the store, one bare read or the writing of a library, done
+// by this program started again with --child (see main): what it printed, or
+// -1 when it failed.
+double inFreshProgram(const char* what, const QString& path, int count)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const std::string notes = std::to_string(count);
+    int channel[2];
+    if (pipe(channel) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (child == 0) {
+        dup2(channel[1], STDOUT_FILENO);
+        close(channel[0]);
+        close(channel[1]);
+        execl("/proc/self/exe", "store_bench", "--child", what, file.constData(), notes.c_str(), nullptr);
+        _exit(127);
+    }
+    close(channel[1]);
+    std::string output;
+    char buffer[64];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) {
+        output.append(buffer, static_cast<size_t>(got));
+    }
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || output.empty()) {
+        return -1;
+    }
+    return std::stod(output);
+}
+
+// What --child does: one bare read or one opening, timed, in a process that
+// has done nothing else yet; or writing a library's notes (0 when done).
+int runChild(const char* what, const char* file, int count)
+{
+    const QString path = QFile::decodeName(file);
+    if (std::strcmp(what, "write") == 0) {
+        Library::write(path, count);
+        std::printf("0\n");
+        return 0;
+    }
+    double elapsed = -1;
+    const auto start = Clocked::now();
+    if (std::strcmp(what, "bare") == 0) {
+        if (bareRead(path, FixedKeyStore::key()) == count) {
+            elapsed = millisecondsSince(start);
+        }
+    } else {
+        FixedKeyStore secrets;
+        const auto opening = Clocked::now();
+        const NoteStore store(path, secrets, Clock::system());
+        if (store.notes().size() == count) {
+            elapsed = millisecondsSince(opening);
+        }
+    }
+    std::printf("%.6f\n", elapsed);
+    return elapsed < 0 ? 1 : 0;
+}
+
+// As above, with each bare read and each opening in a program of its own, as
+// a program opens its store once at start; the counters are the times
+// measured inside those programs (the time column includes starting them).
+void OpenStoreInAFreshProcessVersusBareRead(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const Library& files = library(count);
+    double storeTotal = 0;
+    double bareTotal = 0;
+    for (auto _ : state) {
+        const double bare = inFreshProgram("bare", files.path, count);
+        const double store = inFreshProgram("store", files.path, count);
+        if (bare < 0 || store < 0) {
+            state.SkipWithError("a child read the wrong number of notes or failed");
+            return;
+        }
+        bareTotal += bare;
+        storeTotal += store;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["store_ms"] = storeTotal / iterations;
+    state.counters["bare_ms"] = bareTotal / iterations;
+    state.counters["ratio"] = storeTotal / bareTotal;
+    summaries[{ "in a fresh process", count }] = { storeTotal / iterations, bareTotal / iterations };
+}
+BENCHMARK(OpenStoreInAFreshProcessVersusBareRead)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // One autosave: stamp, seal, write one row in its own transaction (one fsync).
 void UpdateBody(benchmark::State& state)
@@ -217,15 +326,18 @@ BENCHMARK(CreateAndDeleteNote)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmar
 
 int main(int argc, char** argv)
 {
+    if (argc == 5 && std::strcmp(argv[1], "--child") == 0) {
+        return runChild(argv[2], argv[3], std::atoi(argv[4]));
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const auto& [count, summary] : summaries) {
-        std::printf("open %5d notes: store %8.2f ms, bare read %8.2f ms, ratio %.2f (goal <= 1.50)\n", count,
-            summary.store, summary.bare, summary.store / summary.bare);
+    for (const auto& [what, summary] : summaries) {
+        std::printf("open %5d notes %-18s: store %8.2f ms, bare read %8.2f ms, ratio %.2f (goal <= 1.50)\n",
+            what.second, what.first.c_str(), summary.store, summary.bare, summary.store / summary.bare);
     }
     return 0;
 }

@@ -87,9 +87,10 @@ bool isHexDigit(QChar c)
         || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
 }
 
-// Only the 36-character form with hyphens (either case) is an id; braces,
-// other lengths or stray characters are not.
-std::optional<QUuid> parseId(const QString& text)
+} // namespace
+
+// Braces, other lengths or stray characters are not an id.
+std::optional<QUuid> NoteRecord::idFromText(const QString& text)
 {
     if (text.size() != 36) {
         return std::nullopt;
@@ -102,8 +103,6 @@ std::optional<QUuid> parseId(const QString& text)
     }
     return QUuid::fromString(text);
 }
-
-} // namespace
 
 std::int64_t NoteRecord::milliseconds(double secondsSince1970)
 {
@@ -159,7 +158,7 @@ NoteRecord NoteRecord::fromNote(const Note& note, const CryptoBox& crypto)
 
 Note NoteRecord::asNote(const CryptoBox& crypto) const
 {
-    const std::optional<QUuid> parsedId = parseId(id);
+    const std::optional<QUuid> parsedId = idFromText(id);
     if (!parsedId) {
         throw PindoryStoreError(PindoryStoreError::Case::invalidNoteRecord);
     }

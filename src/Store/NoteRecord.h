@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Note.h"
+#include "NoteRowReader.h"
 
 #include <QByteArray>
 #include <QString>
@@ -67,6 +68,17 @@ struct NoteRecord {
         }
     }
 
+    // Hands the note of every row whose tombstone_at is NULL to visit(Note&&),
+    // read as asNote() reads its record; an exception ends the read.
+    template <typename Visit> static void fetchLiveNotes(SQLite::Database& db, const CryptoBox& crypto, Visit&& visit)
+    {
+        SQLite::Statement query(db, liveRowsQuery());
+        NoteRowReader reader(crypto);
+        while (query.executeStep()) {
+            visit(reader.note(query));
+        }
+    }
+
     // Points in time as stored: whole milliseconds since 1970, halves away from
     // zero. NaN is stored as 0, and times beyond the 64-bit range (infinities
     // included) as its nearest end.
@@ -74,6 +86,9 @@ struct NoteRecord {
     static double seconds(std::int64_t millisecondsSince1970);
     // The canonical text of a note id: 36 upper-case characters with hyphens.
     static QString idText(const QUuid& id);
+    // The id that text names: only the 36-character form with hyphens (hex
+    // digits in either case) is one.
+    static std::optional<QUuid> idFromText(const QString& text);
 
     bool operator==(const NoteRecord&) const = default;
 

@@ -458,22 +458,7 @@ QList<Note> NoteStore::loadNotes(PindoryDatabase& database, const CryptoBox& cry
     // writer that matched ids by their text) load as the one changed last.
     positions.clear();
     positions.reserve(rows);
-    // Notes often carry the tags and the screen of the note before them:
-    // those are shared with it, not held twice.
-    QStringList lastTags;
-    QString lastDisplayID;
-    NoteRecord::fetchLive(db, [&](const NoteRecord& record) {
-        Note note = record.asNote(crypto);
-        if (note.tags == lastTags) {
-            note.tags = lastTags;
-        } else {
-            lastTags = note.tags;
-        }
-        if (note.displayID == lastDisplayID) {
-            note.displayID = lastDisplayID;
-        } else {
-            lastDisplayID = note.displayID;
-        }
+    NoteRecord::fetchLiveNotes(db, crypto, [&](Note&& note) {
         const auto found = positions.constFind(note.id);
         if (found == positions.cend()) {
             positions.insert(note.id, notes.size());

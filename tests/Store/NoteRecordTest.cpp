@@ -401,3 +401,77 @@ TEST(NoteRecordTime, MillisecondsRoundHalvesAwayFromZero)
     EXPECT_EQ(NoteRecord::seconds(123), 0.123);
     EXPECT_EQ(NoteRecord::seconds(-1), -0.001);
 }
+
+TEST_F(NoteRecordTest, NotesReadStraightFromTheRowsAreTheNotesOfTheirRecords)
+{
+    // Neighbouring rows that repeat a text and rows that change it, so that
+    // nothing read for one row leaks into the next: NULL and '' fonts in turn,
+    // the same tags text then other and broken tags, screens that come back,
+    // colours and states that change and return.
+    const char* const updates[] = {
+        "font = NULL, tags_json = '[\"a\"]', display_id = 'S1', color = 'yellow', state = 'active'",
+        "font = NULL, tags_json = '[\"a\"]', display_id = 'S1', color = 'yellow', state = 'active'",
+        "font = '', tags_json = '[\"a\",\"b\"]', display_id = '', color = 'blue'",
+        "font = NULL, tags_json = 'not json', display_id = 'S2', state = 'archived'",
+        "font = 'Serif', tags_json = '[\"a\"]', display_id = 'S1', color = 'yellow', state = 'active'",
+        "font = '', tags_json = CAST(x'5b2261ff225d' AS TEXT), title = CAST(x'61ff62' AS TEXT)",
+        "font = 'Serif', tags_json = '[\"a\"]', id = lower(id)",
+        "font = NULL, tags_json = '[]', display_id = 'S2', color = 'pink', state = 'archived'",
+    };
+    for (int i = 0; i < static_cast<int>(std::size(updates)); ++i) {
+        Note note = sampleNote();
+        note.id = QUuid::createUuid();
+        note.title = QStringLiteral("Note %1").arg(i);
+        note.body = QStringLiteral("body %1 é").arg(i);
+        NoteRecord::fromNote(note, crypto).save(db);
+        db.exec(std::string("UPDATE notes SET ") + updates[i] + " WHERE rowid = last_insert_rowid()");
+    }
+    std::vector<Note> notes;
+    NoteRecord::fetchLiveNotes(db, crypto, [&](Note&& note) { notes.push_back(std::move(note)); });
+    const std::vector<NoteRecord> records = liveRows();
+    ASSERT_EQ(notes.size(), records.size());
+    ASSERT_EQ(notes.size(), std::size(updates));
+    for (size_t i = 0; i < notes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Note expected = records[i].asNote(crypto);
+        EXPECT_EQ(notes[i], expected);
+        EXPECT_EQ(notes[i].title, expected.title);
+        EXPECT_EQ(notes[i].font, expected.font) << "an empty font name is not an absent one";
+        EXPECT_EQ(notes[i].tags, expected.tags);
+        EXPECT_EQ(notes[i].displayID, expected.displayID);
+    }
+    EXPECT_EQ(notes[3].tags, QStringList());
+    EXPECT_EQ(notes[4].tags, QStringList { QStringLiteral("a") });
+    EXPECT_EQ(notes[7].color, NoteColor::pink);
+
+    // A row that does not parse ends the read with the error its record gives,
+    // also where the row before it held a sound value of the same column.
+    const char* const spoiled[]
+        = { "color = ''", "state = 'deleted'", "id = 'not-a-uuid'", "body_ciphertext = x'00'", "body_nonce = x'00'" };
+    for (const char* spoil : spoiled) {
+        SCOPED_TRACE(spoil);
+        db.exec("UPDATE notes SET color = 'pink', state = 'archived'");
+        db.exec(std::string("UPDATE notes SET ") + spoil + " WHERE rowid = (SELECT max(rowid) FROM notes)");
+        const NoteRecord last = liveRows().back();
+        std::string recordError;
+        try {
+            last.asNote(crypto);
+        } catch (const std::exception& error) {
+            recordError = typeid(error).name();
+        }
+        ASSERT_FALSE(recordError.empty());
+        std::string rowError;
+        size_t read = 0;
+        try {
+            NoteRecord::fetchLiveNotes(db, crypto, [&](Note&&) { ++read; });
+        } catch (const std::exception& error) {
+            rowError = typeid(error).name();
+        }
+        EXPECT_EQ(rowError, recordError);
+        EXPECT_EQ(read, std::size(updates) - 1);
+        db.exec("DELETE FROM notes WHERE rowid = (SELECT max(rowid) FROM notes)");
+        Note note = sampleNote();
+        note.id = QUuid::createUuid();
+        NoteRecord::fromNote(note, crypto).save(db);
+    }
+}
