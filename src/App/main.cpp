@@ -1,6 +1,7 @@
 #include "ApplicationIdentity.h"
 #include "BundleInfo.h"
 #include "FirstLaunchNotice.h"
+#include "FontDatabasePreload.h"
 #include "PindoryApp.h"
 #include "PindoryDatabase.h"
 #include "SessionPlatform.h"
@@ -50,11 +51,16 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Read while the store opens; waited for once the launch is done.
+    FontDatabasePreload fonts;
     PindoryApp shell(PindoryApp::systemServices());
     TerminationSignals signals;
     QObject::connect(&shell, &PindoryApp::exitRequested, &application, &QCoreApplication::exit);
     // Once the workspace is up; returns once the notice is dismissed.
-    QObject::connect(&shell, &PindoryApp::launchFinished, &shell, [] { FirstLaunchNotice::showIfNeeded(); });
+    QObject::connect(&shell, &PindoryApp::launchFinished, &shell, [&fonts] {
+        fonts.wait();
+        FirstLaunchNotice::showIfNeeded();
+    });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &shell, &PindoryApp::applicationWillTerminate);
     QTimer::singleShot(0, &shell, &PindoryApp::applicationDidFinishLaunching);
     return QApplication::exec();
