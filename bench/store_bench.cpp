@@ -199,7 +199,9 @@ void OpenStoreVersusBareRead(benchmark::State& state)
     state.counters["ratio"] = storeTotal / bareTotal;
     summaries[{ "in one process", count }] = { storeTotal / iterations, bareTotal / iterations };
 }
-BENCHMARK(OpenStoreVersusBareRead)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+// Several seconds each, so that at 50,000 notes a few openings share the
+// noise of a shared machine instead of one taking all of it.
+BENCHMARK(OpenStoreVersusBareRead)->Arg(1000)->Arg(10000)->Arg(50000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
 // One opening of the store, one bare read or the writing of a library, done
 // by this program started again with --child (see main): what it printed, or
