@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -708,6 +709,22 @@ QRectF NoteBodyTextView::markerRect(const ChecklistSyntax::Match& match) const
     const qreal right = line.cursorToX(relativeEnd);
     const QPointF origin = blockGeometry.translated(contentOffset()).topLeft() + layout->position();
     return QRectF(origin.x() + left, origin.y() + line.y(), right - left, line.height());
+}
+
+void NoteBodyTextView::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    // The editor scrolls by lines and keeps its first line when it gets
+    // shorter (the saved status row appearing above it, a shorter window):
+    // a caret line that was in view would end up below it.
+    const int lost = event->oldSize().height() - event->size().height();
+    if (event->oldSize().isValid() && lost > 0) {
+        const QRect caret = cursorRect();
+        const int height = viewport()->height();
+        if (caret.top() >= 0 && caret.top() < height + lost && caret.bottom() > height) {
+            ensureCursorVisible();
+        }
+    }
 }
 
 void NoteBodyTextView::paintEvent(QPaintEvent* event)

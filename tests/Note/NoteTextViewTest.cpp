@@ -18,6 +18,8 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <QScrollBar>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -785,6 +787,40 @@ TEST_F(NoteTextViewTest, LooksLikeAPaperNote)
             }
         }
         EXPECT_EQ(markerPixels, 0) << "item " << item << ": no part of its marker shows inside the selection";
+    }
+}
+
+// A row appearing above the editor (the saved status) or a shorter window
+// makes the editor shorter: a caret in view stays in view, and a view the
+// caret is not in stays where it is.
+TEST_F(NoteTextViewTest, AShorterEditorKeepsACaretInViewAndOtherwiseItsPlace)
+{
+    QString text;
+    for (int line = 0; line < 110; ++line) {
+        text += QStringLiteral("- [ ] line %1 https://example.org/%1\n").arg(line);
+    }
+    for (const int shorter : { 16, 120 }) {
+        SCOPED_TRACE(shorter);
+        window.resize(300, 260);
+        start(text, int(text.size()));
+        QTest::keyClicks(body, QStringLiteral("typed at end"));
+        QCoreApplication::processEvents();
+        ASSERT_LE(body->cursorRect().bottom(), body->viewport()->height()) << "in view after typing";
+
+        window.resize(300, 260 - shorter);
+        QCoreApplication::processEvents();
+        EXPECT_GE(body->cursorRect().top(), 0);
+        EXPECT_LE(body->cursorRect().bottom(), body->viewport()->height()) << "the caret line shows whole";
+
+        // The caret far above, out of view: the view keeps its first line.
+        window.resize(300, 260);
+        QCoreApplication::processEvents();
+        placeCaret(0);
+        body->verticalScrollBar()->setValue(50);
+        QCoreApplication::processEvents();
+        window.resize(300, 260 - shorter);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(body->verticalScrollBar()->value(), 50);
     }
 }
 
