@@ -2,7 +2,6 @@
 
 #include "BundleInfo.h"
 #include "CryptoBox.h"
-#include "HeapReserve.h"
 #include "NoteRecord.h"
 #include "PindoryDatabase.h"
 #include "PindoryStoreError.h"
@@ -443,13 +442,6 @@ QList<Note> NoteStore::loadNotes(PindoryDatabase& database, const CryptoBox& cry
     SQLite::Database& db = database.connection();
     SQLite::Transaction read(db);
     const int rows = db.execAndGet("SELECT count(*) FROM notes").getInt();
-    // The texts of every note in memory, from the size of the file (found
-    // without reading the rows): UTF-16 takes at most two bytes for each byte
-    // of UTF-8, and each note has a few small blocks besides.
-    const double fileBytes
-        = db.execAndGet("PRAGMA page_count").getDouble() * db.execAndGet("PRAGMA page_size").getDouble();
-    constexpr double bytesPerNote = 512 + sizeof(Note);
-    const HeapReserve reserve(static_cast<std::size_t>(fileBytes * 2 + rows * bytesPerNote));
     QList<Note> notes;
     // Room for every row up front: growing a list of thousands of notes step by
     // step costs more than this count.
