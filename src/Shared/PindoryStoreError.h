@@ -22,8 +22,11 @@ public:
         readOnlyDatabase,
         // The secret store has no body key, but the database holds sealed bodies.
         missingBodyKey,
-        // The database path is a symbolic link.
+        // The database path, or its -wal or -shm file, is a symbolic link.
         symbolicLink,
+        // The database path, or its -wal or -shm file, is not a regular file
+        // (a folder, a named pipe, a socket, a device); the detail says what.
+        notAFile,
         // The data folder or the database file belongs to another user.
         foreignOwner,
     };
@@ -57,8 +60,10 @@ private:
                 + " holds encrypted notes; restore the key item (see the README); nothing was changed";
         case Case::symbolicLink:
             return detail
-                + " is a symbolic link: put the database file itself in its place and start Pindory again; nothing "
-                  "was changed";
+                + " is a symbolic link: put the file itself in its place and start Pindory again; nothing was "
+                  "changed";
+        case Case::notAFile:
+            return detail + ", not a file: move it away and start Pindory again; nothing was changed";
         case Case::foreignOwner:
             return detail
                 + " belongs to another user: use a data folder of your own (XDG_DATA_HOME) or give it to your "

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <fcntl.h>
@@ -84,6 +85,27 @@ bool entryStatus(const QString& path, struct stat& status)
         throwFileError("cannot read the status of", path);
     }
     return false;
+}
+
+// What an entry that is not a regular file is, in words.
+const char* kindOfEntry(mode_t mode)
+{
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a named pipe (FIFO)";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    if (S_ISCHR(mode)) {
+        return "a character device";
+    }
+    if (S_ISBLK(mode)) {
+        return "a block device";
+    }
+    return "not a regular file";
 }
 
 // The files SQLite keeps beside a database in WAL mode.
@@ -179,13 +201,23 @@ void PindoryDatabase::checkLocation(const QString& folder, const QString& path)
     } else if (errno != ENOENT) {
         throwFileError("cannot read the status of", folder);
     }
-    // The database itself is never reached through a link: SQLite would create
-    // or write whatever the link names, with whatever mode it finds there.
-    if (entryStatus(path, status)) {
-        if (S_ISLNK(status.st_mode)) {
-            throw PindoryStoreError(PindoryStoreError::Case::symbolicLink, nativeName(path));
+    // The database and the files SQLite keeps beside it are never reached
+    // through a link: SQLite would create or write whatever the link names,
+    // with whatever mode it finds there. Nor are they anything but files:
+    // opening a named pipe waits for a writer for ever, and a folder or a
+    // device is no database. Each is looked at without being opened.
+    for (const QString& file : { path, logPath(path), indexPath(path) }) {
+        if (!entryStatus(file, status)) {
+            continue;
         }
-        if (status.st_uid != ::geteuid()) {
+        if (S_ISLNK(status.st_mode)) {
+            throw PindoryStoreError(PindoryStoreError::Case::symbolicLink, nativeName(file));
+        }
+        if (!S_ISREG(status.st_mode)) {
+            throw PindoryStoreError(
+                PindoryStoreError::Case::notAFile, nativeName(file) + " is " + kindOfEntry(status.st_mode));
+        }
+        if (file == path && status.st_uid != ::geteuid()) {
             throw PindoryStoreError(PindoryStoreError::Case::foreignOwner, nativeName(path));
         }
     }
@@ -215,32 +247,39 @@ void PindoryDatabase::checkWritable(const QString& folder, const QString& path)
 
 template <typename Read> void PindoryDatabase::inspect(const QString& path, Read&& read)
 {
-    const QString index = indexPath(path);
-    struct stat status { };
-    const bool pendingLog = entryStatus(logPath(path), status);
-    const bool indexWasThere = entryStatus(index, status);
-    // Without a -wal file the database file holds everything, and an immutable
-    // read-only connection reads it without locking, without checkpointing and
-    // without making a -wal or -shm file. With one, the log is part of the
-    // contents; a read-only connection reads it and never checkpoints it into
-    // the file, but makes the -shm file when it is missing.
-    const auto removeIndexMadeHere = [&] {
-        struct stat indexStatus { };
-        if (pendingLog && !indexWasThere && entryStatus(index, indexStatus)) {
-            ::unlink(QFile::encodeName(index).constData());
-        }
-    };
-    try {
-        SQLite::Database connection(
-            fileUri(path, pendingLog ? "mode=ro" : "mode=ro&immutable=1"), SQLite::OPEN_READONLY | SQLite::OPEN_URI);
+    // Every connection here is read-only and never checkpoints; none may
+    // write the file, its -wal or its -shm, which may belong to a program
+    // that still has them open.
+    const auto readFrom = [&](const std::string& uri) {
+        SQLite::Database connection(uri, SQLite::OPEN_READONLY | SQLite::OPEN_URI);
         sqlite3_db_config(connection.getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         connection.setBusyTimeout(busyTimeoutMs);
         read(connection);
-    } catch (...) {
-        removeIndexMadeHere();
-        throw;
+    };
+    struct stat status { };
+    if (!entryStatus(logPath(path), status) || status.st_size == 0) {
+        // Without a log the file holds everything: an immutable connection
+        // reads it without locking and without opening a -wal or -shm file.
+        readFrom(fileUri(path, "mode=ro&immutable=1"));
+        return;
     }
-    removeIndexMadeHere();
+    // The log is part of the contents.
+    if (entryStatus(indexPath(path), status)) {
+        // Its index opened read-only: where the index is not current (no
+        // program has the file open), SQLite reads the log into memory of its
+        // own instead of rebuilding the index in the -shm file.
+        readFrom(fileUri(path, "mode=ro&readonly_shm=1"));
+        return;
+    }
+    // A log without its index (no program has the file open): SQLite would
+    // make the -shm file to read the log, so a private copy of the two is
+    // read instead, beside them and gone when done.
+    const QTemporaryDir copies(QFileInfo(path).path() + QStringLiteral("/.pindory-inspection-XXXXXX"));
+    const QString copy = copies.path() + QStringLiteral("/copy.sqlite");
+    if (!copies.isValid() || !QFile::copy(path, copy) || !QFile::copy(logPath(path), logPath(copy))) {
+        throw SQLite::Exception("cannot copy " + nativeName(path) + " and its -wal file to read them", SQLITE_CANTOPEN);
+    }
+    readFrom(fileUri(copy, "mode=ro"));
 }
 
 std::unique_ptr<PindoryDatabase> PindoryDatabase::openInMemory()
@@ -281,7 +320,7 @@ bool PindoryDatabase::holdsSealedBodies(const QString& path)
     const QString folder = QFileInfo(path).path();
     checkLocation(folder, path);
     struct stat status { };
-    if (!entryStatus(path, status) || !S_ISREG(status.st_mode)) {
+    if (!entryStatus(path, status)) {
         return false;
     }
     checkWritable(folder, path);

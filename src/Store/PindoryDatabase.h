@@ -30,7 +30,8 @@ public:
     // directory (owner-only) and the file itself (owner-only) being created
     // when missing. An existing file is checked before anything in it changes
     // or anything opens it for writing: a folder or file of another user, a
-    // database path that is a symbolic link, a file that cannot be written,
+    // database path (or -wal or -shm file) that is a symbolic link or not a
+    // regular file (never opened), a file that cannot be written,
     // another program's file and one from a newer version fail the opening and
     // are left as they were (bytes, modes, -wal file and the folder's
     // listing). Only then are the folder and the files restricted to their
@@ -43,9 +44,10 @@ public:
     static std::unique_ptr<PindoryDatabase> openInMemory();
 
     // Refuses a data folder or database file at path that belongs to another
-    // user and a database path that is a symbolic link; changes and creates
-    // nothing (a missing folder or file passes). Throws PindoryStoreError or
-    // PlatformFileError.
+    // user, and a database path or -wal or -shm file that is a symbolic link
+    // or not a regular file (a folder, a named pipe, a socket, a device);
+    // opens, changes and creates nothing (a missing folder or file passes).
+    // Throws PindoryStoreError or PlatformFileError.
     static void checkLocation(const QString& path);
 
     // Whether the database file at path already holds note rows (sealed
@@ -65,8 +67,8 @@ private:
     // Refuses a database (or its -wal or -shm file, or its folder) that cannot
     // be written, before anything opens it.
     static void checkWritable(const QString& folder, const QString& path);
-    // Hands read a read-only connection to the file that never checkpoints,
-    // writes nothing and leaves no file behind.
+    // Hands read a read-only connection to the file (with its pending -wal
+    // file) that writes none of its three files and leaves no file behind.
     template <typename Read> static void inspect(const QString& path, Read&& read);
     // Fails for a file that is not a Pindory database or that records a
     // migration this build does not know; reads only. True when the file has

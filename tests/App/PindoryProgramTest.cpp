@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -245,6 +246,56 @@ TEST(PindoryProgram, ALinkedDatabaseOrADataFolderOfAnotherUserIsRefusedAndLeftAs
         // Nothing made, nothing changed: no lock file, no link target.
         EXPECT_EQ(entriesWithModes(folder), folderBefore);
         EXPECT_EQ(entriesWithModes(root.path()), rootBefore);
+    }
+}
+
+// A named pipe at the database path made the start wait for ever (and
+// SIGTERM with it); a folder there said "disk I/O error". Each ends the start
+// with what it is, before the lock file is made. The test keeps the pipe open
+// at both ends, so that no opening of it can wait.
+TEST(PindoryProgram, ADatabasePathThatIsNotAFileEndsTheStartWithWhatItIs)
+{
+    struct Case {
+        const char* name;
+        bool pipe;
+        const char* words;
+    };
+    const Case cases[] = {
+        { "a named pipe", true, " is a named pipe (FIFO), not a file: move it away" },
+        { "a folder", false, " is a folder, not a file: move it away" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        QTemporaryDir config;
+        ASSERT_TRUE(root.isValid() && config.isValid());
+        const QString folder = root.path() + QStringLiteral("/Pindory");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        const QString path = folder + QStringLiteral("/pindory.sqlite");
+        const QByteArray native = QFile::encodeName(path);
+        int pipeEnds = -1;
+        if (c.pipe) {
+            ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+            pipeEnds = ::open(native.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(pipeEnds, 0);
+        } else {
+            ASSERT_TRUE(QDir().mkdir(path));
+        }
+        const QStringList before = entriesWithModes(folder);
+
+        const Outcome outcome = runProgram(root.path(), config.path());
+        if (pipeEnds >= 0) {
+            ::close(pipeEnds);
+        }
+        ASSERT_TRUE(outcome.finished) << "the program kept running";
+        EXPECT_EQ(outcome.exitStatus, QProcess::NormalExit);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(outcome.standardError.contains(
+            QStringLiteral("Pindory: NoteStore failed to open: ") + path + QString::fromLatin1(c.words)))
+            << outcome.standardError.toStdString();
+        // No lock file, no -wal file.
+        EXPECT_EQ(entriesWithModes(folder), before);
     }
 }
 

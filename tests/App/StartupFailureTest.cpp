@@ -71,8 +71,11 @@ TEST(StartupFailureTest, EachFailureSaysWhatHappenedAndWhatToDoOnOneLine)
             "/d/Pindory/pindory.sqlite (it records migration \"v2\") was written by a newer version of Pindory; it "
             "was left unchanged: start that version instead" },
         { [] { throw PindoryStoreError(PindoryStoreError::Case::symbolicLink, "/d/Pindory/pindory.sqlite"); },
-            "/d/Pindory/pindory.sqlite is a symbolic link: put the database file itself in its place and start "
-            "Pindory again; nothing was changed" },
+            "/d/Pindory/pindory.sqlite is a symbolic link: put the file itself in its place and start Pindory again; "
+            "nothing was changed" },
+        { [] { throw PindoryStoreError(PindoryStoreError::Case::notAFile, "/d/Pindory/pindory.sqlite is a folder"); },
+            "/d/Pindory/pindory.sqlite is a folder, not a file: move it away and start Pindory again; nothing was "
+            "changed" },
         { [] { throw PindoryStoreError(PindoryStoreError::Case::foreignOwner, "/d/Pindory"); },
             "/d/Pindory belongs to another user: use a data folder of your own (XDG_DATA_HOME) or give it to your "
             "user, and start Pindory again; nothing was changed" },

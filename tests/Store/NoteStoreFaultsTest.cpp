@@ -10,6 +10,7 @@
 #include "SystemLog.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -367,6 +368,20 @@ mode_t modeOf(const QString& path)
     return status.st_mode & 07777;
 }
 
+// The SHA-256 of the database file, its -wal and its -shm ("none" for one
+// that is not there).
+QStringList hashes(const QString& path)
+{
+    QStringList list;
+    for (const QString& file : { path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm") }) {
+        QFile opened(file);
+        list.append(opened.open(QIODevice::ReadOnly)
+                ? QString::fromLatin1(QCryptographicHash::hash(opened.readAll(), QCryptographicHash::Sha256).toHex())
+                : QStringLiteral("none"));
+    }
+    return list;
+}
+
 // Leaves the WAL of a connection that closes unchecked-pointed: the file and
 // its -wal as a crash (or another program still running) leaves them.
 void closeWithoutCheckpoint(SQLite::Database& db)
@@ -425,6 +440,15 @@ TEST_F(NoteStoreFaultsTest, FilesWithAPendingLogOfOtherProgramsOrNewerVersionsKe
                 "INSERT INTO notes (text) VALUES ('someone else''s note')");
         closeWithoutCheckpoint(db);
     };
+    const auto newerWithLog = [](const QString& path) {
+        {
+            PindoryDatabase::open(path);
+        }
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("PRAGMA wal_autocheckpoint = 0;"
+                "INSERT INTO pindory_migrations (identifier) VALUES ('v2')");
+        closeWithoutCheckpoint(db);
+    };
     const Case cases[] = {
         { "another program's database with its -wal and -shm", foreignWithLog,
             PindoryStoreError::Case::foreignDatabase },
@@ -434,15 +458,12 @@ TEST_F(NoteStoreFaultsTest, FilesWithAPendingLogOfOtherProgramsOrNewerVersionsKe
                 ASSERT_TRUE(QFile::remove(path + QStringLiteral("-shm")));
             },
             PindoryStoreError::Case::foreignDatabase },
-        { "a database of a newer version whose migration is in its -wal",
-            [](const QString& path) {
-                {
-                    PindoryDatabase::open(path);
-                }
-                SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
-                db.exec("PRAGMA wal_autocheckpoint = 0;"
-                        "INSERT INTO pindory_migrations (identifier) VALUES ('v2')");
-                closeWithoutCheckpoint(db);
+        { "a database of a newer version whose migration is in its -wal", newerWithLog,
+            PindoryStoreError::Case::newerDatabase },
+        { "a database of a newer version whose migration is in its -wal alone",
+            [&](const QString& path) {
+                newerWithLog(path);
+                ASSERT_TRUE(QFile::remove(path + QStringLiteral("-shm")));
             },
             PindoryStoreError::Case::newerDatabase },
     };
@@ -456,6 +477,7 @@ TEST_F(NoteStoreFaultsTest, FilesWithAPendingLogOfOtherProgramsOrNewerVersionsKe
             ASSERT_GT(QFileInfo(log).size(), 0) << "no pending log to keep";
             const QByteArray before = readBytes(home.databasePath());
             const QByteArray logBefore = readBytes(log);
+            const QStringList hashesBefore = hashes(home.databasePath());
             const QStringList filesBefore = listingWithModes(folder());
             removeKey();
             if (withKey) {
@@ -468,6 +490,8 @@ TEST_F(NoteStoreFaultsTest, FilesWithAPendingLogOfOtherProgramsOrNewerVersionsKe
             EXPECT_EQ(error->errorCase(), c.expected) << error->what();
             EXPECT_EQ(readBytes(home.databasePath()), before);
             EXPECT_EQ(readBytes(log), logBefore);
+            // The -shm file too: another program may have it open.
+            EXPECT_EQ(hashes(home.databasePath()), hashesBefore);
             EXPECT_EQ(listingWithModes(folder()), filesBefore);
             EXPECT_EQ(secrets.callCount(FakeSecretStore::CallKind::add), addsBefore) << "a key was made";
         }

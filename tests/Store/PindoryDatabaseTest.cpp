@@ -1,18 +1,27 @@
 #include "PindoryDatabase.h"
 #include "AppPaths.h"
+#include "PindoryStoreError.h"
 #include "StoreTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 using namespace pindory;
 using pindory::test::rows;
@@ -171,4 +180,173 @@ TEST(PindoryDatabase, ReopeningRunsNoMigrationAndChangesNothing)
     EXPECT_EQ(changesBefore, 0) << "opening wrote rows";
     EXPECT_EQ(
         rows(reopened->connection(), QStringLiteral("SELECT identifier FROM pindory_migrations")), strings({ "v1" }));
+}
+
+namespace {
+
+// Counts every opening of a file or folder (and every read of it) from the
+// moment it lives.
+class OpeningWatch {
+public:
+    explicit OpeningWatch(const QString& path)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        m_watching = m_fd >= 0
+            && ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_ACCESS | IN_MODIFY) >= 0;
+    }
+    ~OpeningWatch()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    OpeningWatch(const OpeningWatch&) = delete;
+    OpeningWatch& operator=(const OpeningWatch&) = delete;
+
+    bool watching() const { return m_watching; }
+    // The events since the last call (or since it was made).
+    int events()
+    {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                ++count;
+            }
+        }
+        return count;
+    }
+
+private:
+    int m_fd;
+    bool m_watching = false;
+};
+
+// A named pipe at path, kept open for reading and writing while it lives: an
+// opening of it then never waits for the other end, so the test cannot hang
+// even where something does open it.
+class NamedPipe {
+public:
+    explicit NamedPipe(const QString& path)
+    {
+        const QByteArray native = QFile::encodeName(path);
+        if (::mkfifo(native.constData(), 0600) == 0) {
+            m_fd = ::open(native.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        }
+    }
+    ~NamedPipe()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    NamedPipe(const NamedPipe&) = delete;
+    NamedPipe& operator=(const NamedPipe&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+bool makeSocket(const QString& path, int& fd)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    if (native.size() >= static_cast<qsizetype>(sizeof address.sun_path)) {
+        return false;
+    }
+    std::memcpy(address.sun_path, native.constData(), static_cast<std::size_t>(native.size()));
+    fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    return fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
+QStringList listing(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+} // namespace
+
+// A named pipe at the database path made the opening wait for ever; a folder
+// failed with a disk I/O error. Each entry that is not a file, and a -wal or
+// -shm file that is a link, is refused by its name before anything opens it,
+// and nothing is made beside it.
+TEST(PindoryDatabase, AnEntryThatIsNotAFileIsRefusedByNameWithoutBeingOpened)
+{
+    struct Case {
+        const char* name;
+        // The entry that is not a file, beside a database when there is one.
+        const char* suffix;
+        bool database;
+        PindoryStoreError::Case expected;
+        const char* words;
+    };
+    const Case cases[] = {
+        { "a named pipe at the database path", "", false, PindoryStoreError::Case::notAFile,
+            " is a named pipe (FIFO), not a file" },
+        { "a folder at the database path", "", false, PindoryStoreError::Case::notAFile, " is a folder, not a file" },
+        { "a socket at the database path", "", false, PindoryStoreError::Case::notAFile, " is a socket, not a file" },
+        { "a named pipe at the -wal path", "-wal", true, PindoryStoreError::Case::notAFile,
+            " is a named pipe (FIFO), not a file" },
+        { "a folder at the -shm path", "-shm", true, PindoryStoreError::Case::notAFile, " is a folder, not a file" },
+        { "a linked -wal file", "-wal", true, PindoryStoreError::Case::symbolicLink, " is a symbolic link" },
+        { "a linked -shm file", "-shm", true, PindoryStoreError::Case::symbolicLink, " is a symbolic link" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TemporaryDataHome home;
+        const QString folder = home.path() + QStringLiteral("/Pindory");
+        if (c.database) {
+            PindoryDatabase::open(home.databasePath());
+        } else {
+            ASSERT_TRUE(QDir().mkpath(folder));
+        }
+        const QString entry = home.databasePath() + QString::fromLatin1(c.suffix);
+        // What a link leads to: a file outside the folder.
+        const QString target = home.path() + QStringLiteral("/elsewhere");
+        std::optional<NamedPipe> pipe;
+        int socket = -1;
+        if (c.expected == PindoryStoreError::Case::symbolicLink) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.close();
+            ASSERT_TRUE(QFile::link(target, entry));
+        } else if (QString::fromLatin1(c.name).contains(QLatin1String("pipe"))) {
+            pipe.emplace(entry);
+            ASSERT_TRUE(pipe->isOpen());
+        } else if (QString::fromLatin1(c.name).contains(QLatin1String("socket"))) {
+            ASSERT_TRUE(makeSocket(entry, socket)) << std::strerror(errno);
+        } else {
+            ASSERT_TRUE(QDir().mkdir(entry));
+        }
+        OpeningWatch watch(c.expected == PindoryStoreError::Case::symbolicLink ? target : entry);
+        ASSERT_TRUE(watch.watching());
+        const QStringList before = listing(folder);
+
+        const std::function<void()> calls[] = {
+            [&] { PindoryDatabase::checkLocation(home.databasePath()); },
+            [&] { PindoryDatabase::holdsSealedBodies(home.databasePath()); },
+            [&] { PindoryDatabase::open(home.databasePath()); },
+        };
+        for (const auto& call : calls) {
+            try {
+                call();
+                ADD_FAILURE() << "it was not refused";
+            } catch (const PindoryStoreError& error) {
+                EXPECT_EQ(error.errorCase(), c.expected) << error.what();
+                EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(entry + QString::fromLatin1(c.words)))
+                    << error.what();
+            }
+        }
+        EXPECT_EQ(watch.events(), 0) << "it was opened";
+        // No -wal or -shm file left behind.
+        EXPECT_EQ(listing(folder), before);
+        if (socket >= 0) {
+            ::close(socket);
+        }
+    }
 }
