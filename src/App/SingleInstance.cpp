@@ -59,6 +59,9 @@ bool SingleInstance::acquire()
     // starting copy leaves the lock to it.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (m_lock->tryLock(0)) {
+            // Owner-only like every file beside it: QLockFile makes it with
+            // the mode the umask leaves.
+            ::chmod(QFile::encodeName(m_lockPath).constData(), 0600);
             return true;
         }
         const QLockFile::LockError error = m_lock->error();

@@ -8,10 +8,10 @@ class QLockFile;
 
 namespace pindory {
 
-// One running Pindory per user: a lock file beside the note database. A lock
-// left by a process that is no longer running is taken over, also when its
-// process number now belongs to another program of the same name; a live one
-// is never taken, however old.
+// One running Pindory per user: a lock file beside the note database,
+// owner-only (0600) like the files beside it. A lock left by a process that is
+// no longer running is taken over, also when its process number now belongs to
+// another program of the same name; a live one is never taken, however old.
 class SingleInstance {
 public:
     // <data directory>/Pindory/pindory.lock

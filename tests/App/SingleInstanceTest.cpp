@@ -139,6 +139,32 @@ TEST(SingleInstanceTest, ALockLeftByAProcessThatIsGoneIsTakenOver)
     EXPECT_TRUE(instance.acquire());
 }
 
+// The lock file is owner-only like every file beside it, whatever the umask,
+// made anew or taken over from a process that is gone.
+TEST(SingleInstanceTest, TheLockFileIsOwnerOnly)
+{
+    const mode_t umaskBefore = ::umask(022);
+    for (const bool stale : { false, true }) {
+        SCOPED_TRACE(stale ? "taken over" : "made anew");
+        QTemporaryDir folder;
+        const QString path = folder.path() + QStringLiteral("/pindory.lock");
+        if (stale) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("2147483000\n") + QCoreApplication::applicationName().toUtf8() + '\n'
+                + QSysInfo::machineHostName().toUtf8() + '\n');
+            file.close();
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+        }
+        SingleInstance instance(path);
+        ASSERT_TRUE(instance.acquire());
+        struct stat status { };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0600u);
+    }
+    ::umask(umaskBefore);
+}
+
 TEST(SingleInstanceTest, AnotherRunningCopyIsToldApartFromALockThatCannotBeMade)
 {
     QTemporaryDir folder;
