@@ -2,6 +2,7 @@
 
 #include "BundleInfo.h"
 #include "CryptoBox.h"
+#include "LockWait.h"
 #include "NoteRecord.h"
 #include "PindoryDatabase.h"
 #include "PindoryStoreError.h"
@@ -24,29 +25,6 @@
 #include <vector>
 
 namespace pindory {
-
-namespace {
-
-// Waits for another connection's lock until a deadline of real time: SQLite's
-// own busy timeout adds up the sleeps it means to take, so a busy machine,
-// which wakes each of them late, would wait longer.
-struct LockWait {
-    std::chrono::steady_clock::time_point deadline;
-
-    static int retry(void* wait, int)
-    {
-        const auto now = std::chrono::steady_clock::now();
-        const auto deadline = static_cast<const LockWait*>(wait)->deadline;
-        if (now >= deadline) {
-            return 0;
-        }
-        std::this_thread::sleep_for(
-            std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(5)));
-        return 1;
-    }
-};
-
-} // namespace
 
 QString NoteStore::recoveryFilePath(const QString& databasePath)
 {
@@ -271,8 +249,8 @@ bool NoteStore::writePending(int waitMs, const char* operation)
     timer.start();
     SQLite::Database& db = m_database->connection();
     bool written = false;
-    LockWait wait { std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs) };
-    sqlite3_busy_handler(db.getHandle(), &LockWait::retry, &wait);
+    // Statements outside a write (the reads at start-up) wait as before.
+    LockWait wait(db, waitMs, m_waitMs);
     try {
         m_pending.writeTo(db, *m_crypto);
         written = true;
@@ -288,8 +266,7 @@ bool NoteStore::writePending(int waitMs, const char* operation)
             m_failureLogged = true;
         }
     }
-    // Statements outside a write (the reads at start-up) wait as before.
-    sqlite3_busy_timeout(db.getHandle(), m_waitMs);
+    wait.end();
     Q_EMIT writeTried(static_cast<double>(timer.nsecsElapsed()) / 1e9);
 
     if (!written) {
