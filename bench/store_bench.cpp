@@ -310,6 +310,25 @@ void UpdateBody(benchmark::State& state)
 }
 BENCHMARK(UpdateBody)->Unit(benchmark::kMicrosecond);
 
+// The autosave of a long body (a million characters, about 1 MB sealed) in a
+// store that has loaded 50,000 notes in this process: every write makes
+// blocks of that size (the text in UTF-8, its ciphertext, the row).
+void UpdateLargeBodyAfterOpening(benchmark::State& state)
+{
+    const Library& files = library(static_cast<int>(state.range(0)));
+    FixedKeyStore secrets;
+    NoteStore store(files.path, secrets, Clock::system());
+    const QUuid id = store.notes().at(500).id;
+    const QString bodies[2] = { QString(1'000'000, QLatin1Char('a')), QString(1'000'000, QLatin1Char('b')) };
+    int turn = 0;
+    for (auto _ : state) {
+        store.updateBody(id, bodies[turn ^= 1]);
+    }
+    // Back to a short body, so that the library stays as the others expect it.
+    store.updateBody(id, QStringLiteral("short"));
+}
+BENCHMARK(UpdateLargeBodyAfterOpening)->Arg(50000)->Unit(benchmark::kMillisecond);
+
 // A new note and its deletion, two writes in transactions of their own, in a
 // store of as many notes as the argument says.
 void CreateAndDeleteNote(benchmark::State& state)
