@@ -373,19 +373,27 @@ void DeckController::handleScroll(double scrollingDeltaY)
     m_scrollAccumulator += scrollingDeltaY;
     while (m_scrollAccumulator <= -scrollStep) {
         m_scrollAccumulator += scrollStep;
-        const int start = std::min(lastWindowStart(), std::max(0, m_windowStart + 1));
-        if (start != m_windowStart) {
-            m_windowStart = start;
-            refreshFromStore();
-        }
+        scrollWindowTo(m_windowStart + 1);
     }
     while (m_scrollAccumulator >= scrollStep) {
         m_scrollAccumulator -= scrollStep;
-        const int start = std::min(lastWindowStart(), std::max(0, m_windowStart - 1));
-        if (start != m_windowStart) {
-            m_windowStart = start;
-            refreshFromStore();
-        }
+        scrollWindowTo(m_windowStart - 1);
+    }
+}
+
+void DeckController::scrollWindowTo(int start)
+{
+    start = std::min(lastWindowStart(), std::max(0, start));
+    if (start == m_windowStart) {
+        return;
+    }
+    m_windowStart = start;
+    refreshFromStore();
+    // A refresh only ever lowers the revealed count; a window that gains the
+    // overflow chip's slot back reveals up to its new target, as the chip's
+    // press does.
+    if (m_model->presentation() == DeckPresentation::fan) {
+        animateRevealedCount(staggerTarget());
     }
 }
 

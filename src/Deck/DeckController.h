@@ -97,6 +97,8 @@ private:
     void staggerStep(int target);
     int staggerTarget() const;
     int lastWindowStart() const;
+    // One scroll step: moves the window's start, kept within the notes.
+    void scrollWindowTo(int start);
     void revealMore();
     void selectNote(const QUuid& id);
     void createNote();

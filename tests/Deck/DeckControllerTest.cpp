@@ -436,6 +436,58 @@ TEST_F(DeckControllerTest, ScrollingPagesOneNotePer46Points)
     EXPECT_DOUBLE_EQ(deck->scrollAccumulator(), 10);
 }
 
+// Scrolling back from the end brings the overflow chip back with its slot revealed, whether the end
+// was reached by scrolling or by the chip itself; a real click through the panel then reaches it.
+TEST_F(DeckControllerTest, ScrollingBackRevealsTheOverflowChipAgain)
+{
+    struct Case {
+        const char* name;
+        bool chipFirst;
+    };
+    for (const Case& test : { Case { "scrolled to the end", false }, Case { "chip, then scrolled", true } }) {
+        SCOPED_TRACE(test.name);
+        if (deck) {
+            deck->tearDown();
+            deck.reset();
+        }
+        for (const Note& note : store->activeNotes()) {
+            store->archive(note.id);
+        }
+        settle();
+        addNotes(12);
+        makeDeck();
+        deck->show();
+        fanFully();
+        ASSERT_EQ(revealed(), 9);
+
+        if (test.chipFirst) {
+            deck->rootView()->overflowChip()->click();
+            ASSERT_EQ(deck->windowStart(), 4);
+        } else {
+            deck->handleScroll(-46 * 4);
+            ASSERT_EQ(deck->windowStart(), 4);
+        }
+        EXPECT_EQ(model().overflowCount(), 0);
+        EXPECT_EQ(revealed(), 8);
+
+        deck->handleScroll(46 * 4);
+        ASSERT_EQ(deck->windowStart(), 0);
+        ASSERT_EQ(model().overflowCount(), 4);
+        clock.advance(1);
+        EXPECT_EQ(revealed(), 9);
+        deck->rootView()->finishAnimations();
+        ASSERT_NE(deck->rootView()->overflowChip(), nullptr);
+        EXPECT_EQ(deck->rootView()->overflowChip()->label(), QStringLiteral("+4"));
+        EXPECT_TRUE(deck->rootView()->isOverflowShown());
+
+        // The chip's place takes a click through the panel, as the pointer would.
+        const Rect chip = *model().layout().overflowFrame;
+        const QPoint at(static_cast<int>(chip.midX()), static_cast<int>(deck->panel()->height() - chip.midY()));
+        QTest::mouseClick(deck->panel()->windowHandle(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(deck->windowStart(), 4);
+    }
+}
+
 TEST_F(DeckControllerTest, ArchivingWhilePagedPullsTheWindowBack)
 {
     const QList<QUuid> ids = addNotes(20);
