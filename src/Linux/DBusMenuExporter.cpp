@@ -1,15 +1,21 @@
 #include "DBusMenuExporter.h"
 
+#include "DBusArguments.h"
+
 #include <QAction>
 #include <QActionEvent>
 #include <QBuffer>
 #include <QDBusArgument>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMetaObject>
+#include <QSet>
+
+#include <functional>
 
 namespace pindory::dbusmenu {
 
@@ -198,30 +204,85 @@ QByteArray pngOf(const QIcon& icon)
     return bytes;
 }
 
-QVariantMap only(const QVariantMap& properties, const QStringList& names)
+// The properties among `names` (all when there are none).
+QVariantMap only(const QVariantMap& properties, const QSet<QString>& names)
 {
     if (names.isEmpty()) {
         return properties;
     }
     QVariantMap kept;
-    for (const QString& name : names) {
-        if (properties.contains(name)) {
-            kept.insert(name, properties.value(name));
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+        if (names.contains(it.key())) {
+            kept.insert(it.key(), it.value());
         }
     }
     return kept;
 }
 
-// A list of ids, however the bus handed it over.
-QList<int> intList(const QVariant& value)
+QVariantMap propertiesOf(const QAction* action, const std::function<QByteArray(const QIcon&)>& iconData)
 {
-    if (value.canConvert<QDBusArgument>()) {
-        return qdbus_cast<QList<int>>(value.value<QDBusArgument>());
+    QVariantMap properties;
+    properties.insert(QStringLiteral("visible"), action->isVisible());
+    if (action->isSeparator()) {
+        properties.insert(QStringLiteral("type"), QStringLiteral("separator"));
+        return properties;
     }
-    return value.value<QList<int>>();
+    properties.insert(QStringLiteral("type"), QStringLiteral("standard"));
+    properties.insert(QStringLiteral("label"), labelText(action->text()));
+    properties.insert(QStringLiteral("enabled"), action->isEnabled());
+    if (!action->icon().isNull()) {
+        properties.insert(QStringLiteral("icon-data"), iconData(action->icon()));
+    }
+    if (!action->shortcut().isEmpty()) {
+        properties.insert(QStringLiteral("shortcut"), QVariant::fromValue(shortcutParts(action->shortcut())));
+    }
+    return properties;
 }
 
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+
+// The methods of the menu's interface and the signature of their arguments.
+struct Method {
+    QLatin1String name;
+    QLatin1String signature;
+};
+constexpr Method menuMethods[] = {
+    { QLatin1String("GetLayout"), QLatin1String("iias") },
+    { QLatin1String("GetGroupProperties"), QLatin1String("aias") },
+    { QLatin1String("GetProperty"), QLatin1String("is") },
+    { QLatin1String("Event"), QLatin1String("isvu") },
+    { QLatin1String("EventGroup"), QLatin1String("a(isvu)") },
+    { QLatin1String("AboutToShow"), QLatin1String("i") },
+    { QLatin1String("AboutToShowGroup"), QLatin1String("ai") },
+};
+constexpr Method propertiesMethods[] = {
+    { QLatin1String("Get"), QLatin1String("ss") },
+    { QLatin1String("GetAll"), QLatin1String("s") },
+    { QLatin1String("Set"), QLatin1String("ssv") },
+};
+
+template <std::size_t n> const Method* findMethod(const Method (&methods)[n], const QString& name)
+{
+    for (const Method& method : methods) {
+        if (name == method.name) {
+            return &method;
+        }
+    }
+    return nullptr;
+}
+
+// dbusmenu has a dozen properties; a client that asks for more names asks for nothing we have.
+constexpr qsizetype maxPropertyNames = 64;
+
+// The names of an "as" argument, nullopt when there are too many.
+std::optional<QSet<QString>> propertyNames(const QVariant& argument)
+{
+    const QStringList names = argument.toStringList();
+    if (names.size() > maxPropertyNames) {
+        return std::nullopt;
+    }
+    return QSet<QString>(names.cbegin(), names.cend());
+}
 
 } // namespace
 
@@ -251,6 +312,8 @@ void DBusMenuExporter::setMenu(QMenu* menu)
     m_menu = menu;
     m_watchedMenu = menu;
     m_ids.clear();
+    m_rowProperties.clear();
+    m_iconData.clear();
     m_nextId = 1;
     if (m_menu) {
         m_menu->installEventFilter(this);
@@ -292,22 +355,38 @@ QAction* DBusMenuExporter::actionOf(int id) const
 
 QVariantMap DBusMenuExporter::properties(const QAction* action)
 {
-    QVariantMap properties;
-    properties.insert(QStringLiteral("visible"), action->isVisible());
-    if (action->isSeparator()) {
-        properties.insert(QStringLiteral("type"), QStringLiteral("separator"));
-        return properties;
+    return propertiesOf(action, pngOf);
+}
+
+QVariantMap DBusMenuExporter::makeProperties(const QAction* action)
+{
+    return propertiesOf(action, [this](const QIcon& icon) {
+        auto found = m_iconData.constFind(icon.cacheKey());
+        if (found == m_iconData.cend()) {
+            found = m_iconData.insert(icon.cacheKey(), pngOf(icon));
+        }
+        return *found;
+    });
+}
+
+QVariantMap DBusMenuExporter::rowProperties(QAction* action)
+{
+    auto found = m_rowProperties.constFind(action);
+    if (found == m_rowProperties.cend()) {
+        found = m_rowProperties.insert(action, makeProperties(action));
     }
-    properties.insert(QStringLiteral("type"), QStringLiteral("standard"));
-    properties.insert(QStringLiteral("label"), labelText(action->text()));
-    properties.insert(QStringLiteral("enabled"), action->isEnabled());
-    if (!action->icon().isNull()) {
-        properties.insert(QStringLiteral("icon-data"), pngOf(action->icon()));
-    }
-    if (!action->shortcut().isEmpty()) {
-        properties.insert(QStringLiteral("shortcut"), QVariant::fromValue(shortcutParts(action->shortcut())));
-    }
-    return properties;
+    return *found;
+}
+
+QVariantMap DBusMenuExporter::itemProperties(int id)
+{
+    QAction* action = actionOf(id);
+    return action ? rowProperties(action) : QVariantMap();
+}
+
+qsizetype DBusMenuExporter::idLimit() const
+{
+    return (m_menu ? m_menu->actions().size() : 0) + 1;
 }
 
 QString DBusMenuExporter::introspect(const QString& path) const
@@ -347,133 +426,203 @@ bool DBusMenuExporter::handleMessage(const QDBusMessage& message, const QDBusCon
     if (message.path() != m_path || message.type() != QDBusMessage::MethodCallMessage) {
         return false;
     }
-    const QList<QVariant> arguments = message.arguments();
-    const QString member = message.member();
-    const auto answer = [&](const QList<QVariant>& values) {
-        if (message.isReplyRequired()) {
-            connection.send(message.createReply(values));
-        }
-        return true;
-    };
-    const auto refuse = [&](const QString& why) {
-        connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"), why));
-        return true;
-    };
-
-    if (message.interface() == propertiesInterface) {
-        QVariantMap values;
-        values.insert(QStringLiteral("Version"), uint(3));
-        values.insert(QStringLiteral("TextDirection"), QStringLiteral("ltr"));
-        values.insert(QStringLiteral("Status"), QStringLiteral("normal"));
-        values.insert(QStringLiteral("IconThemePath"), QStringList());
-        if (member == QLatin1String("GetAll")) {
-            return answer({ values });
-        }
-        if (member == QLatin1String("Get") && arguments.size() == 2 && values.contains(arguments.at(1).toString())) {
-            return answer({ QVariant::fromValue(QDBusVariant(values.value(arguments.at(1).toString()))) });
-        }
-        connection.send(message.createErrorReply(
-            QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"), QStringLiteral("no such property")));
-        return true;
-    }
-    if (!message.interface().isEmpty() && message.interface() != interfaceName) {
+    const std::optional<QDBusMessage> reply = answer(message);
+    if (!reply) {
         return false;
     }
+    if (message.isReplyRequired()) {
+        connection.send(*reply);
+    }
+    return true;
+}
 
-    if (member == QLatin1String("GetLayout") && arguments.size() == 3) {
-        const int parentId = arguments.at(0).toInt();
-        const int depth = arguments.at(1).toInt();
-        const QStringList names = arguments.at(2).toStringList();
-        LayoutItem layout;
-        layout.id = parentId;
-        if (parentId == 0) {
-            layout.properties = only({ { QStringLiteral("children-display"), QStringLiteral("submenu") } }, names);
-            if (depth != 0 && m_menu) {
-                for (QAction* action : m_menu->actions()) {
-                    layout.children.append({ idOf(action), only(properties(action), names), {} });
-                }
-            }
-        } else if (QAction* action = actionOf(parentId)) {
-            layout.properties = only(properties(action), names);
-        } else {
-            return refuse(QStringLiteral("no such item"));
-        }
-        return answer({ m_revision, QVariant::fromValue(layout) });
+std::optional<QDBusMessage> DBusMenuExporter::answer(const QDBusMessage& call)
+{
+    const QString member = call.member();
+    const bool ofProperties = call.interface() == propertiesInterface;
+    if (!ofProperties && !call.interface().isEmpty() && call.interface() != interfaceName) {
+        return std::nullopt;
     }
-    if (member == QLatin1String("GetGroupProperties") && arguments.size() == 2) {
-        QList<int> ids = intList(arguments.at(0));
-        const QStringList names = arguments.at(1).toStringList();
-        if (ids.isEmpty() && m_menu) {
-            for (QAction* action : m_menu->actions()) {
-                ids.append(idOf(action));
-            }
-        }
-        QList<ItemProperties> result;
-        for (const int id : ids) {
-            if (QAction* action = actionOf(id)) {
-                result.append({ id, only(properties(action), names) });
-            }
-        }
-        return answer({ QVariant::fromValue(result) });
+    const Method* method = ofProperties ? findMethod(propertiesMethods, member) : findMethod(menuMethods, member);
+    if (!method) {
+        return std::nullopt;
     }
-    if (member == QLatin1String("GetProperty") && arguments.size() == 2) {
-        QAction* action = actionOf(arguments.at(0).toInt());
-        const QVariantMap values = action ? properties(action) : QVariantMap();
+    if (call.signature() != method->signature) {
+        return DBusArguments::wrongSignature(call, method->signature);
+    }
+    const QList<QVariant> arguments = call.arguments();
+    if (ofProperties) {
+        return answerProperties(call, arguments);
+    }
+    if (member == QLatin1String("GetLayout")) {
+        return answerLayout(call, arguments);
+    }
+    if (member == QLatin1String("GetGroupProperties")) {
+        return answerGroupProperties(call, arguments);
+    }
+    if (member == QLatin1String("GetProperty")) {
+        const QVariantMap values = itemProperties(arguments.at(0).toInt());
         const QString name = arguments.at(1).toString();
         if (!values.contains(name)) {
-            return refuse(QStringLiteral("no such property"));
+            return DBusArguments::invalid(call, QStringLiteral("no such item or property"));
         }
-        return answer({ QVariant::fromValue(QDBusVariant(values.value(name))) });
+        return call.createReply(QVariant::fromValue(QDBusVariant(values.value(name))));
     }
-    // A "clicked" row runs its action once the call is answered.
-    const auto runEvent = [this](int id, const QString& eventId) {
-        QAction* action = actionOf(id);
-        if (!action && id != 0) {
-            return false;
-        }
-        if (action && eventId == QLatin1String("clicked") && action->isEnabled() && !action->isSeparator()) {
-            QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
-        }
-        return true;
-    };
-    if (member == QLatin1String("Event") && arguments.size() == 4) {
+    if (member == QLatin1String("Event")) {
         if (!runEvent(arguments.at(0).toInt(), arguments.at(1).toString())) {
-            return refuse(QStringLiteral("no such item"));
+            return DBusArguments::invalid(call, QStringLiteral("no such item"));
         }
-        return answer({});
+        return call.createReply();
     }
-    if (member == QLatin1String("EventGroup") && arguments.size() == 1) {
-        QList<int> errors;
-        const QDBusArgument events = arguments.at(0).value<QDBusArgument>();
-        events.beginArray();
-        while (!events.atEnd()) {
-            int id = 0;
-            QString eventId;
-            QDBusVariant data;
-            uint timestamp = 0;
-            events.beginStructure();
-            events >> id >> eventId >> data >> timestamp;
-            events.endStructure();
-            if (!runEvent(id, eventId)) {
-                errors.append(id);
+    if (member == QLatin1String("EventGroup")) {
+        return answerEventGroup(call, arguments);
+    }
+    if (member == QLatin1String("AboutToShow")) {
+        const int id = arguments.at(0).toInt();
+        if (id != 0 && !actionOf(id)) {
+            return DBusArguments::invalid(call, QStringLiteral("no such item"));
+        }
+        return call.createReply(false);
+    }
+    // AboutToShowGroup
+    const std::optional<QList<int>> ids = DBusArguments::intList(arguments.at(0), idLimit());
+    if (!ids) {
+        return DBusArguments::invalid(call, QStringLiteral("more ids than the menu has items"));
+    }
+    QList<int> errors;
+    for (const int id : *ids) {
+        if (id != 0 && !actionOf(id)) {
+            errors.append(id);
+        }
+    }
+    return call.createReply({ QVariant::fromValue(QList<int>()), QVariant::fromValue(errors) });
+}
+
+QDBusMessage DBusMenuExporter::answerProperties(const QDBusMessage& call, const QList<QVariant>& arguments)
+{
+    const QString interface = arguments.at(0).toString();
+    if (!interface.isEmpty() && interface != interfaceName) {
+        return call.createErrorReply(QDBusError::UnknownInterface, QStringLiteral("no such interface"));
+    }
+    QVariantMap values;
+    values.insert(QStringLiteral("Version"), uint(3));
+    values.insert(QStringLiteral("TextDirection"), QStringLiteral("ltr"));
+    values.insert(QStringLiteral("Status"), QStringLiteral("normal"));
+    values.insert(QStringLiteral("IconThemePath"), QStringList());
+    if (call.member() == QLatin1String("GetAll")) {
+        return call.createReply(values);
+    }
+    const QString name = arguments.at(1).toString();
+    if (!values.contains(name)) {
+        return call.createErrorReply(QDBusError::UnknownProperty, QStringLiteral("no such property"));
+    }
+    if (call.member() == QLatin1String("Set")) {
+        return call.createErrorReply(QDBusError::PropertyReadOnly, QStringLiteral("the property is read-only"));
+    }
+    return call.createReply(QVariant::fromValue(QDBusVariant(values.value(name))));
+}
+
+QDBusMessage DBusMenuExporter::answerLayout(const QDBusMessage& call, const QList<QVariant>& arguments)
+{
+    const int parentId = arguments.at(0).toInt();
+    const int depth = arguments.at(1).toInt();
+    const std::optional<QSet<QString>> names = propertyNames(arguments.at(2));
+    if (!names) {
+        return DBusArguments::invalid(call, QStringLiteral("more property names than an item has"));
+    }
+    LayoutItem layout;
+    layout.id = parentId;
+    if (parentId == 0) {
+        layout.properties = only({ { QStringLiteral("children-display"), QStringLiteral("submenu") } }, *names);
+        if (depth != 0 && m_menu) {
+            for (QAction* action : m_menu->actions()) {
+                layout.children.append({ idOf(action), only(rowProperties(action), *names), {} });
             }
         }
-        events.endArray();
-        return answer({ QVariant::fromValue(errors) });
+    } else if (QAction* action = actionOf(parentId)) {
+        layout.properties = only(rowProperties(action), *names);
+    } else {
+        return DBusArguments::invalid(call, QStringLiteral("no such item"));
     }
-    if (member == QLatin1String("AboutToShow") && arguments.size() == 1) {
-        return answer({ false });
+    return call.createReply({ m_revision, QVariant::fromValue(layout) });
+}
+
+QDBusMessage DBusMenuExporter::answerGroupProperties(const QDBusMessage& call, const QList<QVariant>& arguments)
+{
+    std::optional<QList<int>> ids = DBusArguments::intList(arguments.at(0), idLimit());
+    if (!ids) {
+        return DBusArguments::invalid(call, QStringLiteral("more ids than the menu has items"));
     }
-    if (member == QLatin1String("AboutToShowGroup") && arguments.size() == 1) {
-        QList<int> errors;
-        for (const int id : intList(arguments.at(0))) {
-            if (id != 0 && !actionOf(id)) {
-                errors.append(id);
-            }
+    const std::optional<QSet<QString>> names = propertyNames(arguments.at(1));
+    if (!names) {
+        return DBusArguments::invalid(call, QStringLiteral("more property names than an item has"));
+    }
+    if (ids->isEmpty() && m_menu) {
+        for (QAction* action : m_menu->actions()) {
+            ids->append(idOf(action));
         }
-        return answer({ QVariant::fromValue(QList<int>()), QVariant::fromValue(errors) });
     }
-    return false;
+    QList<ItemProperties> result;
+    QSet<int> answered;
+    for (const int id : std::as_const(*ids)) {
+        QAction* action = actionOf(id);
+        if (action && !answered.contains(id)) {
+            answered.insert(id);
+            result.append({ id, only(rowProperties(action), *names) });
+        }
+    }
+    return call.createReply(QVariant::fromValue(result));
+}
+
+QDBusMessage DBusMenuExporter::answerEventGroup(const QDBusMessage& call, const QList<QVariant>& arguments)
+{
+    struct Event {
+        int id = 0;
+        QString eventId;
+    };
+    // The signature was checked: the argument is an array of (isvu).
+    QList<Event> events;
+    const QDBusArgument list = arguments.at(0).value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        if (events.size() >= idLimit()) {
+            return DBusArguments::invalid(call, QStringLiteral("more events than the menu has items"));
+        }
+        Event event;
+        QDBusVariant data;
+        uint timestamp = 0;
+        list.beginStructure();
+        list >> event.id >> event.eventId >> data >> timestamp;
+        list.endStructure();
+        events.append(event);
+    }
+    list.endArray();
+    // A row runs at most once for one group.
+    QList<int> errors;
+    QSet<int> ran;
+    for (const Event& event : std::as_const(events)) {
+        if (ran.contains(event.id)) {
+            continue;
+        }
+        if (runEvent(event.id, event.eventId)) {
+            ran.insert(event.id);
+        } else {
+            errors.append(event.id);
+        }
+    }
+    return call.createReply(QVariant::fromValue(errors));
+}
+
+bool DBusMenuExporter::runEvent(int id, const QString& eventId)
+{
+    QAction* action = actionOf(id);
+    if (!action && id != 0) {
+        return false;
+    }
+    if (action && eventId == QLatin1String("clicked") && action->isEnabled() && !action->isSeparator()) {
+        QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+    }
+    return true;
 }
 
 bool DBusMenuExporter::eventFilter(QObject* watched, QEvent* event)
@@ -486,6 +635,7 @@ bool DBusMenuExporter::eventFilter(QObject* watched, QEvent* event)
             break;
         case QEvent::ActionRemoved:
             m_ids.remove(static_cast<QActionEvent*>(event)->action());
+            m_rowProperties.remove(static_cast<QActionEvent*>(event)->action());
             announceLayout();
             break;
         case QEvent::ActionChanged:
@@ -511,12 +661,26 @@ void DBusMenuExporter::announceLayout()
 
 void DBusMenuExporter::announceProperties(QAction* action)
 {
+    // What the panel was told before, and what it lost since.
+    const QVariantMap before = m_rowProperties.value(action);
+    const QVariantMap now = makeProperties(action);
+    m_rowProperties.insert(action, now);
+    QStringList removed;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!now.contains(it.key())) {
+            removed.append(it.key());
+        }
+    }
     if (!m_registered) {
         return;
     }
+    const int id = idOf(action);
+    QList<ItemPropertyNames> removedNames;
+    if (!removed.isEmpty()) {
+        removedNames.append({ id, removed });
+    }
     QDBusMessage signal = QDBusMessage::createSignal(m_path, interfaceName, QStringLiteral("ItemsPropertiesUpdated"));
-    signal << QVariant::fromValue(QList<ItemProperties> { { idOf(action), properties(action) } })
-           << QVariant::fromValue(QList<ItemPropertyNames>());
+    signal << QVariant::fromValue(QList<ItemProperties> { { id, now } }) << QVariant::fromValue(removedNames);
     m_bus.send(signal);
 }
 

@@ -10,7 +10,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QMetaObject>
-#include <QSet>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -33,22 +32,17 @@ void registerTypes()
     Q_UNUSED(registered);
 }
 
-// A dictionary argument arrives as a QDBusArgument unless it was converted.
-QVariantMap toMap(const QVariant& value)
-{
-    if (value.canConvert<QDBusArgument>()) {
-        return qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
-    }
-    return value.toMap();
-}
-
-// A handle is an object path, though some portals send it as a string.
-QString toPath(const QVariant& value)
+// A handle is an object path, though some portals send it as a string;
+// nullopt for a value of another type.
+std::optional<QString> pathOf(const QVariant& value)
 {
     if (value.metaType() == QMetaType::fromType<QDBusObjectPath>()) {
         return value.value<QDBusObjectPath>().path();
     }
-    return value.toString();
+    if (value.metaType() == QMetaType::fromType<QString>()) {
+        return value.toString();
+    }
+    return std::nullopt;
 }
 
 // The US-layout name of a Linux input key code: letters and digits.
@@ -307,6 +301,53 @@ void PortalGlobalShortcutService::forgetRequest(const QString& path)
         m_service, path, requestInterface, QStringLiteral("Response"), this, SLOT(handleResponse(QDBusMessage)));
 }
 
+std::optional<PortalGlobalShortcutService::Response> PortalGlobalShortcutService::readResponse(
+    const QDBusMessage& message)
+{
+    if (message.signature() != QLatin1String("ua{sv}")) {
+        return std::nullopt;
+    }
+    const QList<QVariant> arguments = message.arguments();
+    Response response;
+    response.code = arguments.at(0).toUInt();
+    // The signature was checked: the results are an a{sv}.
+    const QVariantMap results = qdbus_cast<QVariantMap>(arguments.at(1).value<QDBusArgument>());
+    const auto handle = results.constFind(QStringLiteral("session_handle"));
+    if (handle != results.cend()) {
+        const std::optional<QString> path = pathOf(*handle);
+        if (!path) {
+            return std::nullopt;
+        }
+        response.sessionHandle = *path;
+    }
+    const auto shortcuts = results.constFind(QStringLiteral("shortcuts"));
+    if (shortcuts != results.cend()) {
+        if (shortcuts->metaType() != QMetaType::fromType<QDBusArgument>()) {
+            return std::nullopt;
+        }
+        const QDBusArgument list = shortcuts->value<QDBusArgument>();
+        if (list.currentSignature() != QLatin1String("a(sa{sv})")) {
+            return std::nullopt;
+        }
+        QStringList ids;
+        for (const PortalShortcutEntry& entry : qdbus_cast<QList<PortalShortcutEntry>>(list)) {
+            ids.append(entry.id);
+        }
+        response.shortcutIds = ids;
+    }
+    return response;
+}
+
+std::optional<PortalGlobalShortcutService::Activation> PortalGlobalShortcutService::readActivation(
+    const QDBusMessage& message)
+{
+    if (message.signature() != QLatin1String("osta{sv}")) {
+        return std::nullopt;
+    }
+    const QList<QVariant> arguments = message.arguments();
+    return Activation { arguments.at(0).value<QDBusObjectPath>().path(), arguments.at(1).toString() };
+}
+
 void PortalGlobalShortcutService::handleResponse(const QDBusMessage& message)
 {
     const auto found = m_requests.find(message.path());
@@ -315,61 +356,45 @@ void PortalGlobalShortcutService::handleResponse(const QDBusMessage& message)
     }
     const RequestKind kind = found->second;
     forgetRequest(message.path());
-    const QList<QVariant> arguments = message.arguments();
-    if (arguments.size() < 2) {
-        requestFailed(kind);
-        return;
-    }
-    const quint32 response = arguments.at(0).toUInt();
-    const QVariantMap results = toMap(arguments.at(1));
+    // A Response of another shape fails the request.
+    const Response response = readResponse(message).value_or(Response {});
     if (kind == RequestKind::createSession) {
-        sessionCreated(response, results);
+        sessionCreated(response);
     } else {
-        shortcutsBound(response, results);
+        shortcutsBound(response);
     }
 }
 
 void PortalGlobalShortcutService::requestFailed(RequestKind kind)
 {
     if (kind == RequestKind::createSession) {
-        sessionCreated(2, {});
+        sessionCreated(Response {});
     } else {
-        shortcutsBound(2, {});
+        shortcutsBound(Response {});
     }
 }
 
-void PortalGlobalShortcutService::sessionCreated(quint32 response, const QVariantMap& results)
+void PortalGlobalShortcutService::sessionCreated(const Response& response)
 {
-    const QString handle = toPath(results.value(QStringLiteral("session_handle")));
-    if (response != 0 || handle.isEmpty()) {
+    if (response.code != 0 || response.sessionHandle.isEmpty()) {
         m_session = SessionState::failed;
     } else {
         m_session = SessionState::open;
-        m_sessionHandle = handle;
+        m_sessionHandle = response.sessionHandle;
     }
     sync();
 }
 
-void PortalGlobalShortcutService::shortcutsBound(quint32 response, const QVariantMap& results)
+void PortalGlobalShortcutService::shortcutsBound(const Response& response)
 {
-    if (response != 0) {
+    if (response.code != 0) {
         refuse(EntryState::binding);
     } else {
         // The portal answers with the shortcuts it bound; one the user left
         // out in the desktop's dialog is missing from the list.
-        const QVariant list = results.value(QStringLiteral("shortcuts"));
-        QSet<QString> bound;
-        if (list.isValid()) {
-            const auto entries = list.canConvert<QDBusArgument>()
-                ? qdbus_cast<QList<PortalShortcutEntry>>(list.value<QDBusArgument>())
-                : list.value<QList<PortalShortcutEntry>>();
-            for (const PortalShortcutEntry& entry : entries) {
-                bound.insert(entry.id);
-            }
-        }
         for (Entry& entry : m_entries) {
             if (entry.state == EntryState::binding) {
-                const bool ok = !list.isValid() || bound.contains(entry.shortcut.shortcutId);
+                const bool ok = !response.shortcutIds || response.shortcutIds->contains(entry.shortcut.shortcutId);
                 entry.state = ok ? EntryState::bound : EntryState::refused;
             }
         }
@@ -389,14 +414,12 @@ void PortalGlobalShortcutService::refuse(EntryState from)
 
 void PortalGlobalShortcutService::handleActivated(const QDBusMessage& message)
 {
-    const QList<QVariant> arguments = message.arguments();
-    if (!m_handler || m_session != SessionState::open || arguments.size() < 2
-        || toPath(arguments.at(0)) != m_sessionHandle) {
+    const std::optional<Activation> activation = readActivation(message);
+    if (!m_handler || m_session != SessionState::open || !activation || activation->sessionHandle != m_sessionHandle) {
         return;
     }
-    const QString shortcutId = arguments.at(1).toString();
     for (const Entry& entry : m_entries) {
-        if (entry.state == EntryState::bound && entry.shortcut.shortcutId == shortcutId) {
+        if (entry.state == EntryState::bound && entry.shortcut.shortcutId == activation->shortcutId) {
             // Copied: the handler may change the registrations.
             const Handler handler = m_handler;
             handler(entry.shortcut.id);

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 class QDBusMessage;
@@ -25,6 +26,10 @@ namespace pindory {
 // combination the portal refuses, or that the user leaves out, never delivers
 // a press: like an X grab that another client holds, it is simply missing. Each
 // Activated signal of the session is one press of its shortcut.
+//
+// The portal's signals are taken only from the portal's bus name, and read as
+// untrusted input all the same: a Response of another shape is a failed
+// request, an Activated of another shape is no press.
 class PortalGlobalShortcutService : public QObject, public GlobalShortcutService {
     Q_OBJECT
 public:
@@ -34,6 +39,21 @@ public:
         quint32 id = 0;
         QString shortcutId;
         QString description;
+    };
+
+    // What a Response signal of a portal request says.
+    struct Response {
+        // 0 success, 1 cancelled by the user, 2 other failure.
+        quint32 code = 2;
+        // The results' "session_handle", empty when there is none.
+        QString sessionHandle;
+        // The ids of the results' "shortcuts", nullopt when there are none.
+        std::optional<QStringList> shortcutIds;
+    };
+    // An Activated signal: the session and the shortcut pressed.
+    struct Activation {
+        QString sessionHandle;
+        QString shortcutId;
     };
 
     // The desktop portal's bus name.
@@ -57,6 +77,13 @@ public:
     void removeHandler() override;
     std::optional<Registration> registerHotKey(quint32 id, quint32 keyCode, Qt::KeyboardModifiers modifiers) override;
     void unregisterHotKey(Registration registration) override;
+
+    // A Response signal read as untrusted input: nullopt unless its arguments
+    // are (ua{sv}) and the results this service reads have their types
+    // (session_handle a path or string, shortcuts a(sa{sv})).
+    static std::optional<Response> readResponse(const QDBusMessage& message);
+    // An Activated signal, nullopt unless its arguments are (osta{sv}).
+    static std::optional<Activation> readActivation(const QDBusMessage& message);
 
     // Whether the portal bound the registration (false while it is being bound,
     // and for good after a refusal).
@@ -94,8 +121,8 @@ private:
     void watchRequest(const QString& path, RequestKind kind);
     void forgetRequest(const QString& path);
     void requestFailed(RequestKind kind);
-    void sessionCreated(quint32 response, const QVariantMap& results);
-    void shortcutsBound(quint32 response, const QVariantMap& results);
+    void sessionCreated(const Response& response);
+    void shortcutsBound(const Response& response);
     void refuse(EntryState from);
     void closeSession();
     QString token();

@@ -1,11 +1,13 @@
 #include "StatusNotifierItem.h"
 
+#include "DBusArguments.h"
 #include "DBusMenuExporter.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -18,6 +20,8 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <optional>
+#include <span>
 
 namespace pindory::statusnotifier {
 
@@ -187,38 +191,79 @@ public:
         if (message.path() != itemPath || message.type() != QDBusMessage::MethodCallMessage) {
             return false;
         }
-        const QList<QVariant> arguments = message.arguments();
-        const QString member = message.member();
-        const auto answer = [&](const QList<QVariant>& values) {
-            if (message.isReplyRequired()) {
-                connection.send(message.createReply(values));
-            }
-            return true;
-        };
-        if (message.interface() == propertiesInterface) {
-            if (member == QLatin1String("GetAll")) {
-                return answer({ m_item.itemProperties() });
-            }
-            if (member == QLatin1String("Get") && arguments.size() == 2) {
-                const QVariant value = m_item.itemProperty(arguments.at(1).toString());
-                if (value.isValid()) {
-                    return answer({ QVariant::fromValue(QDBusVariant(value)) });
-                }
-            }
-            connection.send(message.createErrorReply(
-                QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"), QStringLiteral("no such property")));
-            return true;
-        }
-        if (!message.interface().isEmpty() && message.interface() != itemInterface) {
+        const std::optional<QDBusMessage> reply = answer(message);
+        if (!reply) {
             return false;
+        }
+        if (message.isReplyRequired()) {
+            connection.send(*reply);
+        }
+        return true;
+    }
+
+    // The answer to a call of the item's interface or of its properties,
+    // nullopt for a method it does not have. Arguments are read only once
+    // their signature is the method's.
+    std::optional<QDBusMessage> answer(const QDBusMessage& message)
+    {
+        struct Method {
+            QLatin1String name;
+            QLatin1String signature;
+        };
+        static constexpr Method propertiesMethods[] = {
+            { QLatin1String("Get"), QLatin1String("ss") },
+            { QLatin1String("GetAll"), QLatin1String("s") },
+            { QLatin1String("Set"), QLatin1String("ssv") },
+        };
+        static constexpr Method itemMethods[] = {
+            { QLatin1String("Activate"), QLatin1String("ii") },
+            { QLatin1String("ContextMenu"), QLatin1String("ii") },
+            { QLatin1String("SecondaryActivate"), QLatin1String("ii") },
+            { QLatin1String("Scroll"), QLatin1String("is") },
+            { QLatin1String("XAyatanaSecondaryActivate"), QLatin1String("u") },
+        };
+        const QString member = message.member();
+        const bool ofProperties = message.interface() == propertiesInterface;
+        if (!ofProperties && !message.interface().isEmpty() && message.interface() != itemInterface) {
+            return std::nullopt;
+        }
+        const Method* method = nullptr;
+        for (const Method& candidate :
+            ofProperties ? std::span<const Method>(propertiesMethods) : std::span<const Method>(itemMethods)) {
+            if (member == candidate.name) {
+                method = &candidate;
+            }
+        }
+        if (!method) {
+            return std::nullopt;
+        }
+        if (message.signature() != method->signature) {
+            return DBusArguments::wrongSignature(message, method->signature);
+        }
+        const QList<QVariant> arguments = message.arguments();
+        if (ofProperties) {
+            const QString interface = arguments.at(0).toString();
+            if (!interface.isEmpty() && interface != itemInterface) {
+                return message.createErrorReply(QDBusError::UnknownInterface, QStringLiteral("no such interface"));
+            }
+            if (member == QLatin1String("GetAll")) {
+                return message.createReply(m_item.itemProperties());
+            }
+            const QVariant value = m_item.itemProperty(arguments.at(1).toString());
+            if (!value.isValid()) {
+                return message.createErrorReply(QDBusError::UnknownProperty, QStringLiteral("no such property"));
+            }
+            if (member == QLatin1String("Set")) {
+                return message.createErrorReply(
+                    QDBusError::PropertyReadOnly, QStringLiteral("the property is read-only"));
+            }
+            return message.createReply(QVariant::fromValue(QDBusVariant(value)));
         }
         if (member == QLatin1String("Activate")) {
             // Panels that leave the click to the item: it opens the menu, as a click on the icon does.
             QMetaObject::invokeMethod(
                 &m_item, [item = &m_item] { Q_EMIT item->activated(); }, Qt::QueuedConnection);
-            return answer({});
-        }
-        if (member == QLatin1String("ContextMenu") && arguments.size() == 2) {
+        } else if (member == QLatin1String("ContextMenu")) {
             const QPoint at(arguments.at(0).toInt(), arguments.at(1).toInt());
             QMetaObject::invokeMethod(
                 &m_item,
@@ -228,13 +273,8 @@ public:
                     }
                 },
                 Qt::QueuedConnection);
-            return answer({});
         }
-        if (member == QLatin1String("SecondaryActivate") || member == QLatin1String("Scroll")
-            || member == QLatin1String("XAyatanaSecondaryActivate")) {
-            return answer({});
-        }
-        return false;
+        return message.createReply();
     }
 
 private:
@@ -278,7 +318,8 @@ QVariantMap StatusNotifierItem::itemProperties() const
     values.insert(QStringLiteral("WindowId"), 0);
     values.insert(QStringLiteral("IconThemePath"), QString());
     values.insert(QStringLiteral("IconName"), m_icon.name());
-    values.insert(QStringLiteral("IconPixmap"), QVariant::fromValue(pixmapsOf(m_icon)));
+    values.insert(QStringLiteral("IconPixmap"),
+        m_iconPixmaps.isValid() ? m_iconPixmaps : QVariant::fromValue(QList<IconPixmap>()));
     values.insert(QStringLiteral("OverlayIconName"), QString());
     values.insert(QStringLiteral("OverlayIconPixmap"), QVariant::fromValue(QList<IconPixmap>()));
     values.insert(QStringLiteral("AttentionIconName"), QString());
@@ -301,6 +342,8 @@ QVariant StatusNotifierItem::itemProperty(const QString& name) const
 void StatusNotifierItem::setIcon(const QIcon& icon)
 {
     m_icon = icon;
+    // Drawn once here, not at each reading of the property.
+    m_iconPixmaps = QVariant::fromValue(pixmapsOf(m_icon));
     announce(QStringLiteral("NewIcon"));
 }
 

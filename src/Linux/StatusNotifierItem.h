@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QPointer>
+#include <QVariant>
 
 #include <memory>
 
@@ -17,7 +18,9 @@ class DBusMenuExporter;
 // the icon has one), the tooltip, its name as Title, and the title beside the
 // icon as the Ayatana label (XAyatanaLabel, XAyatanaLabelGuide, announced with
 // XAyatanaNewLabel), which panels that read it draw beside the icon. Its menu
-// is exported as com.canonical.dbusmenu at /MenuBar. Main thread only.
+// is exported as com.canonical.dbusmenu at /MenuBar. A call whose arguments
+// have another signature than its method's is refused with
+// org.freedesktop.DBus.Error.InvalidArgs before it is read. Main thread only.
 class StatusNotifierItem : public StatusItem {
     Q_OBJECT
 public:
@@ -83,6 +86,8 @@ private:
     bool m_shown = false;
     bool m_registered = false;
     QIcon m_icon;
+    // The icon's pictures as IconPixmap hands them out, drawn when the icon is set.
+    QVariant m_iconPixmaps;
     QString m_toolTip;
     QPointer<QMenu> m_menu;
     QString m_title;

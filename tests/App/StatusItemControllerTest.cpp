@@ -1,6 +1,7 @@
 #include "StatusItemController.h"
 #include "AppSettings.h"
 #include "BundleInfo.h"
+#include "DBusMenuExporter.h"
 #include "DesktopStatusItem.h"
 #include "FakeLoginItemService.h"
 #include "FakeSecretStore.h"
@@ -14,13 +15,90 @@
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+namespace pindory::test {
+namespace {
+
+// Argument types that no method of the menu or the item takes, to send in
+// their place: (ii), (isvu) and (sisu).
+struct IntPair {
+    int first = 0;
+    int second = 0;
+};
+struct MenuEvent {
+    int id = 0;
+    QString eventId;
+    QDBusVariant data;
+    uint timestamp = 0;
+};
+struct SwappedEvent {
+    QString eventId;
+    int id = 0;
+    QString data;
+    uint timestamp = 0;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const IntPair& pair)
+{
+    argument.beginStructure();
+    argument << pair.first << pair.second;
+    argument.endStructure();
+    return argument;
+}
+const QDBusArgument& operator>>(const QDBusArgument& argument, IntPair& pair)
+{
+    argument.beginStructure();
+    argument >> pair.first >> pair.second;
+    argument.endStructure();
+    return argument;
+}
+QDBusArgument& operator<<(QDBusArgument& argument, const MenuEvent& event)
+{
+    argument.beginStructure();
+    argument << event.id << event.eventId << event.data << event.timestamp;
+    argument.endStructure();
+    return argument;
+}
+const QDBusArgument& operator>>(const QDBusArgument& argument, MenuEvent& event)
+{
+    argument.beginStructure();
+    argument >> event.id >> event.eventId >> event.data >> event.timestamp;
+    argument.endStructure();
+    return argument;
+}
+QDBusArgument& operator<<(QDBusArgument& argument, const SwappedEvent& event)
+{
+    argument.beginStructure();
+    argument << event.eventId << event.id << event.data << event.timestamp;
+    argument.endStructure();
+    return argument;
+}
+const QDBusArgument& operator>>(const QDBusArgument& argument, SwappedEvent& event)
+{
+    argument.beginStructure();
+    argument >> event.eventId >> event.id >> event.data >> event.timestamp;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace
+} // namespace pindory::test
+
+Q_DECLARE_METATYPE(pindory::test::IntPair)
+Q_DECLARE_METATYPE(pindory::test::MenuEvent)
+Q_DECLARE_METATYPE(pindory::test::SwappedEvent)
 
 namespace pindory::test {
 namespace {
@@ -315,6 +393,152 @@ TEST_F(StatusItemOnThePanelTest, TheNameBesideTheIconComesAndGoesWithThePreferen
         // The item stays where it is: only the label changes.
         EXPECT_EQ(watcher->registrations(), QStringList { service });
     }
+}
+
+// Any program of the session may call the menu and the item. Calls of the
+// wrong signature, ids that name no row and lists longer than the menu are
+// each answered with an error; none of them runs a row, and the menu still
+// runs a well-formed click afterwards.
+TEST_F(StatusItemOnThePanelTest, MalformedAndWronglyTypedCallsAnswerAnErrorAndRunNothing)
+{
+    qDBusRegisterMetaType<IntPair>();
+    qDBusRegisterMetaType<QList<IntPair>>();
+    qDBusRegisterMetaType<MenuEvent>();
+    qDBusRegisterMetaType<QList<MenuEvent>>();
+    qDBusRegisterMetaType<SwappedEvent>();
+    qDBusRegisterMetaType<QList<SwappedEvent>>();
+    qDBusRegisterMetaType<QMap<int, int>>();
+    qDBusRegisterMetaType<QMap<int, QString>>();
+    qDBusRegisterMetaType<QList<QList<int>>>();
+
+    const auto item = makeOnThePanel();
+    const auto layout = host.menuLayout(service, StatusNotifierItem::menuPath);
+    ASSERT_TRUE(layout && !layout->children.isEmpty());
+    const int newNote = layout->children.at(0).id;
+    ASSERT_EQ(layout->children.at(0).properties.value(QStringLiteral("label")).toString(), QStringLiteral("New Note"));
+
+    const auto v = [](auto value) { return QVariant::fromValue(value); };
+    const QVariant noNames = QStringList();
+    const QVariant pairs = v(QList<IntPair> { { newNote, 1 }, { 2, 3 } });
+    const QVariant variants = QVariantList { newNote, 2 };
+    const QVariant intMap = v(QMap<int, int> { { newNote, 1 } });
+    const QVariant nested = v(QList<QList<int>> { { newNote }, { 2 } });
+    const QVariant click = v(QDBusVariant(QString()));
+    const MenuEvent clickNewNote { newNote, QStringLiteral("clicked"), QDBusVariant(QString()), 0 };
+    QList<int> manyIds(200000, newNote);
+    const QList<MenuEvent> manyClicks(200000, clickNewNote);
+
+    struct Case {
+        const char* name;
+        QString path;
+        QString interface;
+        QString method;
+        QList<QVariant> arguments;
+    };
+    const QString menu = StatusNotifierItem::menuPath;
+    const QString menuInterface = DBusMenuExporter::interfaceName;
+    const QString itemPath = StatusNotifierItem::itemPath;
+    const QString itemInterface = StatusNotifierItem::itemInterface;
+    const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+    const QString getGroup = QStringLiteral("GetGroupProperties");
+    const QString eventGroup = QStringLiteral("EventGroup");
+    const QString event = QStringLiteral("Event");
+    const Case cases[] = {
+        { "GetGroupProperties a(ii)", menu, menuInterface, getGroup, { pairs, noNames } },
+        { "GetGroupProperties av", menu, menuInterface, getGroup, { variants, noNames } },
+        { "GetGroupProperties a{ii}", menu, menuInterface, getGroup, { intMap, noNames } },
+        { "GetGroupProperties aai", menu, menuInterface, getGroup, { nested, noNames } },
+        { "GetGroupProperties without names", menu, menuInterface, getGroup, { v(QList<int> { newNote }) } },
+        { "GetGroupProperties 200000 ids", menu, menuInterface, getGroup, { v(manyIds), noNames } },
+        { "EventGroup ai", menu, menuInterface, eventGroup, { v(QList<int> { newNote }) } },
+        { "EventGroup a(ii)", menu, menuInterface, eventGroup, { pairs } },
+        { "EventGroup a(sisu)", menu, menuInterface, eventGroup,
+            { v(QList<SwappedEvent> { { QStringLiteral("clicked"), newNote, QString(), 0 } }) } },
+        { "EventGroup (isvu)", menu, menuInterface, eventGroup, { v(clickNewNote) } },
+        { "EventGroup a{is}", menu, menuInterface, eventGroup,
+            { v(QMap<int, QString> { { newNote, QStringLiteral("clicked") } }) } },
+        { "EventGroup av", menu, menuInterface, eventGroup, { variants } },
+        { "EventGroup 200000 clicks", menu, menuInterface, eventGroup, { v(manyClicks) } },
+        { "AboutToShowGroup a(ii)", menu, menuInterface, QStringLiteral("AboutToShowGroup"), { pairs } },
+        { "AboutToShowGroup 200000 ids", menu, menuInterface, QStringLiteral("AboutToShowGroup"), { v(manyIds) } },
+        { "Event id as a string", menu, menuInterface, event,
+            { QString::number(newNote), QStringLiteral("clicked"), click, 0u } },
+        { "Event id as a double", menu, menuInterface, event,
+            { double(newNote), QStringLiteral("clicked"), click, 0u } },
+        { "Event id as a boolean", menu, menuInterface, event, { true, QStringLiteral("clicked"), click, 0u } },
+        { "Event without data", menu, menuInterface, event, { newNote, QStringLiteral("clicked") } },
+        { "Event of an unknown row", menu, menuInterface, event, { 99, QStringLiteral("clicked"), click, 0u } },
+        { "Event of a negative row", menu, menuInterface, event, { -1, QStringLiteral("clicked"), click, 0u } },
+        { "GetLayout depth as a string", menu, menuInterface, QStringLiteral("GetLayout"),
+            { 0, QStringLiteral("-1"), noNames } },
+        { "GetProperty id as a string", menu, menuInterface, QStringLiteral("GetProperty"),
+            { QString::number(newNote), QStringLiteral("label") } },
+        { "AboutToShow of an unknown row", menu, menuInterface, QStringLiteral("AboutToShow"), { 99 } },
+        { "menu properties Get of an int", menu, properties, QStringLiteral("Get"), { menuInterface, 1 } },
+        { "item properties Get of an int", itemPath, properties, QStringLiteral("Get"), { itemInterface, 1 } },
+        { "item properties GetAll of nothing", itemPath, properties, QStringLiteral("GetAll"), {} },
+        { "Activate with strings", itemPath, itemInterface, QStringLiteral("Activate"),
+            { QStringLiteral("0"), QStringLiteral("0") } },
+        { "ContextMenu with pairs", itemPath, itemInterface, QStringLiteral("ContextMenu"), { pairs } },
+    };
+    QSignalSpy activated(item->item(), &StatusItem::activated);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        QDBusMessage message = QDBusMessage::createMethodCall(service, c.path, c.interface, c.method);
+        message.setArguments(c.arguments);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const QDBusMessage reply = host.send(message);
+        ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage) << reply.arguments().size();
+        EXPECT_EQ(reply.errorName(), QDBusError::errorString(QDBusError::InvalidArgs))
+            << reply.errorMessage().toStdString();
+        // A backstop only: the menu reads one id more than it has rows, so a
+        // long list is refused as quickly as a short one.
+        EXPECT_LT(elapsed.elapsed(), 5000);
+        // A row would run on the turn after the answer.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(activated.isEmpty());
+    }
+
+    // The menu still works, and a well-formed group of clicks runs each row once.
+    calls.clear();
+    ASSERT_TRUE(host.menuEvent(service, menu, newNote, QStringLiteral("clicked")));
+    EXPECT_TRUE(FakeStatusNotifierHost::eventually([this] { return !calls.isEmpty(); }));
+    EXPECT_EQ(calls, QStringList { QStringLiteral("newNote") });
+    calls.clear();
+    QDBusMessage group = QDBusMessage::createMethodCall(service, menu, menuInterface, eventGroup);
+    group << v(
+        QList<MenuEvent> { clickNewNote, clickNewNote, { 99, QStringLiteral("clicked"), QDBusVariant(QString()), 0 } });
+    const QDBusMessage groupReply = host.send(group);
+    ASSERT_EQ(groupReply.type(), QDBusMessage::ReplyMessage) << groupReply.errorMessage().toStdString();
+    EXPECT_EQ(qdbus_cast<QList<int>>(groupReply.arguments().value(0)), QList<int> { 99 });
+    EXPECT_TRUE(FakeStatusNotifierHost::eventually([this] { return !calls.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, QStringList { QStringLiteral("newNote") });
+
+    // A list of as many ids as the menu has rows is answered for the rows.
+    QDBusMessage rows = QDBusMessage::createMethodCall(service, menu, menuInterface, getGroup);
+    rows << v(QList<int> { newNote, newNote, 99, 0, -5, newNote }) << noNames;
+    const QDBusMessage rowsReply = host.send(rows);
+    ASSERT_EQ(rowsReply.type(), QDBusMessage::ReplyMessage) << rowsReply.errorMessage().toStdString();
+    const QDBusArgument answered = rowsReply.arguments().value(0).value<QDBusArgument>();
+    EXPECT_EQ(answered.currentSignature(), QStringLiteral("a(ia{sv})"));
+    int answeredRows = 0;
+    answered.beginArray();
+    while (!answered.atEnd()) {
+        int id = 0;
+        QVariantMap values;
+        answered.beginStructure();
+        answered >> id >> values;
+        answered.endStructure();
+        EXPECT_EQ(id, newNote);
+        ++answeredRows;
+    }
+    answered.endArray();
+    EXPECT_EQ(answeredRows, 1);
 }
 
 } // namespace

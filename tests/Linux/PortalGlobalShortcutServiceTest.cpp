@@ -1,9 +1,14 @@
 #include "PortalGlobalShortcutService.h"
 #include "FakeDesktopPortal.h"
 #include "GlobalShortcutChoice.h"
+#include "PortalShortcutEntry.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDeadlineTimer>
 #include <QTest>
 
@@ -13,6 +18,34 @@
 #include <memory>
 
 using namespace pindory;
+
+namespace {
+
+// A structure no reader of the portal's signals takes, (ii).
+struct IntPair {
+    int first = 0;
+    int second = 0;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const IntPair& pair)
+{
+    argument.beginStructure();
+    argument << pair.first << pair.second;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, IntPair& pair)
+{
+    argument.beginStructure();
+    argument >> pair.first >> pair.second;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(IntPair)
 
 namespace {
 
@@ -182,6 +215,105 @@ TEST_F(PortalGlobalShortcutServiceTest, ARefusedOrFailedBindIsAFailedRegistratio
             EXPECT_TRUE(presses.isEmpty());
         }
     }
+}
+
+// The portal's Response is read as untrusted input: results or shortcuts of
+// another type, a missing or extra argument, a code of another type, each
+// fails the request; none crashes, binds or presses anything.
+TEST_F(PortalGlobalShortcutServiceTest, AMalformedResponseIsAFailedRequest)
+{
+    qDBusRegisterMetaType<IntPair>();
+    qDBusRegisterMetaType<QList<IntPair>>();
+    const auto v = [](auto value) { return QVariant::fromValue(value); };
+    const auto results = [](const char* key, const QVariant& value) {
+        QVariantMap map;
+        map.insert(QLatin1String(key), value);
+        return QVariant(map);
+    };
+    const QVariant pairs = v(QList<IntPair> { { 1, 2 } });
+    const QVariant ints = v(QList<int> { 1, 2 });
+    const QString handle = QStringLiteral("/org/freedesktop/portal/desktop/session/x/y");
+    struct Case {
+        const char* name;
+        bool ofBind;
+        QList<QVariant> response;
+    };
+    const Case cases[] = {
+        { "bind results typed ai", true, { 0u, ints } },
+        { "bind results typed a(ii)", true, { 0u, pairs } },
+        { "shortcuts typed a(ii)", true, { 0u, results("shortcuts", pairs) } },
+        { "shortcuts typed ai", true, { 0u, results("shortcuts", ints) } },
+        { "shortcuts typed as", true, { 0u, results("shortcuts", QStringList { QStringLiteral("new-note") }) } },
+        { "shortcuts typed s", true, { 0u, results("shortcuts", QStringLiteral("new-note")) } },
+        { "bind code typed s", true, { QStringLiteral("0"), QVariantMap() } },
+        { "bind without results", true, { 0u } },
+        { "bind with an extra argument", true, { 0u, QVariantMap(), 0u } },
+        { "session results typed ai", false, { 0u, ints } },
+        { "session results typed a(ii)", false, { 0u, pairs } },
+        { "session handle typed i", false, { 0u, results("session_handle", 5) } },
+        { "session handle typed a(ii)", false, { 0u, results("session_handle", pairs) } },
+        { "session code typed b", false, { false, results("session_handle", handle) } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDesktopPortal::Answers answers;
+        (c.ofBind ? answers.bindShortcutsResponse : answers.createSessionResponse) = c.response;
+        portal = std::make_unique<FakeDesktopPortal>();
+        portal->setAnswers(answers);
+        service = std::make_unique<PortalGlobalShortcutService>(
+            QDBusConnection::sessionBus(), portal->service(), GlobalShortcutChoice::portalShortcuts());
+        registrations.clear();
+        registerThree();
+        for (const auto registration : std::as_const(registrations)) {
+            EXPECT_FALSE(service->isBound(registration));
+        }
+        presses.clear();
+        for (const char* id : { "new-note", "all-notes", "archive" }) {
+            portal->activate(QLatin1String(id), portal->sessionHandle());
+            portal->activate(QLatin1String(id), handle);
+        }
+        settleBus();
+        EXPECT_TRUE(presses.isEmpty());
+    }
+}
+
+// A Response comes only from the portal: the same signal sent by another
+// program of the session on the request's path is not heard.
+TEST_F(PortalGlobalShortcutServiceTest, OnlyThePortalAnswersItsRequests)
+{
+    portal->setAnswers({ .holdBindShortcutsResponse = true });
+    ASSERT_TRUE(service->installHandler([this](quint32 id) {
+        presses.append(id);
+        return true;
+    }));
+    const auto registration = service->registerHotKey(1, keyN, ctrlAlt);
+    ASSERT_TRUE(registration.has_value());
+    ASSERT_TRUE(eventually([this] { return methods(portal->calls()).contains(QStringLiteral("BindShortcuts")); }));
+    const QString request = portal->calls().constLast().requestPath;
+    ASSERT_FALSE(request.isEmpty());
+
+    QVariantMap bound;
+    bound.insert(QStringLiteral("shortcuts"),
+        QVariant::fromValue(QList<PortalShortcutEntry> { { QStringLiteral("new-note"), {} } }));
+    const QString otherName = QStringLiteral("other-program");
+    {
+        QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, otherName);
+        QDBusMessage forged = QDBusMessage::createSignal(
+            request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+        forged.setArguments({ 0u, bound });
+        ASSERT_TRUE(other.send(forged));
+        // A round trip of the other program after its signal, then ours.
+        PortalGlobalShortcutService::available(other, portal->service(), 10000);
+    }
+    QDBusConnection::disconnectFromBus(otherName);
+    settleBus();
+    EXPECT_FALSE(service->isSettled());
+    EXPECT_FALSE(service->isBound(*registration));
+
+    portal->sendResponse(request, { 0u, bound });
+    ASSERT_TRUE(eventually([this] { return service->isSettled(); }));
+    EXPECT_TRUE(service->isBound(*registration));
+    EXPECT_EQ(pressesFor(QStringLiteral("new-note"), portal->sessionHandle()), QList<quint32> { 1 });
 }
 
 // Unregistering every hot key closes the session, whose activations then press

@@ -14,6 +14,14 @@ namespace pindory {
 
 namespace {
 
+QDBusMessage responseSignal(const QString& requestPath, const QList<QVariant>& arguments)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(
+        requestPath, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+    signal.setArguments(arguments);
+    return signal;
+}
+
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 
@@ -82,7 +90,7 @@ public:
             && message.member() == QLatin1String("Close")) {
             {
                 QMutexLocker lock(&m_portal.m_mutex);
-                m_portal.m_calls.append({ QStringLiteral("Close"), message.path(), {}, {} });
+                m_portal.m_calls.append({ QStringLiteral("Close"), message.path(), {}, {}, {} });
             }
             connection.send(message.createReply());
             return true;
@@ -104,7 +112,8 @@ public:
                                         .arg(sender, options.value(QStringLiteral("session_handle_token")).toString());
             {
                 QMutexLocker lock(&m_portal.m_mutex);
-                m_portal.m_calls.append({ QStringLiteral("CreateSession"), QString(), {}, token });
+                m_portal.m_calls.append(
+                    { QStringLiteral("CreateSession"), QString(), {}, token, requestPath(sender, token) });
                 if (!answers.createSessionError && answers.createSession == 0) {
                     m_portal.m_sessionHandle = session;
                 }
@@ -119,7 +128,8 @@ public:
                 // Sent as a string, as the real portal does.
                 results.insert(QStringLiteral("session_handle"), session);
             }
-            respond(message, connection, sender, token, answers.createSession, results);
+            respond(message, connection, sender, token,
+                answers.createSessionResponse.value_or(QList<QVariant> { answers.createSession, results }));
             return true;
         }
         if (message.member() == QLatin1String("BindShortcuts") && arguments.size() == 4) {
@@ -128,7 +138,8 @@ public:
             const QString token = toMap(arguments.at(3)).value(QStringLiteral("handle_token")).toString();
             {
                 QMutexLocker lock(&m_portal.m_mutex);
-                m_portal.m_calls.append({ QStringLiteral("BindShortcuts"), session, shortcuts, token });
+                m_portal.m_calls.append(
+                    { QStringLiteral("BindShortcuts"), session, shortcuts, token, requestPath(sender, token) });
             }
             if (answers.bindShortcutsError) {
                 connection.send(message.createErrorReply(
@@ -139,7 +150,12 @@ public:
             if (answers.bindShortcuts == 0) {
                 results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(boundList(shortcuts, answers)));
             }
-            respond(message, connection, sender, token, answers.bindShortcuts, results);
+            if (answers.holdBindShortcutsResponse) {
+                connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(requestPath(sender, token)))));
+                return true;
+            }
+            respond(message, connection, sender, token,
+                answers.bindShortcutsResponse.value_or(QList<QVariant> { answers.bindShortcuts, results }));
             return true;
         }
         return false;
@@ -161,15 +177,17 @@ private:
         return list;
     }
 
-    void respond(const QDBusMessage& message, const QDBusConnection& connection, const QString& sender,
-        const QString& token, quint32 response, const QVariantMap& results)
+    static QString requestPath(const QString& sender, const QString& token)
     {
-        const QString request = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+        return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+    }
+
+    void respond(const QDBusMessage& message, const QDBusConnection& connection, const QString& sender,
+        const QString& token, const QList<QVariant>& response)
+    {
+        const QString request = requestPath(sender, token);
         connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
-        QDBusMessage signal = QDBusMessage::createSignal(
-            request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
-        signal.setArguments({ response, results });
-        connection.send(signal);
+        connection.send(responseSignal(request, response));
     }
 
     FakeDesktopPortal& m_portal;
@@ -227,6 +245,11 @@ QString FakeDesktopPortal::sessionHandle() const
 {
     QMutexLocker lock(&m_mutex);
     return m_sessionHandle;
+}
+
+void FakeDesktopPortal::sendResponse(const QString& requestPath, const QList<QVariant>& arguments)
+{
+    m_bus.send(responseSignal(requestPath, arguments));
 }
 
 void FakeDesktopPortal::activate(const QString& shortcutId, const QString& sessionHandle)

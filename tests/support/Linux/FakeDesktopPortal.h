@@ -32,6 +32,8 @@ public:
         QString sessionHandle;
         QList<BoundShortcut> shortcuts;
         QString handleToken;
+        // The request object whose Response answers the call.
+        QString requestPath;
     };
     // How the portal answers.
     struct Answers {
@@ -43,6 +45,12 @@ public:
         bool bindShortcutsError = false;
         // The ids the portal reports bound (all it was given when none).
         std::optional<QStringList> boundIds = std::nullopt;
+        // The arguments of the Response to CreateSession or BindShortcuts,
+        // sent as they are in place of the code and the results.
+        std::optional<QList<QVariant>> createSessionResponse = std::nullopt;
+        std::optional<QList<QVariant>> bindShortcutsResponse = std::nullopt;
+        // Answer BindShortcuts without sending its Response (see sendResponse()).
+        bool holdBindShortcutsResponse = false;
     };
 
     // offersShortcuts false: a portal without the GlobalShortcuts interface.
@@ -60,6 +68,9 @@ public:
     QList<Call> calls() const;
     // The handle of the last session created, empty before.
     QString sessionHandle() const;
+
+    // Sends a Response signal of the request from the portal's connection.
+    void sendResponse(const QString& requestPath, const QList<QVariant>& arguments);
 
     // Sends Activated (and Deactivated) for the shortcut, as a key press does.
     void activate(const QString& shortcutId, const QString& sessionHandle);

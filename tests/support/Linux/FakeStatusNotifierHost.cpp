@@ -81,13 +81,18 @@ void FakeStatusNotifierHost::received(const QDBusMessage& message)
     m_signals.append({ message.member(), message.arguments() });
 }
 
+QDBusMessage FakeStatusNotifierHost::send(const QDBusMessage& call)
+{
+    QDBusPendingCall pending = m_bus.asyncCall(call);
+    if (!eventually([&pending] { return pending.isFinished(); })) {
+        return QDBusMessage();
+    }
+    return pending.reply();
+}
+
 std::optional<QDBusMessage> FakeStatusNotifierHost::call(const QDBusMessage& message)
 {
-    QDBusPendingCall pending = m_bus.asyncCall(message);
-    if (!eventually([&pending] { return pending.isFinished(); })) {
-        return std::nullopt;
-    }
-    const QDBusMessage reply = pending.reply();
+    const QDBusMessage reply = send(message);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         return std::nullopt;
     }

@@ -54,6 +54,9 @@ public:
     bool menuEvent(const QString& service, const QString& menuPath, int id, const QString& eventId);
     // Calls a method of the item's interface.
     bool callItem(const QString& service, const QString& method, const QList<QVariant>& arguments);
+    // Sends any call and waits for its answer: a reply or an error (an
+    // invalid message when none comes).
+    QDBusMessage send(const QDBusMessage& call);
 
     // Runs the event loop until the condition holds or ten seconds pass.
     static bool eventually(const std::function<bool()>& condition);
