@@ -257,7 +257,10 @@ template <typename Read> void PindoryDatabase::inspect(const QString& path, Read
         read(connection);
     };
     struct stat status { };
-    if (!entryStatus(logPath(path), status) || status.st_size == 0) {
+    // SQLite removes the log of an empty file as stale, even on a read-only
+    // connection; the file holds nothing then.
+    const bool empty = entryStatus(path, status) && status.st_size == 0;
+    if (empty || !entryStatus(logPath(path), status) || status.st_size == 0) {
         // Without a log the file holds everything: an immutable connection
         // reads it without locking and without opening a -wal or -shm file.
         readFrom(fileUri(path, "mode=ro&immutable=1"));

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <utility>
 
 using namespace pindory;
 using pindory::test::rows;
@@ -348,5 +349,31 @@ TEST(PindoryDatabase, AnEntryThatIsNotAFileIsRefusedByNameWithoutBeingOpened)
         if (socket >= 0) {
             ::close(socket);
         }
+    }
+}
+
+// SQLite removes the -wal file of an empty database file as stale, even on a
+// connection that only reads; looking into such a file leaves it be.
+TEST(PindoryDatabase, LookingIntoAnEmptyFileLeavesItsLogAndIndex)
+{
+    test::TemporaryDataHome home;
+    ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/Pindory")));
+    const QString path = home.databasePath();
+    const std::pair<QString, QByteArray> files[] = {
+        { path, QByteArray() },
+        { path + QStringLiteral("-wal"), QByteArray(5000, 'w') },
+        { path + QStringLiteral("-shm"), QByteArray(32768, '\0') },
+    };
+    for (const auto& [file, bytes] : files) {
+        QFile made(file);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+        made.write(bytes);
+    }
+
+    EXPECT_FALSE(PindoryDatabase::holdsSealedBodies(path));
+    for (const auto& [file, bytes] : files) {
+        QFile kept(file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << file.toStdString();
+        EXPECT_EQ(kept.readAll(), bytes) << file.toStdString();
     }
 }
