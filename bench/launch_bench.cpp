@@ -248,7 +248,6 @@ private:
         }
     }
 
-
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = 0;
     xcb_atom_t m_pidAtom = XCB_ATOM_NONE;
@@ -327,8 +326,7 @@ double meanPressToMap(MapWatcher& watcher, pid_t child, int presses)
 
 // Starts the program, waits until it has mapped its first window and grabbed
 // its keys, presses the hot key, and ends it.
-double hotKeySession(
-    MapWatcher& watcher, const char* program, const std::string& argument, const QByteArray& dataHome)
+double hotKeySession(MapWatcher& watcher, const char* program, const std::string& argument, const QByteArray& dataHome)
 {
     const pid_t child = MapWatcher::start(program, argument, dataHome);
     double result = -1;

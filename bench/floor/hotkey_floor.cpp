@@ -86,8 +86,8 @@ int main(int argc, char** argv)
     std::free(codes);
     xcb_key_symbols_free(symbols);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_grab_key(connection, 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, key, XCB_GRAB_MODE_ASYNC,
-        XCB_GRAB_MODE_ASYNC);
+    xcb_grab_key(
+        connection, 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     xcb_flush(connection);
 
     HotKey hotKey(key, db);

@@ -795,9 +795,8 @@ TEST_F(NoteStoreTest, RandomActionsInTurnsKeepTheQueueInvariants)
         for (int i = 0; i < changes; ++i) {
             const int what = shown.size() < 3 ? 0 : pick(10);
             if (what == 0) {
-                const Note note
-                    = s.createNote(NoteColors::allCases[static_cast<size_t>(pick(7))], Rect { 1, 2, 280, 360 },
-                        QStringLiteral("0"));
+                const Note note = s.createNote(
+                    NoteColors::allCases[static_cast<size_t>(pick(7))], Rect { 1, 2, 280, 360 }, QStringLiteral("0"));
                 shown.insert(note.id, note);
                 queued.append({ Action::Kind::save, note, note.id, {}, {} });
             } else if (what == 1) {
