@@ -7,6 +7,11 @@
 // manager, so it runs inside scripts/session:
 //
 //   scripts/session build/bench/launch_bench
+//
+// Also a new note from the global hot key, from the press (sent through the X
+// test extension) to the map of its window, against a bare Qt program that
+// grabs the same key and INSERTs and COMMITs one row before it maps a window
+// (bench/floor/hotkey_floor.cpp).
 
 #include "BundleInfo.h"
 #include "CryptoBox.h"
@@ -22,10 +27,13 @@
 
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -137,7 +145,16 @@ public:
     double launch(const char* program, const std::string& argument, const QByteArray& dataHome)
     {
         drain();
-        const double start = nowMilliseconds();
+        const double begun = nowMilliseconds();
+        const pid_t child = start(program, argument, dataHome);
+        const double mapped = waitForMap(child, begun);
+        stop(child);
+        return mapped;
+    }
+
+    // Starts the program with its data under dataHome.
+    static pid_t start(const char* program, const std::string& argument, const QByteArray& dataHome)
+    {
         const pid_t child = fork();
         if (child == 0) {
             setenv("XDG_DATA_HOME", dataHome.constData(), 1);
@@ -148,6 +165,13 @@ public:
             }
             _exit(127);
         }
+        return child;
+    }
+
+    // The milliseconds from start to the next map of a window of the child,
+    // or -1 when the connection ends first.
+    double waitForMap(pid_t child, double start)
+    {
         double mapped = -1;
         while (mapped < 0) {
             xcb_generic_event_t* event = xcb_wait_for_event(m_connection);
@@ -162,8 +186,46 @@ public:
             }
             std::free(event);
         }
-        stop(child);
         return mapped;
+    }
+
+    // Presses and releases Ctrl+Alt+N through the X test extension, as a
+    // keyboard would, and returns the time of the press.
+    double pressNewNoteKey()
+    {
+        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(m_connection);
+        const auto code = [&](xcb_keysym_t keysym) {
+            xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
+            const xcb_keycode_t first = codes ? codes[0] : 0;
+            std::free(codes);
+            return first;
+        };
+        // Control_L, Alt_L, n.
+        const xcb_keycode_t keys[] = { code(0xffe3), code(0xffe9), code(0x6e) };
+        xcb_key_symbols_free(symbols);
+        drain();
+        const double pressed = nowMilliseconds();
+        for (const xcb_keycode_t key : keys) {
+            xcb_test_fake_input(m_connection, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, m_root, 0, 0, 0);
+        }
+        for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) {
+            xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, *key, XCB_CURRENT_TIME, m_root, 0, 0, 0);
+        }
+        xcb_flush(m_connection);
+        return pressed;
+    }
+
+    static void stop(pid_t child)
+    {
+        kill(child, SIGTERM);
+        for (int i = 0; i < 500; ++i) {
+            if (waitpid(child, nullptr, WNOHANG) == child) {
+                return;
+            }
+            usleep(10'000);
+        }
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
     }
 
 private:
@@ -184,19 +246,6 @@ private:
         while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
             std::free(event);
         }
-    }
-
-    static void stop(pid_t child)
-    {
-        kill(child, SIGTERM);
-        for (int i = 0; i < 500; ++i) {
-            if (waitpid(child, nullptr, WNOHANG) == child) {
-                return;
-            }
-            usleep(10'000);
-        }
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
     }
 
     xcb_connection_t* m_connection = nullptr;
@@ -256,6 +305,77 @@ BENCHMARK(LaunchToDeckMapped)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The mean milliseconds from a press of the new-note hot key to the map of a
+// window of the program, over `presses` presses each made at rest; -1 when
+// the program mapped nothing.
+double meanPressToMap(MapWatcher& watcher, pid_t child, int presses)
+{
+    double total = 0;
+    for (int i = 0; i < presses; ++i) {
+        const double pressed = watcher.pressNewNoteKey();
+        const double mapped = watcher.waitForMap(child, pressed);
+        if (mapped < 0) {
+            return -1;
+        }
+        total += mapped;
+        // The window settles and the program comes to rest.
+        usleep(200'000);
+    }
+    return total / presses;
+}
+
+// Starts the program, waits until it has mapped its first window and grabbed
+// its keys, presses the hot key, and ends it.
+double hotKeySession(MapWatcher& watcher, const char* program, const std::string& argument, const QByteArray& dataHome)
+{
+    const pid_t child = MapWatcher::start(program, argument, dataHome);
+    double result = -1;
+    if (watcher.waitForMap(child, nowMilliseconds()) >= 0) {
+        usleep(700'000);
+        result = meanPressToMap(watcher, child, 10);
+    }
+    MapWatcher::stop(child);
+    return result;
+}
+
+Summary hotKeySummary;
+
+// A new note from the global hot key, from the press to the map of its
+// window, against a bare Qt program that grabs the same key and at each press
+// INSERTs and COMMITs one row and maps one window
+// (bench/floor/hotkey_floor.cpp). The program runs on a database of 100 notes.
+void HotKeyToNoteMapped(benchmark::State& state)
+{
+    const DataHome& home = dataHome(100);
+    static MapWatcher watcher;
+    const QByteArray homePath = QFile::encodeName(home.dir.path());
+    const QString floorDatabase = home.dir.filePath(QStringLiteral("floor.sqlite"));
+    double programTotal = 0;
+    double floorTotal = 0;
+    for (auto _ : state) {
+        home.restore();
+        const double program = hotKeySession(watcher, programPath(), std::string(), homePath);
+        for (const char* suffix : { "", "-wal", "-shm" }) {
+            QFile::remove(floorDatabase + QLatin1String(suffix));
+        }
+        const double floor
+            = hotKeySession(watcher, HOTKEY_FLOOR_PROGRAM, QFile::encodeName(floorDatabase).toStdString(), homePath);
+        if (program < 0 || floor < 0) {
+            state.SkipWithError("a program mapped no window for the hot key");
+            return;
+        }
+        programTotal += program;
+        floorTotal += floor;
+        state.SetIterationTime((program + floor) / 1000.0);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["pindory_ms"] = programTotal / iterations;
+    state.counters["floor_ms"] = floorTotal / iterations;
+    state.counters["ratio"] = programTotal / floorTotal;
+    hotKeySummary = { programTotal / iterations, floorTotal / iterations };
+}
+BENCHMARK(HotKeyToNoteMapped)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -273,6 +393,11 @@ int main(int argc, char** argv)
     for (const auto& [count, summary] : summaries) {
         std::printf("launch %5d notes: pindory %8.2f ms, bare Qt window + read %8.2f ms, ratio %.2f (goal <= 1.50)\n",
             count, summary.program, summary.floor, summary.program / summary.floor);
+    }
+    if (hotKeySummary.floor > 0) {
+        std::printf("hot key to note window: pindory %8.2f ms, bare Qt grab + insert + commit + window %8.2f ms, "
+                    "ratio %.2f (goal <= 1.50)\n",
+            hotKeySummary.program, hotKeySummary.floor, hotKeySummary.program / hotKeySummary.floor);
     }
     return 0;
 }

@@ -146,14 +146,8 @@ void NoteEditorSession::flush()
     if (writeTitle || writeBody) {
         // The drafts count as saved once the store is seen to hold them.
         followStore();
-        if (m_store->hasPendingWrites(m_noteID)) {
-            // Held by the store, which writes it once the database lets it.
-            m_waitingToBeSaved = true;
-        } else {
-            m_waitingToBeSaved = false;
-            m_lastSavedAt = m_clock.now();
-        }
-        Q_EMIT lastSavedAtChanged();
+        m_writing = true;
+        followPendingWrites();
     }
     if (storeChanged) {
         Q_EMIT bodyFontChanged();
@@ -162,9 +156,20 @@ void NoteEditorSession::flush()
 
 void NoteEditorSession::followPendingWrites()
 {
-    if (!m_waitingToBeSaved || m_store->hasPendingWrites(m_noteID)) {
+    if (!m_writing) {
         return;
     }
+    if (m_store->hasPendingWrites(m_noteID)) {
+        // Written at the end of this turn, or held by the store, which writes
+        // it once the database lets it.
+        const bool waiting = m_store->writesWaiting();
+        if (waiting != m_waitingToBeSaved) {
+            m_waitingToBeSaved = waiting;
+            Q_EMIT lastSavedAtChanged();
+        }
+        return;
+    }
+    m_writing = false;
     m_waitingToBeSaved = false;
     m_lastSavedAt = m_clock.now();
     Q_EMIT lastSavedAtChanged();

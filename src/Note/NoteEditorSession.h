@@ -120,6 +120,8 @@ private:
     bool m_flushing = false;
     bool m_storeChangedWhileFlushing = false;
     std::optional<double> m_lastSavedAt;
+    // A change of the session's texts is in the store, not yet written.
+    bool m_writing = false;
     bool m_waitingToBeSaved = false;
     std::unique_ptr<DelayedTask> m_autosaveTask;
 };

@@ -254,12 +254,13 @@ NoteColor AppSettings::lastUsedColor() const
 
 std::optional<Rect> AppSettings::lastUsedFrame() const
 {
-    // Read in order; a later row is not read once one is missing.
+    // Read in order; a later row is not read once one is missing. A number
+    // that is not finite counts as missing: no frame is ever made of one.
     double values[4] = {};
     const QString* const keys[4] = { &keyLastPosX, &keyLastPosY, &keyLastWidth, &keyLastHeight };
     for (int i = 0; i < 4; ++i) {
         const std::optional<double> value = numberRow(row(*keys[i]));
-        if (!value) {
+        if (!value || !std::isfinite(*value)) {
             return std::nullopt;
         }
         values[i] = *value;

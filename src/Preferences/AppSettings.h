@@ -92,11 +92,13 @@ public:
 
     // The "lastColor" row; yellow when missing or not a colour name.
     NoteColor lastUsedColor() const;
-    // The four frame rows as stored; none at the first missing or non-number row.
+    // The four frame rows as stored; none at the first row that is missing, not
+    // a number or not finite.
     std::optional<Rect> lastUsedFrame() const;
     // The "lastDisplayID" row; none when missing or empty.
     std::optional<QString> lastUsedDisplayID() const;
-    // Writes the six last-used rows, one write each (width and height as magnitudes).
+    // Writes the six last-used rows (width and height as magnitudes); the
+    // store writes them with the rest of this turn's changes.
     void rememberLastUsed(NoteColor color, const Rect& frame, const QString& displayID);
 
     // The snapping of a text size read at creation: the nearest choice, ties and

@@ -262,6 +262,19 @@ void NoteRecord::deleteRow(SQLite::Database& db, const QString& id)
     statement.exec();
 }
 
+std::optional<Note> NoteRecord::fetchLiveNote(SQLite::Database& db, const CryptoBox& crypto, const QString& id)
+{
+    static const std::string sql
+        = liveRowsQuery() + " AND " + sameUuidCondition(2) + " ORDER BY updated_at DESC LIMIT 1";
+    SQLite::Statement query(db, sql);
+    Utf8Text::bind(query, 1, id);
+    bindSameUuidRanges(query, 2, id);
+    if (!query.executeStep()) {
+        return std::nullopt;
+    }
+    return NoteRowReader(crypto).note(query);
+}
+
 std::string NoteRecord::liveRowsQuery()
 {
     return std::string("SELECT ") + columnList + " FROM notes WHERE tombstone_at IS NULL";

@@ -79,6 +79,10 @@ struct NoteRecord {
         }
     }
 
+    // The note of the live row of that id (whatever the case it is stored
+    // in; the one changed last of a forked pair), or none. Throws as asNote().
+    static std::optional<Note> fetchLiveNote(SQLite::Database& db, const CryptoBox& crypto, const QString& id);
+
     // Points in time as stored: whole milliseconds since 1970, halves away from
     // zero. NaN is stored as 0, and times beyond the 64-bit range (infinities
     // included) as its nearest end.

@@ -230,14 +230,23 @@ void NoteStore::setSetting(const QString& key, const QString& value)
 
 void NoteStore::persist(PendingWrites::Change change, const char* operation)
 {
-    // Alone, a change may wait briefly for another program's lock. Behind
-    // changes that wait already it only looks whether the lock is free now
-    // (they are retried with their back-off), so a burst of calls under a
-    // lock costs no more than one wait.
-    const int waitMs = m_pending.isEmpty() ? m_waitMs : 0;
     m_pending.add(std::move(change));
     m_keptInRecoveryFile = false;
-    writePending(waitMs, operation);
+    if (!m_turnTask) {
+        m_turnOperation = operation;
+        // Run once the event loop is back, after everything this user action does.
+        m_turnTask = m_clock.schedule(0, [this] { writeTurn(); });
+    }
+}
+
+void NoteStore::writeTurn()
+{
+    m_turnTask.reset();
+    // Alone, the changes may wait briefly for another program's lock. Behind
+    // changes that wait already they only look whether the lock is free now
+    // (those are retried with their back-off), so a burst of actions under a
+    // lock costs no more than one wait.
+    writePending(m_writesWaiting ? 0 : m_waitMs, m_turnOperation);
 }
 
 bool NoteStore::writePending(int waitMs, const char* operation)
@@ -251,8 +260,9 @@ bool NoteStore::writePending(int waitMs, const char* operation)
     bool written = false;
     // Statements outside a write (the reads at start-up) wait as before.
     LockWait wait(db, waitMs, m_waitMs);
+    QList<PendingWrites::Refusal> refusals;
     try {
-        m_pending.writeTo(db, *m_crypto);
+        refusals = m_pending.writeTo(db, *m_crypto);
         written = true;
     } catch (const SQLite::Exception& error) {
         const int code = error.getErrorCode() & 0xff;
@@ -279,7 +289,7 @@ bool NoteStore::writePending(int waitMs, const char* operation)
         }
         return false;
     }
-    const qsizetype count = m_pending.size();
+    const qsizetype count = m_pending.size() - refusals.size();
     m_pending.clear();
     m_retryTask.reset();
     m_retryDelay = firstRetryDelay;
@@ -293,10 +303,9 @@ bool NoteStore::writePending(int waitMs, const char* operation)
         m_recoveryFileInUse = false;
         QFile::remove(m_recoveryFile);
     }
-    if (m_writesWaiting) {
-        m_writesWaiting = false;
-        Q_EMIT pendingWritesChanged();
-    }
+    m_writesWaiting = false;
+    takeBack(refusals);
+    Q_EMIT pendingWritesChanged();
     return true;
 }
 
@@ -313,6 +322,7 @@ void NoteStore::retryPendingWrites()
 
 void NoteStore::finishPendingWrites()
 {
+    m_turnTask.reset();
     if (m_pending.isEmpty() || m_keptInRecoveryFile) {
         return;
     }
@@ -337,6 +347,52 @@ void NoteStore::finishPendingWrites()
     } catch (const std::exception& error) {
         SystemLog::write(QStringLiteral("Pindory: %1 unsaved changes could not be kept in %2: %3")
                              .arg(QString::number(count), m_recoveryFile, QString::fromUtf8(error.what())));
+    }
+}
+
+void NoteStore::takeBack(const QList<PendingWrites::Refusal>& refusals)
+{
+    QList<QUuid> notes;
+    for (const PendingWrites::Refusal& refusal : refusals) {
+        const PendingWrites::Change& change = refusal.change;
+        // Names the change, never its content: the library's message names
+        // the constraint or the trigger.
+        QString what;
+        switch (change.kind) {
+        case PendingWrites::Change::Kind::save:
+            what = QStringLiteral("a save of note %1").arg(NoteRecord::idText(change.id));
+            break;
+        case PendingWrites::Change::Kind::remove:
+            what = QStringLiteral("the deletion of note %1").arg(NoteRecord::idText(change.id));
+            break;
+        case PendingWrites::Change::Kind::setting:
+            what = QStringLiteral("the setting %1").arg(change.key);
+            break;
+        }
+        SystemLog::write(QStringLiteral("Pindory: NoteStore set aside %1, which the database refuses: %2")
+                             .arg(what, refusal.reason));
+        if (change.kind != PendingWrites::Change::Kind::setting && !notes.contains(change.id)) {
+            notes.append(change.id);
+        }
+    }
+    // Every other change is written: the rows are what the list shows again.
+    for (const QUuid& id : std::as_const(notes)) {
+        std::optional<Note> stored;
+        try {
+            stored = NoteRecord::fetchLiveNote(m_database->connection(), *m_crypto, NoteRecord::idText(id));
+        } catch (const std::exception& error) {
+            SystemLog::write(QStringLiteral("Pindory: NoteStore could not read back note %1: %2")
+                                 .arg(NoteRecord::idText(id), QString::fromUtf8(error.what())));
+            continue;
+        }
+        if (stored) {
+            replace(*stored, everything);
+        } else {
+            if (m_notes.removeIf([&](const Note& n) { return n.id == id; }) > 0) {
+                reindex();
+            }
+            listChanged({ id }, everything);
+        }
     }
 }
 

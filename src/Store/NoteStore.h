@@ -27,13 +27,20 @@ class PindoryDatabase;
 // to the database first and applied to the in-memory list second; notesChanged
 // tells observers which notes changed and what of them.
 //
-// A call made while the program runs waits at most interfaceWaitMs for
+// The list shows a change at once; the changes of one turn of the event loop
+// (one user action) are written together at its end, in one transaction, so
+// an action is one commit.
+//
+// A write made while the program runs waits at most interfaceWaitMs for
 // another program's lock (a backup tool, the sqlite3 shell). A change that
-// cannot be written then (locked, or the write failed) never throws and is
-// never dropped: the list shows it at once, and it stays pending, written
-// after the changes before it and before those after it, tried again 0.25 s
-// later, then after twice as long each time up to 5 s, and at once by the
-// next change. A failure other than a lock writes one line to the system log.
+// cannot be written then (locked, the disk full, an I/O error) never throws
+// and is never dropped: it stays pending, written after the changes before it
+// and before those after it, tried again 0.25 s later, then after twice as
+// long each time up to 5 s, and at the end of the next turn that changes
+// something. A failure other than a lock writes one line to the system log.
+// A change that the database refuses for good (it breaks a constraint) holds
+// nothing back: it is set aside with a line in the log, the list shows the
+// note as stored again, and the changes after it are written.
 // At quit, finishPendingWrites() waits up to 5 s; what still cannot be written
 // goes to a recovery file beside the database, which the next opening writes
 // before it reads the notes.
@@ -104,9 +111,13 @@ public:
     std::optional<QString> setting(const QString& key) const;
     void setSetting(const QString& key, const QString& value);
 
-    // Whether changes wait to be written: any, or any of that note.
+    // Whether changes are not written yet: any, or any of that note. Changes
+    // of this turn count until its end.
     bool hasPendingWrites() const { return !m_pending.isEmpty(); }
     bool hasPendingWrites(const QUuid& id) const { return m_pending.concerns(id); }
+    // The last try to write the pending changes failed: they wait for the
+    // database.
+    bool writesWaiting() const { return m_writesWaiting; }
     // At termination: writes the pending changes, waiting up to quitWaitMs for
     // another program's lock; what still cannot be written is kept in the
     // recovery file. Also run when the store is destroyed.
@@ -118,7 +129,7 @@ Q_SIGNALS:
     // The notes of ids changed (or appeared, or went) in what; the list is
     // consistent again.
     void notesChanged(const QList<QUuid>& ids, pindory::NoteStore::Changes what);
-    // Changes began or ceased to wait to be written.
+    // Pending changes were written, or began or ceased to wait.
     void pendingWritesChanged();
     // A try to write the changes that wait ended, written or not, having kept
     // its caller waiting that long.
@@ -128,12 +139,18 @@ private:
     // Applies change and a new update time to a copy of the note, writes it and
     // puts it back into the list; nothing at all for an unknown id.
     template <typename Edit> void update(const QUuid& id, const char* operation, Changes what, Edit&& edit);
-    // Hands the change to the database: written now, or pending.
+    // Hands the change to the database: written at the end of this turn, or
+    // pending.
     void persist(PendingWrites::Change change, const char* operation);
+    // Writes what this turn changed.
+    void writeTurn();
     // Writes every pending change, waiting up to waitMs for another
     // program's lock; true when none is left. Arms the retry when some are.
     bool writePending(int waitMs, const char* operation);
     void retryPendingWrites();
+    // Logs the changes that the database refused for good, and shows their
+    // notes as stored again.
+    void takeBack(const QList<PendingWrites::Refusal>& refusals);
     // Puts the changes of a recovery file of the last run ahead of everything.
     void takeUpRecoveryFile();
     // The pending changes, as the list shows them over the rows just loaded.
@@ -160,6 +177,9 @@ private:
     QString m_recoveryFile;
     PendingWrites m_pending;
     std::unique_ptr<DelayedTask> m_retryTask;
+    // The write at the end of this turn, and the first change it writes.
+    std::unique_ptr<DelayedTask> m_turnTask;
+    const char* m_turnOperation = "";
     double m_retryDelay = firstRetryDelay;
     // The wait of a call outside writePending: the start-up's until it is done.
     int m_waitMs;

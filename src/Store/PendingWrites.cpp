@@ -9,6 +9,8 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <sqlite3.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -130,6 +132,28 @@ void writeWhole(const QString& path, const QByteArray& bytes)
     }
 }
 
+// Writes one change; record is the sealed row of a save.
+void writeChange(SQLite::Database& db, const PendingWrites::Change& change, const std::optional<NoteRecord>& record)
+{
+    switch (change.kind) {
+    case PendingWrites::Change::Kind::save:
+        record->save(db);
+        break;
+    case PendingWrites::Change::Kind::remove:
+        NoteRecord::deleteRow(db, NoteRecord::idText(change.id));
+        break;
+    case PendingWrites::Change::Kind::setting: {
+        SQLite::Statement upsert(db,
+            "INSERT INTO settings (key, value) VALUES (?, ?)\n"
+            "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+        Utf8Text::bind(upsert, 1, change.key);
+        Utf8Text::bind(upsert, 2, change.value);
+        upsert.exec();
+        break;
+    }
+    }
+}
+
 } // namespace
 
 PendingWrites::Change PendingWrites::Change::save(const Note& note)
@@ -190,7 +214,21 @@ std::optional<QString> PendingWrites::setting(const QString& key) const
     return std::nullopt;
 }
 
-void PendingWrites::writeTo(SQLite::Database& db, const CryptoBox& crypto) const
+bool PendingWrites::refusesForGood(int resultCode)
+{
+    switch (resultCode & 0xff) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+        return true;
+    default:
+        // A lock, a full disk, an I/O error, a database that is not what it
+        // was: none is the change's own, and every change would meet it.
+        return false;
+    }
+}
+
+QList<PendingWrites::Refusal> PendingWrites::writeTo(SQLite::Database& db, const CryptoBox& crypto) const
 {
     // Sealed before the lock is taken, so that it is held briefly.
     std::vector<std::optional<NoteRecord>> records;
@@ -199,28 +237,45 @@ void PendingWrites::writeTo(SQLite::Database& db, const CryptoBox& crypto) const
         records.push_back(change.kind == Change::Kind::save ? std::optional(NoteRecord::fromNote(change.note, crypto))
                                                             : std::nullopt);
     }
-    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-    for (qsizetype i = 0; i < m_changes.size(); ++i) {
-        const Change& change = m_changes.at(i);
-        switch (change.kind) {
-        case Change::Kind::save:
-            records.at(static_cast<size_t>(i))->save(db);
-            break;
-        case Change::Kind::remove:
-            NoteRecord::deleteRow(db, NoteRecord::idText(change.id));
-            break;
-        case Change::Kind::setting: {
-            SQLite::Statement upsert(db,
-                "INSERT INTO settings (key, value) VALUES (?, ?)\n"
-                "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-            Utf8Text::bind(upsert, 1, change.key);
-            Utf8Text::bind(upsert, 2, change.value);
-            upsert.exec();
-            break;
+    std::vector<std::optional<QString>> refused(static_cast<size_t>(m_changes.size()));
+    // A refusal that ends the whole transaction (a trigger's RAISE(ROLLBACK))
+    // starts it again without that change; each pass refuses one more change
+    // or commits.
+    for (bool again = true; again;) {
+        again = false;
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        for (qsizetype i = 0; i < m_changes.size() && !again; ++i) {
+            const auto at = static_cast<size_t>(i);
+            if (refused.at(at)) {
+                continue;
+            }
+            db.exec("SAVEPOINT change");
+            try {
+                writeChange(db, m_changes.at(i), records.at(at));
+            } catch (const SQLite::Exception& error) {
+                if (!refusesForGood(error.getErrorCode())) {
+                    throw;
+                }
+                refused.at(at) = QString::fromUtf8(error.what());
+                if (sqlite3_get_autocommit(db.getHandle()) != 0) {
+                    again = true;
+                    continue;
+                }
+                db.exec("ROLLBACK TO change");
+            }
+            db.exec("RELEASE change");
         }
+        if (!again) {
+            transaction.commit();
         }
     }
-    transaction.commit();
+    QList<Refusal> refusals;
+    for (qsizetype i = 0; i < m_changes.size(); ++i) {
+        if (const std::optional<QString>& reason = refused.at(static_cast<size_t>(i))) {
+            refusals.append(Refusal { m_changes.at(i), *reason });
+        }
+    }
+    return refusals;
 }
 
 QString PendingWrites::recoveryFilePath(const QString& databasePath)

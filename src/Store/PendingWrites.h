@@ -17,9 +17,11 @@ namespace pindory {
 class CryptoBox;
 
 // Changes that the store has taken but not written to the database yet
-// (another program holds its lock, or the write failed), in the order they
-// were made. They are written all together, in that order, in one
-// transaction, so none is reordered or dropped. At quit the ones that still
+// (they were made in this turn of the event loop, another program holds its
+// lock, or the write failed), in the order they were made. They are written
+// all together, in that order, in one transaction, so none is reordered; a
+// change that the database refuses for good is left out alone, and only a
+// wait (a lock, a full disk, an I/O error) holds the others. At quit the ones that still
 // cannot be written are kept in a recovery file beside the database (owner
 // only, bodies sealed as in the database), which the next start writes first.
 class PendingWrites {
@@ -56,9 +58,22 @@ public:
     // The newest waiting value of a preference key.
     std::optional<QString> setting(const QString& key) const;
 
-    // Writes every change, in order, in one write transaction; throws
-    // SQLite::Exception or CipherError, and then nothing was written.
-    void writeTo(SQLite::Database& db, const CryptoBox& crypto) const;
+    // A change that the database refused for good, and its message.
+    struct Refusal {
+        Change change;
+        QString reason;
+    };
+    // Writes every change, in order, in one write transaction, each under a
+    // savepoint of its own: a change that the database refuses for good is
+    // undone alone and returned, and the others are written. Any other failure
+    // throws SQLite::Exception or CipherError, and then nothing was written.
+    QList<Refusal> writeTo(SQLite::Database& db, const CryptoBox& crypto) const;
+    // Whether a SQLite result code (primary or extended) says that the
+    // database will never take the change that got it (it breaks a
+    // constraint, or a value has the wrong type or size), whatever waits;
+    // false for a wait (a lock, a full disk, an I/O error, the database
+    // itself failing), after which the same change may be written.
+    static bool refusesForGood(int resultCode);
 
     // The recovery file beside a database file.
     static QString recoveryFilePath(const QString& databasePath);

@@ -1,4 +1,5 @@
 #include "AllNotesWindowController.h"
+#include "CommitCounter.h"
 #include "GeneralSettingsPane.h"
 #include "HotKeyCenter.h"
 #include "LibraryModel.h"
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -348,6 +350,54 @@ TEST_F(PindoryAppOpeningTest, TheArchiveHotKeyOpensAllNotesOnTheArchive)
     runPending();
     ASSERT_TRUE(app->allNotesWindow());
     EXPECT_EQ(app->allNotesWindow()->model().filter(), LibraryFilter::archived);
+}
+
+TEST_F(PindoryAppOpeningTest, RememberedFrameRowsThatAreNotNumbersGiveANewNoteAFiniteFrameThatIsWritten)
+{
+    for (const char* key : { "lastPosY", "lastWidth", "lastHeight" }) {
+        SCOPED_TRACE(key);
+        app->createAndOpenNote(screenB());
+        clock.advance(0);
+        store->setSetting(QLatin1String(key), QStringLiteral("nan"));
+        clock.advance(0);
+
+        ASSERT_TRUE(shortcuts.press(static_cast<quint32>(HotKeyCenter::HotKeyID::newNote)));
+        runPending();
+        clock.advance(0);
+        const std::optional<Note> note = store->note(app->noteWindows().last()->noteID());
+        ASSERT_TRUE(note);
+        const Rect& frame = note->frame;
+        EXPECT_TRUE(std::isfinite(frame.x) && std::isfinite(frame.y) && std::isfinite(frame.width)
+            && std::isfinite(frame.height))
+            << frame.x << " " << frame.y << " " << frame.width << " " << frame.height;
+        EXPECT_FALSE(store->hasPendingWrites());
+    }
+}
+
+// The shell over a store whose commits are counted.
+class PindoryAppCommitsTest : public ShellFixture {
+protected:
+    CommitCounter commits;
+};
+
+TEST_F(PindoryAppCommitsTest, ANewNoteByTheHotKeyIsOneCommitHoldingTheNoteAndTheRememberedValues)
+{
+    addNote(NoteColor::yellow, Rect { 400, 300, 280, 360 });
+    launch();
+    runPending();
+    clock.advance(0);
+    const int before = commits.count();
+
+    ASSERT_TRUE(shortcuts.press(static_cast<quint32>(HotKeyCenter::HotKeyID::newNote)));
+    runPending();
+    ASSERT_EQ(app->noteWindows().size(), 1);
+    const Note note = *store->note(app->noteWindows().first()->noteID());
+    EXPECT_EQ(commits.count(), before) << "written when the turn ends";
+    clock.advance(0);
+    EXPECT_EQ(commits.count(), before + 1);
+    EXPECT_FALSE(store->hasPendingWrites());
+    EXPECT_EQ(app->settings()->lastUsedFrame(), std::optional<Rect>(note.frame));
+    EXPECT_EQ(app->settings()->lastUsedColor(), note.color);
 }
 
 TEST_F(PindoryAppOpeningTest, DisplayIdentifiersAreEightUpperCaseHexDigits)

@@ -51,7 +51,7 @@ TEST_F(LibraryModelFailedSaveTest, ADraftWhoseSaveFailedSurvivesACardChangeAndIs
 {
     model->setSelectedID(first);
     const QStringList before = storedBody(first);
-    raw->exec("CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    raw->exec("CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT json('not json'); END");
     model->setDraftBody(QStringLiteral("typed in All Notes while saves failed"));
     model->scheduleAutosave();
     clock.advance(LibraryModel::autosaveDelay);

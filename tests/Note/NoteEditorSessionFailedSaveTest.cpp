@@ -64,7 +64,9 @@ protected:
 
 TEST_F(NoteEditorSessionFailedSaveTest, AFailedSaveWaitsInTheStoreIsNotShownAsSavedAndIsTriedAgainWithoutAKeystroke)
 {
-    raw->exec("CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    // A failure that is not a refusal of the change: the trigger fails with an
+    // error, not a broken constraint.
+    raw->exec("CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT json('not json'); END");
     const QStringList rowBefore = test::rows(*raw, QStringLiteral("SELECT title, hex(body_ciphertext) FROM notes"));
     session->setTitle(QStringLiteral("Plans"));
     session->setBody(QStringLiteral("typed while the database refused writes"));

@@ -58,9 +58,8 @@ TEST_F(NoteWindowFailedSaveTest, EveryWayOfClosingKeepsTheTypedTextUntilTheDatab
     };
     const Failure failures[] = {
         { "another connection holds the write lock", "BEGIN IMMEDIATE", "ROLLBACK" },
-        { "a trigger refuses updates",
-            "CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END",
-            "DROP TRIGGER refuse" },
+        { "a trigger fails with an error of its own",
+            "CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT json('not json'); END", "DROP TRIGGER refuse" },
     };
     struct Road {
         const char* name;

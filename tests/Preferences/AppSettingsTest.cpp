@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 using namespace pindory;
 using pindory::test::FakeLoginItemService;
@@ -495,6 +496,18 @@ TEST_F(AppSettingsTest, LastUsedValuesFromMissingOrBadRows)
     // Rows are read on every call, as stored, without checking the size.
     setRow("lastPosY", QStringLiteral("5"));
     setRow("lastWidth", QStringLiteral("-3"));
+    EXPECT_EQ(settings->lastUsedFrame(), (Rect { 10, 5, -3, 200 }));
+
+    // A number that is not finite is no number: no frame is made of it.
+    for (const char* key : { "lastPosX", "lastPosY", "lastWidth", "lastHeight" }) {
+        for (const char* text : { "nan", "-nan", "inf", "-infinity", "1e999" }) {
+            SCOPED_TRACE(std::string(key) + " " + text);
+            const std::optional<QString> before = row(key);
+            setRow(key, QLatin1String(text));
+            EXPECT_EQ(settings->lastUsedFrame(), std::nullopt);
+            setRow(key, *before);
+        }
+    }
     EXPECT_EQ(settings->lastUsedFrame(), (Rect { 10, 5, -3, 200 }));
 }
 

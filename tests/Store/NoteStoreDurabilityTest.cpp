@@ -6,6 +6,7 @@
 #include "PindoryDatabase.h"
 #include "StoreTestSupport.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QMap>
 
@@ -30,7 +31,9 @@ extern char** environ;
 using namespace pindory;
 
 // A child process mutates a file store and reports each mutation on a pipe:
-// "begin <what>" before the call and "done" once it has returned. The parent
+// "begin <what>" before the call and "done" once the call and the turn of the
+// event loop it was made in have ended (the store writes at the end of the
+// turn). The parent
 // kills it with SIGKILL at a random moment, reopens the store and checks that
 // every mutation reported done is there (the one in flight may or may not be)
 // and that the database is intact. Several rounds run on the same database.
@@ -55,6 +58,14 @@ void report(int fd, const QString& line)
     const QByteArray bytes = line.toUtf8() + '\n';
     ASSERT_LT(bytes.size(), PIPE_BUF);
     ASSERT_EQ(::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())), bytes.size());
+}
+
+// Lets the event loop turn until the store has written what the turn changed.
+void endTurn(const NoteStore& store)
+{
+    while (store.hasPendingWrites()) {
+        QCoreApplication::processEvents();
+    }
 }
 
 struct Expected {
@@ -198,6 +209,7 @@ TEST(NoteStoreDurabilityChild, MutateUntilKilled)
         if (notes.size() < 3 || (notes.size() < 25 && pick(6) == 0)) {
             report(fd, QStringLiteral("begin create"));
             const Note created = store.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0"));
+            endTurn(store);
             report(fd, QStringLiteral("done ") + created.id.toString(QUuid::WithoutBraces));
             continue;
         }
@@ -236,6 +248,7 @@ TEST(NoteStoreDurabilityChild, MutateUntilKilled)
             break;
         }
         }
+        endTurn(store);
         report(fd, QStringLiteral("done"));
     }
 }

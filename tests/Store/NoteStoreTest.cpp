@@ -1,5 +1,6 @@
 #include "NoteStore.h"
 #include "CipherError.h"
+#include "CommitCounter.h"
 #include "CryptoBox.h"
 #include "CryptoBoxError.h"
 #include "FakeSecretStore.h"
@@ -13,6 +14,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QSet>
 #include <QSignalSpy>
 
 #include <SQLiteCpp/Database.h>
@@ -20,7 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <random>
 
 #include <sys/stat.h>
 
@@ -286,6 +292,8 @@ TEST_F(NoteStoreTest, EveryUpdateSetsItsFieldsStampsTheTimeWritesAndNotifies)
         c.expect(expected);
         expected.updatedAt = now;
         EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(tries.count(), 0) << "written when the turn ends";
+        clock.advance(0);
         EXPECT_EQ(tries.count(), 1) << "one transaction";
         if (!changed.isEmpty()) {
             EXPECT_EQ(changed.at(0).at(0).value<QList<QUuid>>(), QList<QUuid> { before.id }) << "names its note alone";
@@ -361,6 +369,7 @@ TEST_F(NoteStoreTest, UpdatingWithTheSameValueStillStampsAndRewrites)
     clock.advance(2);
 
     s.updateTitle(before.id, QStringLiteral("same"));
+    clock.advance(0);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(s.note(before.id)->updatedAt, startTime + 2);
     const QStringList rowAfter = rowOf(before.id);
@@ -384,6 +393,7 @@ TEST_F(NoteStoreTest, DeleteThenReinsertBringsTheRowBackWithAFreshStampAndSeal)
     QSignalSpy changed(&s, &NoteStore::notesChanged);
 
     s.deleteNote(gone.id);
+    clock.advance(0);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_FALSE(s.note(gone.id).has_value());
     EXPECT_TRUE(rowOf(gone.id).isEmpty());
@@ -391,6 +401,7 @@ TEST_F(NoteStoreTest, DeleteThenReinsertBringsTheRowBackWithAFreshStampAndSeal)
 
     clock.advance(3);
     s.reinsert(gone);
+    clock.advance(0);
     EXPECT_EQ(changed.count(), 2);
     Note expected = gone;
     expected.updatedAt = startTime + 3;
@@ -411,6 +422,7 @@ TEST_F(NoteStoreTest, ReinsertOfAListedNoteReplacesItInPlace)
     Note changedA = s.notes()[0];
     changedA.title = QStringLiteral("A again");
     s.reinsert(changedA);
+    clock.advance(0);
     EXPECT_EQ(titles(s.notes()), (QStringList { QStringLiteral("A again"), QStringLiteral("b") }));
     EXPECT_EQ(rows(raw(), QStringLiteral("SELECT count(*) FROM notes")), QStringList { QStringLiteral("2") });
 }
@@ -423,6 +435,7 @@ TEST_F(NoteStoreTest, SettingsAreReadAndUpsertedByKey)
     s.setSetting(QStringLiteral("edge"), QStringLiteral("left"));
     s.setSetting(QStringLiteral("edge"), QStringLiteral("right"));
     s.setSetting(QStringLiteral("textSize"), QString());
+    clock.advance(0);
     EXPECT_EQ(s.setting(QStringLiteral("edge")), QStringLiteral("right"));
     EXPECT_EQ(s.setting(QStringLiteral("textSize")), QString());
     EXPECT_FALSE(s.setting(QStringLiteral("Edge")).has_value());
@@ -523,11 +536,14 @@ TEST_F(NoteStoreTest, AFailedWriteWaitsWithTheChangesAfterItAndAllAreWrittenInOr
     seed({ makeNote(QStringLiteral("private title"), 1) });
     NoteStore& s = open();
     s.setSetting(QStringLiteral("edge"), QStringLiteral("left"));
+    clock.advance(0);
     const QUuid id = s.notes()[0].id;
-    raw().exec("CREATE TRIGGER refuse_insert BEFORE INSERT ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END;"
-               "CREATE TRIGGER refuse_update BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END;"
-               "CREATE TRIGGER refuse_delete BEFORE DELETE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END;"
-               "CREATE TRIGGER refuse_setting BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    // A failure that is not a refusal of the changes: the triggers fail with an
+    // error, not a broken constraint.
+    raw().exec("CREATE TRIGGER refuse_insert BEFORE INSERT ON notes BEGIN SELECT json('not json'); END;"
+               "CREATE TRIGGER refuse_update BEFORE UPDATE ON notes BEGIN SELECT json('not json'); END;"
+               "CREATE TRIGGER refuse_delete BEFORE DELETE ON notes BEGIN SELECT json('not json'); END;"
+               "CREATE TRIGGER refuse_setting BEFORE INSERT ON settings BEGIN SELECT json('not json'); END;");
     const QStringList dumpBefore = test::dump(raw());
     QSignalSpy changed(&s, &NoteStore::notesChanged);
     QSignalSpy pending(&s, &NoteStore::pendingWritesChanged);
@@ -547,6 +563,7 @@ TEST_F(NoteStoreTest, AFailedWriteWaitsWithTheChangesAfterItAndAllAreWrittenInOr
     for (const auto& [name, mutate] : mutations) {
         SCOPED_TRACE(name);
         mutate();
+        clock.advance(0);
         EXPECT_TRUE(s.hasPendingWrites());
     }
     // Every change shows at once; none reached the database.
@@ -573,6 +590,7 @@ TEST_F(NoteStoreTest, AFailedWriteWaitsWithTheChangesAfterItAndAllAreWrittenInOr
     raw().exec("DROP TRIGGER refuse_insert; DROP TRIGGER refuse_update; DROP TRIGGER refuse_delete; "
                "DROP TRIGGER refuse_setting");
     s.setPinned(created, true);
+    clock.advance(0);
     EXPECT_FALSE(s.hasPendingWrites());
     EXPECT_EQ(pending.count(), 2);
     EXPECT_EQ(clock.pendingCount(), 0);
@@ -584,15 +602,294 @@ TEST_F(NoteStoreTest, AFailedWriteWaitsWithTheChangesAfterItAndAllAreWrittenInOr
     EXPECT_EQ(again.setting(QStringLiteral("edge")), QStringLiteral("secret value"));
 }
 
+TEST_F(NoteStoreTest, AChangeTheDatabaseRefusesForGoodIsSetAsideAndTheFiftyAfterItAreWritten)
+{
+    struct Refusal {
+        const char* name;
+        // Refuses what is done to the note named ?1 (its id text).
+        const char* trigger;
+        // The refused change; returns the note it concerns.
+        std::function<QUuid(NoteStore&, const QUuid&)> change;
+    };
+    const Refusal refusals[] = {
+        { "a trigger aborts the update",
+            "CREATE TRIGGER refuse BEFORE UPDATE ON notes WHEN OLD.id = '%1' BEGIN SELECT RAISE(ABORT, 'no'); END",
+            [](NoteStore& s, const QUuid& a) {
+                s.updateTitle(a, QStringLiteral("secret refused title"));
+                return a;
+            } },
+        { "a trigger ends the whole transaction",
+            "CREATE TRIGGER refuse BEFORE UPDATE ON notes WHEN OLD.id = '%1' BEGIN SELECT RAISE(ROLLBACK, 'no'); END",
+            [](NoteStore& s, const QUuid& a) {
+                s.updateBody(a, QStringLiteral("secret refused body"));
+                return a;
+            } },
+        { "a trigger fails the deletion",
+            "CREATE TRIGGER refuse BEFORE DELETE ON notes WHEN OLD.id = '%1' BEGIN SELECT RAISE(FAIL, 'no'); END",
+            [](NoteStore& s, const QUuid& a) {
+                s.deleteNote(a);
+                return a;
+            } },
+        { "a frame that is not a number breaks NOT NULL", "SELECT '%1'",
+            [](NoteStore& s, const QUuid&) {
+                return s.createNote(NoteColor::blue, Rect { 0, std::nan(""), 280, 360 }, QStringLiteral("0")).id;
+            } },
+    };
+    NoteStore& s = open();
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        const QUuid a = s.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
+        const QUuid b = s.createNote(NoteColor::green, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
+        s.updateTitle(a, QStringLiteral("stored title"));
+        clock.advance(0);
+        ASSERT_FALSE(s.hasPendingWrites());
+        const std::optional<Note> storedA = s.note(a);
+        raw().exec(QString::fromLatin1(refusal.trigger).arg(NoteRecord::idText(a)).toStdString());
+        logLines.clear();
+        QSignalSpy changed(&s, &NoteStore::notesChanged);
+
+        const QUuid refused = refusal.change(s, a);
+        // The next 50 saves of another note, one user action each.
+        for (int i = 0; i < 50; ++i) {
+            s.updateBody(b, QStringLiteral("body %1").arg(i));
+            clock.advance(0);
+            ASSERT_FALSE(s.hasPendingWrites()) << "save " << i;
+        }
+        EXPECT_EQ(clock.pendingCount(), 0) << "nothing is retried";
+        NoteStore reopened(databasePath, secrets, clock);
+        EXPECT_EQ(reopened.note(b)->body, QStringLiteral("body 49"));
+        // Taken back: the list shows the note as stored, and says so.
+        EXPECT_EQ(s.note(refused), reopened.note(refused));
+        EXPECT_EQ(s.note(a), storedA);
+        EXPECT_TRUE(std::any_of(changed.cbegin(), changed.cend(),
+            [&](const QList<QVariant>& signal) { return signal[0].value<QList<QUuid>>().contains(refused); }));
+        // One line, naming the note and not its content.
+        ASSERT_EQ(logLines.size(), 1);
+        EXPECT_TRUE(logLines[0].contains(NoteRecord::idText(refused))) << logLines[0].toStdString();
+        EXPECT_FALSE(logLines[0].contains(QLatin1String("secret"))) << logLines[0].toStdString();
+        raw().exec("DROP TRIGGER IF EXISTS refuse");
+    }
+}
+
+// The queue's invariants, under random user actions in random turns of the
+// event loop, against a plain model of what each action means:
+// - nothing is lost and the order of each note's changes is kept: the list
+//   always shows every action, and once the database takes writes its rows
+//   are the model's, each note as its last written change left it;
+// - a change refused for good never holds back another: a turn without a lock
+//   leaves nothing pending, and the refused change is taken back from the list;
+// - one transaction per turn: a turn that writes commits once, a turn under
+//   another program's lock not at all.
+TEST_F(NoteStoreTest, RandomActionsInTurnsKeepTheQueueInvariants)
+{
+    // The database made, then a connection to it; those opened from here on
+    // are counted: the store's only.
+    open();
+    store.reset();
+    raw().exec("CREATE TABLE refused (id TEXT PRIMARY KEY);"
+               "CREATE TRIGGER refuse_insert BEFORE INSERT ON notes WHEN NEW.id IN (SELECT id FROM refused) "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+               "CREATE TRIGGER refuse_update BEFORE UPDATE ON notes WHEN OLD.id IN (SELECT id FROM refused) "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+               "CREATE TRIGGER refuse_delete BEFORE DELETE ON notes WHEN OLD.id IN (SELECT id FROM refused) "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+               "CREATE TRIGGER refuse_setting BEFORE INSERT ON settings WHEN NEW.key = 'refused' "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    test::CommitCounter commits;
+    NoteStore& s = open();
+    const CryptoBox crypto(secrets);
+
+    struct Action {
+        enum class Kind { save, remove, setting } kind;
+        Note note;
+        QUuid id;
+        QString key;
+        QString value;
+    };
+    // What the list shows, and what the database holds.
+    QMap<QUuid, Note> shown;
+    QMap<QUuid, Note> stored;
+    QMap<QString, QString> storedSettings;
+    QMap<QString, QString> shownSettings;
+    // Actions not written yet, in order; the deleted notes, for undo.
+    QList<Action> queued;
+    QList<Note> deleted;
+    QSet<QUuid> refused;
+    bool locked = false;
+
+    std::mt19937 random(20261215);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    auto anyShown = [&]() { return std::next(shown.begin(), pick(static_cast<int>(shown.size())))->id; };
+    auto edit = [&](const QUuid& id, auto&& change) {
+        Note note = shown.value(id);
+        change(note);
+        note.updatedAt = clock.now();
+        shown.insert(id, note);
+        queued.append({ Action::Kind::save, note, id, {}, {} });
+    };
+    // Rows as the store writes them: times in whole milliseconds.
+    auto asStored = [](Note note) {
+        note.createdAt = NoteRecord::seconds(NoteRecord::milliseconds(note.createdAt));
+        note.updatedAt = NoteRecord::seconds(NoteRecord::milliseconds(note.updatedAt));
+        return note;
+    };
+    // The database took every queued action but the refused ones; the list
+    // shows what it holds again.
+    auto written = [&]() {
+        for (const Action& action : std::as_const(queued)) {
+            switch (action.kind) {
+            case Action::Kind::save:
+                if (!refused.contains(action.id)) {
+                    stored.insert(action.id, asStored(action.note));
+                }
+                break;
+            case Action::Kind::remove:
+                if (!refused.contains(action.id)) {
+                    stored.remove(action.id);
+                }
+                break;
+            case Action::Kind::setting:
+                if (action.key != QLatin1String("refused")) {
+                    storedSettings.insert(action.key, action.value);
+                }
+                break;
+            }
+        }
+        queued.clear();
+        for (const QUuid& id : refused) {
+            if (stored.contains(id)) {
+                shown.insert(id, stored.value(id));
+            } else {
+                shown.remove(id);
+            }
+        }
+        shownSettings = storedSettings;
+    };
+
+    int turnsWritten = 0;
+    int refusalsMet = 0;
+    int lockedTurns = 0;
+    for (int turn = 0; turn < 400; ++turn) {
+        SCOPED_TRACE("turn " + std::to_string(turn));
+        // Between user actions: the refusals change while nothing waits, and
+        // another program takes or leaves its lock.
+        if (queued.isEmpty() && !shown.isEmpty() && pick(8) == 0) {
+            const QUuid id = anyShown();
+            const std::string text = NoteRecord::idText(id).toStdString();
+            if (refused.remove(id)) {
+                raw().exec("DELETE FROM refused WHERE id = '" + text + "'");
+            } else {
+                refused.insert(id);
+                raw().exec("INSERT INTO refused VALUES ('" + text + "')");
+            }
+        }
+        if (pick(40) == 0) {
+            raw().exec(locked ? "ROLLBACK" : "BEGIN IMMEDIATE");
+            locked = !locked;
+        }
+        const int commitsBefore = commits.count();
+        const bool waitedBefore = !queued.isEmpty();
+
+        // One user action: a few changes.
+        const int changes = 1 + pick(4);
+        for (int i = 0; i < changes; ++i) {
+            const int what = shown.size() < 3 ? 0 : pick(10);
+            if (what == 0) {
+                const Note note = s.createNote(
+                    NoteColors::allCases[static_cast<size_t>(pick(7))], Rect { 1, 2, 280, 360 }, QStringLiteral("0"));
+                shown.insert(note.id, note);
+                queued.append({ Action::Kind::save, note, note.id, {}, {} });
+            } else if (what == 1) {
+                const QUuid id = anyShown();
+                deleted.append(shown.value(id));
+                shown.remove(id);
+                s.deleteNote(id);
+                queued.append({ Action::Kind::remove, {}, id, {}, {} });
+            } else if (what == 2 && !deleted.isEmpty()) {
+                Note note = deleted.takeAt(pick(static_cast<int>(deleted.size())));
+                s.reinsert(note);
+                note.updatedAt = clock.now();
+                shown.insert(note.id, note);
+                queued.append({ Action::Kind::save, note, note.id, {}, {} });
+            } else if (what == 3) {
+                const QString key = QStringList { QStringLiteral("edge"), QStringLiteral("font"),
+                    QStringLiteral("refused") }[pick(3)];
+                const QString value = QStringLiteral("value %1").arg(turn);
+                s.setSetting(key, value);
+                shownSettings.insert(key, value);
+                queued.append({ Action::Kind::setting, {}, {}, key, value });
+            } else if (what == 4) {
+                const QUuid id = anyShown();
+                const bool archive = pick(2) == 0;
+                archive ? s.archive(id) : s.restore(id);
+                edit(id, [&](Note& n) { n.state = archive ? NoteState::archived : NoteState::active; });
+            } else if (what <= 6) {
+                const QUuid id = anyShown();
+                const QString title = QStringLiteral("title %1.%2").arg(turn).arg(i);
+                s.updateTitle(id, title);
+                edit(id, [&](Note& n) { n.title = title; });
+            } else {
+                const QUuid id = anyShown();
+                const QString body = QStringLiteral("body %1.%2 ").arg(turn).arg(i).repeated(1 + pick(20));
+                s.updateBody(id, body);
+                edit(id, [&](Note& n) { n.body = body; });
+            }
+        }
+        // Every action shows at once; none is written before the turn ends.
+        ASSERT_EQ(commits.count(), commitsBefore);
+
+        // The turn ends; now and then time goes by for the retries.
+        clock.advance(pick(10) == 0 ? NoteStore::longestRetryDelay : 0);
+        if (locked) {
+            ++lockedTurns;
+            EXPECT_EQ(commits.count(), commitsBefore) << "written under another program's lock";
+            EXPECT_TRUE(s.hasPendingWrites());
+        } else {
+            EXPECT_EQ(commits.count(), commitsBefore + 1) << "one commit per turn";
+            EXPECT_FALSE(s.hasPendingWrites()) << "a refused change held the others back";
+            refusalsMet += std::any_of(queued.cbegin(), queued.cend(), [&](const Action& action) {
+                return refused.contains(action.id) || action.key == QLatin1String("refused");
+            });
+            turnsWritten += waitedBefore ? 0 : 1;
+            written();
+        }
+
+        QMap<QUuid, Note> listed;
+        for (const Note& note : s.notes()) {
+            ASSERT_FALSE(listed.contains(note.id));
+            listed.insert(note.id, note);
+        }
+        ASSERT_EQ(listed, shown);
+        for (auto setting = shownSettings.cbegin(); setting != shownSettings.cend(); ++setting) {
+            ASSERT_EQ(s.setting(setting.key()), setting.value()) << setting.key().toStdString();
+        }
+        if (!locked) {
+            QMap<QUuid, Note> rows;
+            NoteRecord::fetchLiveNotes(raw(), crypto, [&](Note&& note) { rows.insert(note.id, note); });
+            ASSERT_EQ(rows, stored);
+        }
+    }
+    if (locked) {
+        raw().exec("ROLLBACK");
+    }
+    // Enough of each case to say something.
+    EXPECT_GT(turnsWritten, 100);
+    EXPECT_GT(refusalsMet, 20);
+    EXPECT_GT(lockedTurns, 10);
+}
+
 TEST_F(NoteStoreTest, WaitingChangesAreTriedAgainAfterAQuarterSecondThenTwiceAsLongUpToFiveSeconds)
 {
     NoteStore& s = open();
     const QUuid id = s.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
-    raw().exec("CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    clock.advance(0);
+    raw().exec("CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT json('not json'); END");
     int attempts = 0;
     QObject::connect(&s, &NoteStore::writeTried, &s, [&] { ++attempts; });
 
     s.updateTitle(id, QStringLiteral("waits"));
+    EXPECT_EQ(attempts, 0) << "written at the end of the turn";
+    clock.advance(0);
     EXPECT_EQ(attempts, 1);
     for (const double delay : { 0.25, 0.5, 1.0, 2.0, 4.0, 5.0, 5.0 }) {
         SCOPED_TRACE(delay);
@@ -603,10 +900,11 @@ TEST_F(NoteStoreTest, WaitingChangesAreTriedAgainAfterAQuarterSecondThenTwiceAsL
         EXPECT_EQ(attempts, before + 1);
     }
 
-    // The next change tries at once, and writes both.
+    // The next change tries at the end of its turn, and writes both.
     raw().exec("DROP TRIGGER refuse");
     const int before = attempts;
     s.updateBody(id, QStringLiteral("and this"));
+    clock.advance(0);
     EXPECT_EQ(attempts, before + 1);
     EXPECT_FALSE(s.hasPendingWrites());
     EXPECT_EQ(clock.pendingCount(), 0);
@@ -619,10 +917,12 @@ TEST_F(NoteStoreTest, WhatCannotBeWrittenAtQuitIsKeptInTheRecoveryFileThatTheNex
     {
         NoteStore& s = open();
         id = s.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
-        raw().exec("CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        clock.advance(0);
+        raw().exec("CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT json('not json'); END");
         s.updateTitle(id, QStringLiteral("Kept title"));
         s.updateBody(id, QStringLiteral("secret kept body"));
         s.setSetting(QStringLiteral("edge"), QStringLiteral("left"));
+        clock.advance(0);
         logLines.clear();
         s.finishPendingWrites();
     }
@@ -658,6 +958,7 @@ TEST_F(NoteStoreTest, AFailedSettingReadIsNoValue)
 {
     NoteStore& s = open();
     s.setSetting(QStringLiteral("edge"), QStringLiteral("left"));
+    clock.advance(0);
     raw().exec("DROP TABLE settings");
     EXPECT_FALSE(s.setting(QStringLiteral("edge")).has_value());
     EXPECT_TRUE(logLines.isEmpty());
@@ -697,6 +998,7 @@ TEST_F(NoteStoreTest, ARowStoredWithALowerCaseIdIsTheRowEveryWriteNames)
     s.updateBody(seeded.id, QStringLiteral("edited"));
     s.updateTitle(seeded.id, QStringLiteral("edited title"));
     s.updateFrame(seeded.id, Rect { 40, 50, 300, 380 }, QStringLiteral("0"));
+    clock.advance(0);
     EXPECT_EQ(rows(raw(), allIds), QStringList { lower });
 
     EXPECT_EQ(open().notes().size(), 1);
@@ -704,6 +1006,7 @@ TEST_F(NoteStoreTest, ARowStoredWithALowerCaseIdIsTheRowEveryWriteNames)
     EXPECT_EQ(store->note(seeded.id)->title, QStringLiteral("edited title"));
 
     store->deleteNote(seeded.id);
+    clock.advance(0);
     EXPECT_EQ(rows(raw(), allIds), QStringList());
     EXPECT_TRUE(open().notes().isEmpty());
     EXPECT_TRUE(logLines.isEmpty()) << logLines.join(QLatin1Char('\n')).toStdString();
@@ -726,5 +1029,6 @@ TEST_F(NoteStoreTest, ANoteForkedIntoTwoRowsByTheCaseOfItsIdLoadsOnceAndIsDelete
     ASSERT_EQ(s.notes().size(), 1);
     EXPECT_EQ(s.notes().first().title, QStringLiteral("newer"));
     s.deleteNote(note.id);
+    clock.advance(0);
     EXPECT_EQ(rows(raw(), QStringLiteral("SELECT count(*) FROM notes")), QStringList { QStringLiteral("0") });
 }
