@@ -101,10 +101,10 @@ void PindoryApp::applicationDidFinishLaunching()
     m_settings = std::make_shared<AppSettings>(m_store, *m_services.loginItems);
     seedEmptyLibraryIfNeeded();
 
-    // Ctrl+, opens Settings from every window of the application; an open
-    // menu keeps the key for its own Settings row.
-    EventRouter::shared().add(this, nullptr, EventRouter::windowPriority,
-        [this](QObject* watched, QEvent* event) { return routeSettingsKey(watched, event); });
+    // Ctrl+, and Ctrl+Q work from every window of the application and from
+    // every open menu, ahead of the windows' own keys.
+    EventRouter::shared().add(this, nullptr, EventRouter::applicationPriority,
+        [this](QObject* watched, QEvent* event) { return routeApplicationKey(watched, event); });
 
     // Note windows report their closing to the registry as they are made
     // (openNote); other windows closing concern it not.
@@ -118,11 +118,11 @@ void PindoryApp::applicationDidFinishLaunching()
     connect(m_statusItem.get(), &StatusItemController::allNotesRequested, this, &PindoryApp::openAllNotes);
     connect(m_statusItem.get(), &StatusItemController::settingsRequested, this, &PindoryApp::openSettings);
     // Quitting asks the application itself, whatever window is open.
-    connect(m_statusItem.get(), &StatusItemController::quitRequested, this, [this] { terminate(0); });
+    connect(m_statusItem.get(), &StatusItemController::quitRequested, this, &PindoryApp::requestQuit);
     Q_EMIT launchFinished();
 }
 
-bool PindoryApp::routeSettingsKey(QObject* watched, QEvent* event)
+bool PindoryApp::routeApplicationKey(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
         return false;
@@ -130,12 +130,41 @@ bool PindoryApp::routeSettingsKey(QObject* watched, QEvent* event)
     const auto* key = static_cast<const QKeyEvent*>(event);
     const Qt::KeyboardModifiers held
         = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (key->key() != Qt::Key_Comma || held != Qt::ControlModifier
-        || qobject_cast<const QMenu*>(static_cast<QWidget*>(watched)->window())) {
+    if (held != Qt::ControlModifier) {
         return false;
     }
-    openSettings();
+    void (PindoryApp::*command)() = nullptr;
+    switch (key->key()) {
+    case Qt::Key_Comma:
+        command = &PindoryApp::openSettings;
+        break;
+    case Qt::Key_Q:
+        command = &PindoryApp::requestQuit;
+        break;
+    default:
+        return false;
+    }
+    // A held key asks once.
+    if (key->isAutoRepeat()) {
+        return true;
+    }
+    // Open menus close first, as they do when one of their rows is chosen.
+    closeOpenMenus();
+    (this->*command)();
     return true;
+}
+
+void PindoryApp::closeOpenMenus()
+{
+    QWidget* popup = QApplication::activePopupWidget();
+    while (popup) {
+        popup->close();
+        QWidget* next = QApplication::activePopupWidget();
+        if (next == popup) {
+            return;
+        }
+        popup = next;
+    }
 }
 
 void PindoryApp::seedEmptyLibraryIfNeeded()
@@ -276,6 +305,11 @@ void PindoryApp::applicationWillTerminate()
     if (m_store) {
         m_store->finishPendingWrites();
     }
+}
+
+void PindoryApp::requestQuit()
+{
+    terminate(0);
 }
 
 void PindoryApp::terminate(int exitCode)

@@ -76,6 +76,9 @@ public:
     // The termination sequence: hot keys, decks, note windows, the library's
     // drafts, then every change still waiting to be written.
     void applicationWillTerminate();
+    // The user asks the program to end: the status menu's "Quit Pindory" and
+    // Ctrl+Q in any window or menu of the application.
+    void requestQuit();
 
     // NoteOpening
     void openNote(const QUuid& id) override;
@@ -119,7 +122,8 @@ private:
     };
 
     void seedEmptyLibraryIfNeeded();
-    bool routeSettingsKey(QObject* watched, QEvent* event);
+    bool routeApplicationKey(QObject* watched, QEvent* event);
+    static void closeOpenMenus();
     void startWorkspace();
     void rebuildDecks();
     void displaysChanged();

@@ -30,9 +30,11 @@ class EventRouter final : public QObject {
 public:
     using Handler = std::function<bool(QObject* watched, QEvent* event)>;
 
-    // Priorities in use. A toast's keys win over the keys of its window.
+    // Priorities in use. A toast's keys win over the keys of its window, and
+    // the application's own keys over both.
     static constexpr int windowPriority = 0;
     static constexpr int toastPriority = 10;
+    static constexpr int applicationPriority = 20;
 
     // The router of the running application, installed on it at first use.
     static EventRouter& shared();

@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "DeckEdgePreview.h"
+#include "FocusRingFrame.h"
 #include "SettingsColorSwatch.h"
 #include "SettingsFormSection.h"
 #include "SettingsLabeledToggle.h"
@@ -120,6 +121,9 @@ QWidget* DeckSettingsPane::buildWidthControl()
     m_width->setSingleStep(1);
     m_width->setPageStep(10);
     m_width->setAccessibleName(QStringLiteral("Fan card width"));
+    // Tab reaches it; a click does not take the focus from where it is.
+    m_width->setFocusPolicy(Qt::TabFocus);
+    FocusRingFrame::attach(m_width, 6, SettingsStyle::accent());
     layout->addWidget(m_width, 1, Qt::AlignVCenter);
     m_widthText = new QLabel(row);
     m_widthText->setTextFormat(Qt::PlainText);

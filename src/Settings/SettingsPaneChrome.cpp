@@ -3,6 +3,7 @@
 #include "SettingsFormSection.h"
 #include "SettingsStyle.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -41,6 +42,8 @@ SettingsPaneChrome::SettingsPaneChrome(const QString& title, QWidget* parent)
     m_form->setFrameShape(QFrame::NoFrame);
     m_form->setWidgetResizable(true);
     m_form->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a stop of its own for Tab: the keys go from control to control.
+    m_form->setFocusPolicy(Qt::NoFocus);
     m_form->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget(m_form);
     content->setAutoFillBackground(false);
@@ -50,6 +53,12 @@ SettingsPaneChrome::SettingsPaneChrome(const QString& title, QWidget* parent)
     m_formLayout->addStretch(1);
     m_form->setWidget(content);
     layout->addWidget(m_form, 1);
+    // Also when the focus comes from outside the form (Shift+Tab from the sidebar).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_form->widget()->isAncestorOf(now)) {
+            m_form->ensureWidgetVisible(now);
+        }
+    });
 }
 
 SettingsFormSection* SettingsPaneChrome::addSection(const QString& header, const QString& footer)

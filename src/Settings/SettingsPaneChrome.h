@@ -14,7 +14,8 @@ class SettingsFormSection;
 
 // The frame of every settings pane: the pane's title as a bold heading over a
 // grouped form that fills the rest of the pane and scrolls when its sections
-// are taller than the window.
+// are taller than the window. The form itself takes no focus; the control
+// that takes it is scrolled into view.
 class SettingsPaneChrome : public QWidget {
     Q_OBJECT
 public:

@@ -4,13 +4,17 @@
 #include "DataSettingsPane.h"
 #include "DeckSettingsPane.h"
 #include "GeneralSettingsPane.h"
+#include "SettingsSidebar.h"
 #include "SettingsSidebarRow.h"
 #include "SettingsStyle.h"
 #include "ShortcutsSettingsPane.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pindory {
 
@@ -25,7 +29,13 @@ SettingsRootView::SettingsRootView(
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_sidebar = buildSidebar();
+    m_sidebar = new SettingsSidebar(this);
+    m_sidebar->setFixedWidth(sidebarWidth);
+    m_sidebar->setAutoFillBackground(true);
+    QPalette background = m_sidebar->palette();
+    background.setColor(QPalette::Window, QColor::fromRgbF(0.894f, 0.894f, 0.894f));
+    m_sidebar->setPalette(background);
+    connect(m_sidebar, &SettingsSidebar::paneChosen, this, &SettingsRootView::setPane);
     layout->addWidget(m_sidebar);
 
     auto* divider = new QFrame(this);
@@ -43,26 +53,9 @@ SettingsRootView::SettingsRootView(
     showPane();
 }
 
-QWidget* SettingsRootView::buildSidebar()
+SettingsSidebarRow* SettingsRootView::sidebarRow(SettingsPane pane) const
 {
-    auto* sidebar = new QWidget(this);
-    sidebar->setFixedWidth(sidebarWidth);
-    sidebar->setAccessibleName(QStringLiteral("Settings sections"));
-    sidebar->setAutoFillBackground(true);
-    QPalette background = sidebar->palette();
-    background.setColor(QPalette::Window, QColor::fromRgbF(0.894f, 0.894f, 0.894f));
-    sidebar->setPalette(background);
-    auto* layout = new QVBoxLayout(sidebar);
-    layout->setContentsMargins(10, 8, 10, 8);
-    layout->setSpacing(2);
-    for (const SettingsPane pane : SettingsPanes::allCases) {
-        auto* row = new SettingsSidebarRow(pane, sidebar);
-        layout->addWidget(row);
-        m_rows[pane] = row;
-        connect(row, &SettingsSidebarRow::clicked, this, [this, pane] { setPane(pane); });
-    }
-    layout->addStretch(1);
-    return sidebar;
+    return m_sidebar->row(pane);
 }
 
 QWidget* SettingsRootView::makePane(
@@ -92,10 +85,20 @@ void SettingsRootView::setPane(SettingsPane pane)
     showPane();
 }
 
+void SettingsRootView::stepPane(int step)
+{
+    const auto& panes = SettingsPanes::allCases;
+    const int count = int(panes.size());
+    const int at = int(std::find(panes.begin(), panes.end(), m_pane) - panes.begin());
+    setPane(panes.at(std::size_t(((at + step) % count + count) % count)));
+}
+
 void SettingsRootView::showPane()
 {
-    for (const auto& [pane, row] : m_rows) {
-        row->setChecked(pane == m_pane);
+    m_sidebar->setCurrent(m_pane);
+    // The focus does not go with the old pane: the sidebar keeps it.
+    if (m_paneView && m_paneView->isAncestorOf(QApplication::focusWidget())) {
+        m_sidebar->setFocus(Qt::OtherFocusReason);
     }
     delete m_paneView;
     m_paneView = makePane(m_pane, m_settings, m_workspace, m_statusItem);

@@ -7,12 +7,12 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <map>
 #include <memory>
 
 namespace pindory {
 
 class AppSettings;
+class SettingsSidebar;
 class SettingsSidebarRow;
 
 // The settings window's content: a fixed sidebar of the five panes on the
@@ -30,25 +30,26 @@ public:
     SettingsPane pane() const { return m_pane; }
     // Shows the pane (nothing happens when it is already shown).
     void setPane(SettingsPane pane);
+    // Shows the pane after (step 1) or before (step -1) the shown one; past
+    // the last comes the first, before the first the last.
+    void stepPane(int step);
     // The view of the selected pane.
     QWidget* paneView() const { return m_paneView; }
-    QWidget* sidebar() const { return m_sidebar; }
-    SettingsSidebarRow* sidebarRow(SettingsPane pane) const { return m_rows.at(pane); }
+    SettingsSidebar* sidebar() const { return m_sidebar; }
+    SettingsSidebarRow* sidebarRow(SettingsPane pane) const;
 
     // A new view of the pane over these preferences.
     static QWidget* makePane(SettingsPane pane, const std::shared_ptr<AppSettings>& settings, Workspace& workspace,
         StatusItem* statusItem = nullptr);
 
 private:
-    QWidget* buildSidebar();
     void showPane();
 
     std::shared_ptr<AppSettings> m_settings;
     Workspace& m_workspace;
     QPointer<StatusItem> m_statusItem;
     SettingsPane m_pane = SettingsPane::general;
-    QWidget* m_sidebar = nullptr;
-    std::map<SettingsPane, SettingsSidebarRow*> m_rows;
+    SettingsSidebar* m_sidebar = nullptr;
     QWidget* m_detail = nullptr;
     QPointer<QWidget> m_paneView;
 };

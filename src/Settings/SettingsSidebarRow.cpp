@@ -1,5 +1,6 @@
 #include "SettingsSidebarRow.h"
 
+#include "FocusRing.h"
 #include "Icons.h"
 #include "SettingsStyle.h"
 
@@ -29,11 +30,19 @@ SettingsSidebarRow::SettingsSidebarRow(SettingsPane pane, QWidget* parent)
     , m_pane(pane)
 {
     setCheckable(true);
-    // Chosen with the pointer, like the sidebar of the desktop's own settings.
+    // The sidebar takes the focus for all its rows, as a list does.
     setFocusPolicy(Qt::NoFocus);
     setText(SettingsPanes::title(pane));
     setAccessibleName(SettingsPanes::title(pane));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void SettingsSidebarRow::setFocusShown(bool shown)
+{
+    if (shown != m_focusShown) {
+        m_focusShown = shown;
+        update();
+    }
 }
 
 QSize SettingsSidebarRow::sizeHint() const
@@ -63,6 +72,9 @@ void SettingsSidebarRow::paintEvent(QPaintEvent*)
     const double textLeft = tile.right() + spacing;
     painter.drawText(QRectF(textLeft, 0, width() - textLeft - horizontalPadding, rowHeight),
         Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (m_focusShown) {
+        FocusRing::paintInside(painter, row, highlightRadius, SettingsStyle::accent());
+    }
 }
 
 } // namespace pindory

@@ -1,5 +1,7 @@
 #include "SettingsStyle.h"
 
+#include "FocusRingFrame.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -168,10 +170,12 @@ QPushButton* pushButton(const QString& text, QWidget* parent, bool destructive)
     button->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; background: #ffffff;"
                        " border: 0.5px solid rgba(0, 0, 0, 0.2); border-bottom-color: rgba(0, 0, 0, 0.3);"
-                       " border-radius: 5px; padding: 3px 12px; }"
+                       " border-radius: 5px; padding: 3px 12px;"
+                       " outline: none; }"
                        "QPushButton:pressed { background: #e8e8e8; }"
                        "QPushButton:disabled { color: rgba(0, 0, 0, 0.3); background: #f6f6f6; }")
             .arg(destructive ? QStringLiteral("#ff3b30") : QStringLiteral("rgba(0, 0, 0, 0.85)")));
+    FocusRingFrame::attach(button, 5, accent());
     return button;
 }
 

@@ -1,11 +1,14 @@
 #include "SettingsWindowController.h"
 
 #include "CurrentWorkspace.h"
+#include "EventRouter.h"
 #include "SettingsRootView.h"
 #include "SettingsStyle.h"
 #include "WindowLevels.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -39,9 +42,43 @@ SettingsWindowController::SettingsWindowController(
 
     window->resize(contentWidth, contentHeight);
     center();
+    EventRouter::shared().add(this, window, EventRouter::windowPriority,
+        [this](QObject* watched, QEvent* event) { return routeEvent(watched, event); });
 }
 
-SettingsWindowController::~SettingsWindowController() = default;
+SettingsWindowController::~SettingsWindowController()
+{
+    EventRouter::shared().remove(this);
+}
+
+bool SettingsWindowController::routeEvent(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
+        return false;
+    }
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const Qt::KeyboardModifiers held
+        = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if ((key->key() == Qt::Key_Escape && held == Qt::NoModifier)
+        || (key->key() == Qt::Key_W && held == Qt::ControlModifier)) {
+        m_window->close();
+        return true;
+    }
+    if ((key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp) && held == Qt::ControlModifier) {
+        m_rootView->stepPane(key->key() == Qt::Key_PageDown ? 1 : -1);
+        return true;
+    }
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && held == Qt::NoModifier) {
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (button && button->hasFocus() && button->isEnabled()) {
+            if (!key->isAutoRepeat()) {
+                button->click();
+            }
+            return true;
+        }
+    }
+    return false;
+}
 
 void SettingsWindowController::center()
 {

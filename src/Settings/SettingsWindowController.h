@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QEvent;
 class QWidget;
 
 namespace pindory {
@@ -18,6 +19,10 @@ class StatusItem;
 // "Pindory Settings" at level 27, drawn light, 720 x 560 (at least 640 x 480),
 // whose content is the settings root view. Closing only hides it; it is made
 // once per run and kept.
+//
+// Keys of the whole window, ahead of its controls: Escape and Ctrl+W close
+// it, Ctrl+Page Down and Ctrl+Page Up show the next and the previous pane,
+// and Return (or Enter) presses the focused button as Space does.
 class SettingsWindowController : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +46,8 @@ public:
     void present();
 
 private:
+    bool routeEvent(QObject* watched, QEvent* event);
+
     std::unique_ptr<QWidget> m_window;
     SettingsRootView* m_rootView = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "SettingsPane.h"
 #include "SettingsPaneChrome.h"
 #include "SettingsRootView.h"
+#include "SettingsSidebar.h"
 #include "SettingsSidebarRow.h"
 #include "SettingsWindowController.h"
 #include "ShortcutsSettingsPane.h"
