@@ -14,8 +14,10 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -31,16 +33,18 @@ const char* const childVariable = "PINDORY_INSTANCE_CHILD";
 // and stays until its input closes.
 class ChildProcess {
 public:
-    ChildProcess(const QString& lockPath, std::function<void()> modifier = {})
+    // The program is this test program, or a copy of it.
+    ChildProcess(const QString& lockPath, std::function<void()> modifier = {},
+        const QString& program = QCoreApplication::applicationFilePath())
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(childVariable), lockPath.isEmpty() ? QStringLiteral("-") : lockPath);
         m_process.setProcessEnvironment(environment);
+        m_process.setWorkingDirectory(QFileInfo(program).absolutePath());
         if (modifier) {
             m_process.setChildProcessModifier(modifier);
         }
-        m_process.start(QCoreApplication::applicationFilePath(),
-            { QStringLiteral("--gtest_filter=SingleInstanceChild.StayUntilInputCloses") });
+        m_process.start(program, { QStringLiteral("--gtest_filter=SingleInstanceChild.StayUntilInputCloses") });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!m_output.contains("ready\n") && std::chrono::steady_clock::now() < deadline) {
             if (!m_process.waitForReadyRead(100) && m_process.state() == QProcess::NotRunning) {
@@ -78,6 +82,27 @@ QByteArray lockNaming(qint64 pid, const QString& scratchFolder)
     model.unlock();
     // The first line is the process number.
     return QByteArray::number(pid) + contents.mid(contents.indexOf('\n'));
+}
+
+// Whether a process of the user and group could run the program: every
+// folder above it open to that user and the file executable by it. Asked of
+// a process that has become that user, as the kernel answers it.
+bool runnableAs(const QString& program, uid_t uid, gid_t gid)
+{
+    const QByteArray path = QFile::encodeName(program);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        return false;
+    }
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
+            ::_exit(2);
+        }
+        ::_exit(::access(path.constData(), X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -243,14 +268,35 @@ TEST(SingleInstanceTest, ALockIsTakenOverUnlessACopyOfThisUserOrAProcessOfAnothe
         }
         const uid_t uid = nobody->pw_uid;
         const gid_t gid = nobody->pw_gid;
+        // A checkout may lie under a folder closed to other users (a home
+        // folder, a folder made by mktemp -d): the other user then runs a copy
+        // of this program from a folder it can enter.
+        QString program = QCoreApplication::applicationFilePath();
+        QTemporaryDir copyFolder;
+        if (!runnableAs(program, uid, gid)) {
+            ASSERT_TRUE(copyFolder.isValid());
+            const QString copy = copyFolder.path() + QStringLiteral("/") + QFileInfo(program).fileName();
+            ASSERT_TRUE(QFile::copy(program, copy));
+            ASSERT_EQ(::chmod(QFile::encodeName(copyFolder.path()).constData(), 0755), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), 0755), 0);
+            if (!runnableAs(copy, uid, gid)) {
+                GTEST_SKIP() << "the user nobody can run neither this program (" << program.toStdString()
+                             << ") nor a copy of it (" << copy.toStdString()
+                             << "): a folder above each is closed to other users";
+            }
+            program = copy;
+        }
         QTemporaryDir folder;
         ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
         const QString path = folder.path() + QStringLiteral("/pindory.lock");
-        ChildProcess foreign(path, [uid, gid] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
-                ::_exit(127);
-            }
-        });
+        ChildProcess foreign(
+            path,
+            [uid, gid] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
+                    ::_exit(127);
+                }
+            },
+            program);
         ASSERT_TRUE(foreign.ready()) << foreign.output().toStdString();
 
         SingleInstance instance(path);

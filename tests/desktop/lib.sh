@@ -3,7 +3,9 @@
 # private desktop session of its own (scripts/session --desktop: its own X
 # server, window manager, compositor, tray, session bus, keyring and home),
 # drives it with xdotool as a user would and checks what a user sees and what
-# the database holds.
+# the database holds. The session's screen is split into two monitors, A
+# (1440x900 at 0,0, the primary one) and B (1920x1080 at 1440,0); a trial
+# starts with the pointer in the middle of A.
 #
 # Environment (set by CTest): PINDORY_BINARY, PINDORY_DESKTOP_CHECKER,
 # PINDORY_SOURCE_DIR, PINDORY_SCREENSHOT_DIR. PINDORY_TRIAL_TIMEOUT (seconds,
@@ -48,7 +50,9 @@ trial_begin() {
   # longer than the repeat delay, so the keyboard does not repeat unless a
   # trial asks for it.
   xset r off
-  echo "trial $trial_name: display $DISPLAY, home $HOME"
+  read -r mx my mw mh < <(monitor_rect "$(primary_monitor)")
+  xdotool mousemove $((mx + mw / 2)) $((my + mh / 2))
+  echo "trial $trial_name: display $DISPLAY, home $HOME, monitors $(monitors | tr '\n' ';')"
 }
 
 trial_end() {
@@ -236,8 +240,53 @@ windows_report() {
   done
 }
 
-# The screen: width and height of the root window.
+# The screen: width and height of the root window (all monitors together).
 screen_size() { xwininfo -root | awk '/^  Width/ {w=$2} /^  Height/ {h=$2} END {print w, h}'; }
+
+# The monitors
+
+# The session's monitors as "name x y width height", one a line, in the
+# server's order.
+monitors() {
+  xrandr --listmonitors 2>/dev/null | awk 'NR > 1 {
+      name = $2; sub(/^[+*]+/, "", name); split($3, g, /[x+\/]/);
+      print name, g[5], g[6], g[1], g[3] }'
+}
+
+# x y width height of a monitor by name; fails when there is no such monitor.
+monitor_rect() { monitors | awk -v n="$1" '$1 == n {print $2, $3, $4, $5; found = 1} END {exit !found}'; }
+
+# The primary monitor's name: the one marked primary, else the first listed,
+# which the toolkit takes as primary.
+primary_monitor() {
+  xrandr --listmonitors 2>/dev/null | awk 'NR > 1 {
+      name = $2; marked = (name ~ /^\+?\*/); sub(/^[+*]+/, "", name);
+      if (first == "") first = name; if (marked && primary == "") primary = name }
+    END { print (primary != "" ? primary : first) }'
+}
+
+# The middle of a monitor as "x y".
+monitor_centre() { read -r x y w h < <(monitor_rect "$1") && echo "$((x + w / 2)) $((y + h / 2))"; }
+
+# True when a window lies wholly on a monitor.
+window_on_monitor() {
+  local mx my mw mh
+  read -r mx my mw mh < <(monitor_rect "$2") || return 1
+  read -r x y w h < <(geometry "$1")
+  [ "$x" -ge "$mx" ] && [ "$y" -ge "$my" ] && [ $((x + w)) -le $((mx + mw)) ] && [ $((y + h)) -le $((my + mh)) ]
+}
+
+# The program's identifier of a monitor, as it stores it with a note: the
+# 32-bit FNV-1a hash of the screen's manufacturer, model, serial number and
+# name (the first three are empty here), each ended by a zero byte, as eight
+# upper-case hexadecimal digits.
+display_id() {
+  local hash=2166136261 byte
+  for byte in 0 0 0 $(printf '%s' "$1" | od -An -tu1) 0; do
+    hash=$(((hash ^ byte) * 16777619 & 0xFFFFFFFF))
+  done
+  printf '%08X\n' "$hash"
+}
 
 # The colour of one pixel of a screenshot, as #RRGGBB.
 pixel() {
@@ -285,18 +334,27 @@ store_has() { [ "$(store_json | jq -r "$1")" = "true" ]; }
 
 # The deck
 
-# The deck window (the panel holding the pill) on the screen's right or left
-# edge: the program's widest-but-slim window touching that edge.
+# The deck window (the panel holding the pill) on a monitor's right or left
+# edge (the primary monitor unless named): the program's slim window touching
+# that edge within the monitor.
 deck_window() {
-  local edge=${1:-right} id width
-  width=$(screen_size | cut -d' ' -f1)
+  local edge=${1:-right} monitor=${2:-$(primary_monitor)} id mx my mw mh
+  read -r mx my mw mh < <(monitor_rect "$monitor") || return 1
   for id in $(app_windows ''); do
     read -r x y w h < <(geometry "$id")
-    [ "$h" -ge 40 ] || continue
-    if [ "$edge" = right ] && [ $((x + w)) -eq "$width" ] && [ "$w" -lt 200 ]; then echo "$id"; return 0; fi
-    if [ "$edge" = left ] && [ "$x" -eq 0 ] && [ "$w" -lt 200 ]; then echo "$id"; return 0; fi
+    [ "$h" -ge 40 ] && [ "$w" -lt 200 ] && [ "$y" -ge "$my" ] && [ $((y + h)) -le $((my + mh)) ] || continue
+    if [ "$edge" = right ] && [ $((x + w)) -eq $((mx + mw)) ]; then echo "$id"; return 0; fi
+    if [ "$edge" = left ] && [ "$x" -eq "$mx" ]; then echo "$id"; return 0; fi
   done
   return 1
+}
+
+# The deck windows on every monitor's edge, one a line.
+deck_windows() {
+  local edge=${1:-right} monitor
+  for monitor in $(monitors | cut -d' ' -f1); do
+    deck_window "$edge" "$monitor" || true
+  done
 }
 
 # The pill of a deck window as "x y width height" on the screen, found on a
@@ -322,14 +380,25 @@ pill_rect() {
 
 # The tray
 
+# The tray panel along the bottom of the primary monitor, as "x y width height".
+tray_panel() {
+  local id
+  for id in $(xdotool search --onlyvisible --classname '^tint2$' 2>/dev/null); do
+    geometry "$id"
+    return 0
+  done
+  return 1
+}
+
 # The program's icon embedded in the tray panel: its small window inside the
-# panel along the bottom of the screen.
+# panel.
 tray_icon() {
-  local id height
-  height=$(screen_size | cut -d' ' -f2)
+  local id tx ty tw th
+  read -r tx ty tw th < <(tray_panel) || return 1
   for id in $(xdotool search --onlyvisible --classname '^pindory$' 2>/dev/null); do
     read -r x y w h < <(geometry "$id")
-    if [ "$w" -le 48 ] && [ "$h" -le 48 ] && [ "$y" -ge $((height - 40)) ]; then
+    if [ "$w" -le 48 ] && [ "$h" -le 48 ] && [ "$y" -ge "$ty" ] && [ "$y" -lt $((ty + th)) ] &&
+      [ "$x" -ge "$tx" ] && [ "$x" -lt $((tx + tw)) ]; then
       echo "$id"
       return 0
     fi
@@ -350,11 +419,11 @@ open_tray_menu() {
 # The popup menu of the tray icon: a window of the program that pops up above
 # the panel, near the icon.
 tray_menu() {
-  local id height
-  height=$(screen_size | cut -d' ' -f2)
+  local id tx ty tw th
+  read -r tx ty tw th < <(tray_panel) || return 1
   for id in $(app_windows ''); do
     read -r x y w h < <(geometry "$id")
-    if [ "$x" -lt 400 ] && [ "$h" -ge 60 ] && [ $((y + h)) -ge $((height - 80)) ] && [ "$w" -ge 100 ]; then
+    if [ "$x" -lt $((tx + 400)) ] && [ "$h" -ge 60 ] && [ $((y + h)) -ge $((ty - 50)) ] && [ "$w" -ge 100 ]; then
       echo "$id"
       return 0
     fi
@@ -460,12 +529,16 @@ no_note_window() { [ -z "$(note_windows)" ]; }
 note_window_count() { note_windows | grep -c . || true; }
 
 # A window's frame in the program's own coordinates: "x y width height" with
-# the origin at the bottom left of the screen, y growing upward.
+# the origin at the bottom left of the primary monitor, y growing upward.
 model_frame() {
-  local sh
-  sh=$(screen_size | cut -d' ' -f2)
   read -r x y w h < <(geometry "$1")
-  echo "$x $((sh - y - h)) $w $h"
+  echo "$x $(model_y "$y" "$h") $w $h"
+}
+# The program's y of a window at screen row y with height h.
+model_y() {
+  local ph
+  ph=$(monitor_rect "$(primary_monitor)" | cut -d' ' -f4)
+  echo $((ph - $1 - $2))
 }
 # The stored frame of a note, in the same form.
 stored_frame() { store -r ".notes[] | select(.id == \"$1\") | .frame | map(tostring) | join(\" \")"; }

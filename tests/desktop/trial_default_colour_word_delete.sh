@@ -29,8 +29,8 @@ click_at $((sx + ox)) $((sy + oy))
 wait_for "defaultColor=orange in the store" store_has '.settings.defaultColor == "orange"'
 
 # A new note from the hot key is orange, on screen and in the store.
-read -r scw sch < <(screen_size)
-pointer_to $((scw / 2)) $((sch / 2))
+read -r cx cy < <(monitor_centre "$(primary_monitor)")
+pointer_to "$cx" "$cy"
 win=$(new_note_window)
 wait_for "the new note in the store" store_has '[.notes[]] | length == 2'
 id=$(store -r '.notes | max_by(.createdAt) | .id')

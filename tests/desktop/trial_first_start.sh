@@ -18,12 +18,13 @@ wait_for "the first-launch notice" notice_window
 wait_for "the deck on the right edge" deck_window right
 wait_for "the icon in the tray" tray_icon
 deck=$(deck_window right)
-read -r sw sh < <(screen_size)
+read -r mx my mw mh < <(monitor_rect "$(primary_monitor)")
 read -r px py pw ph < <(pill_rect "$deck") || fail "no pill drawn in the deck window"
 note "pill at $px,$py ${pw}x$ph"
-[ $((px + pw)) -eq "$sw" ] || fail "the pill does not touch the right edge"
+[ $((px + pw)) -eq $((mx + mw)) ] || fail "the pill does not touch the right edge"
 [ "$ph" -ge 30 ] || fail "the pill is only $ph pixels high"
-[ "$py" -gt $((sh / 4)) ] && [ $((py + ph)) -lt $((sh * 3 / 4)) ] || fail "the pill is not in the middle half of the edge"
+[ "$py" -gt $((my + mh / 4)) ] && [ $((py + ph)) -lt $((my + mh * 3 / 4)) ] ||
+  fail "the pill is not in the middle half of the edge"
 
 wait_for "one seeded note" store_has '(.notes | length) == 1'
 store_has '.notes[0] | .state == "active" and .color == "yellow" and .title == "" and .body == ""' ||

@@ -31,7 +31,7 @@ read -r cx cy < <(note_close_at "$win")
 click_at "$cx" "$cy"
 wait_for "the note window to close" no_note_window
 frame=$(stored_frame "$id")
-[ "$frame" = "$x2 $(( $(screen_size | cut -d' ' -f2) - y2 - h2 )) $w2 $h2" ] || fail "closing changed the stored frame to $frame"
+[ "$frame" = "$x2 $(model_y "$y2" "$h2") $w2 $h2" ] || fail "closing changed the stored frame to $frame"
 
 # The pill fans the deck; the note's card is the run of its colour in the
 # deck's column of cards.

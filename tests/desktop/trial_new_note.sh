@@ -7,8 +7,8 @@ trial_begin new_note
 start_app
 wait_for "the deck on the right edge" deck_window right
 deck=$(deck_window right)
-read -r sw sh < <(screen_size)
-pointer_to $((sw / 2)) $((sh / 2))
+read -r cx cy < <(monitor_centre "$(primary_monitor)")
+pointer_to "$cx" "$cy"
 win=$(new_note_window)
 read -r nx ny nw nh < <(geometry "$win")
 read -r px py pw ph < <(pill_rect "$deck") || fail "no pill"

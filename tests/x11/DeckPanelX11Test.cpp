@@ -191,20 +191,21 @@ private:
 template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
 // Another program's window on its own X connection, painted in one colour by
-// the server: full-screen or an ordinary 200 x 200 window at (1500, 500).
+// the server: full-screen on the monitor of the point it is placed at, or an
+// ordinary 200 x 200 window there.
 class OtherProgramWindow {
 public:
-    OtherProgramWindow(xcb_connection_t* connection, uint32_t colour, bool fullScreen)
+    OtherProgramWindow(xcb_connection_t* connection, uint32_t colour, bool fullScreen, QPoint at = { 1500, 500 })
         : m_connection(connection)
     {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         m_root = screen->root;
         m_window = xcb_generate_id(m_connection);
         const uint32_t values[] = { colour };
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, 1500, 500, 200, 200, 0,
-            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, int16_t(at.x()), int16_t(at.y()), 200,
+            200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
         // WM_NORMAL_HINTS: the position is the program's (PPosition, PSize).
-        uint32_t hints[18] = { 1u << 2 | 1u << 3, 1500, 500, 200, 200 };
+        uint32_t hints[18] = { 1u << 2 | 1u << 3, uint32_t(at.x()), uint32_t(at.y()), 200, 200 };
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NORMAL_HINTS,
             XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
         if (fullScreen) {
@@ -303,14 +304,18 @@ protected:
 };
 
 // With "show over full-screen windows" on, the deck stays above another
-// program's active full-screen window, also when the window manager raises
-// that window again; with it off the window covers the deck. Without a
-// full-screen window the deck is an ordinary window kept above the others.
+// program's active full-screen window on its monitor, also when the window
+// manager raises that window again; with it off the window covers the deck.
+// A full-screen window on the other monitor leaves the deck as it is: an
+// ordinary window kept above the others, as without any full-screen window.
 TEST(DeckPanelX11Test, TheFullScreenPreferenceDecidesWhetherAFullScreenWindowCoversTheDeck)
 {
     if (!onXcb()) {
         GTEST_SKIP() << "needs the xcb platform";
     }
+    // The deck is on monitor A (0, 0, 1440 x 900); monitor B (1440, 0, 1920 x 1080) is beside it.
+    ASSERT_EQ(QGuiApplication::screens().size(), 2) << "the X server shows monitors A and B";
+    const QRect monitorB(1440, 0, 1920, 1080);
     using Stacking = FloatingWindow::FullScreenStacking;
     constexpr uint32_t red = 0xFF0000;
     constexpr uint32_t green = 0x00FF00;
@@ -360,10 +365,27 @@ TEST(DeckPanelX11Test, TheFullScreenPreferenceDecidesWhetherAFullScreenWindowCov
     ASSERT_TRUE(eventually([&] { return shownColour(other.get(), 202, 188) == red; }));
     EXPECT_EQ(panel.fullScreenStacking(), Stacking::ordinary);
 
+    // Full screen on B: the deck on A stays an ordinary window in front.
     auto fullScreen = std::make_unique<OtherProgramWindow>(other.get(), green, true);
     ASSERT_TRUE(eventually([&] { return active() == fullScreen->id(); }));
     ASSERT_TRUE(eventually([&] { return shownColour(other.get(), 3000, 1000) == green; }))
-        << "the window did not fill the screen";
+        << "the window did not fill monitor B";
+    ASSERT_TRUE(eventually([&] { return X11FullScreenMonitor::system()->fullScreenFrames().contains(monitorB); }));
+    for (const bool overFullScreen : { false, true }) {
+        SCOPED_TRACE(overFullScreen ? "B full screen, over full screen" : "B full screen, not over full screen");
+        panel.setCollectionBehavior(DeckPanel::collectionBehavior(overFullScreen));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(panel.fullScreenStacking(), Stacking::ordinary);
+        EXPECT_EQ(shownColour(other.get(), 202, 188), red);
+        EXPECT_NE(shownColour(other.get(), 1000, 800), green) << "the window on B covers A";
+    }
+    fullScreen.reset();
+
+    // Full screen on A, the deck's monitor.
+    fullScreen = std::make_unique<OtherProgramWindow>(other.get(), green, true, QPoint(500, 300));
+    ASSERT_TRUE(eventually([&] { return active() == fullScreen->id(); }));
+    ASSERT_TRUE(eventually([&] { return shownColour(other.get(), 1000, 800) == green; }))
+        << "the window did not fill monitor A";
 
     const struct {
         bool overFullScreen;
