@@ -24,8 +24,9 @@ class Workspace;
 // While the editor shows, the keyboard stays in its card: Tab and Shift+Tab
 // go round the colour dots, the pin, the title, the tags, the body and the
 // action buttons, and back to the start; in the body Tab types a tab, and
-// Ctrl+Tab and Ctrl+Shift+Tab leave it. Each button takes the focus with a
-// ring in the note's ink and is pressed by Space, Return or Enter.
+// Ctrl+Tab and Ctrl+Shift+Tab leave it. Each button takes the focus with the
+// focus ring in the note's ink (on "Open as Sticky", whose face is the ink, in
+// the paper colour) and is pressed by Space, Return or Enter.
 class LibraryEditorOverlay : public QWidget {
     Q_OBJECT
 public:
