@@ -195,8 +195,10 @@ bool AllNotesWindowController::handleKey(const QKeyEvent* event)
         if (held != Qt::ControlModifier) {
             return false;
         }
-        // Only a note the user can see: one that the listing shows.
-        if (!selected.isNull() && isListed(selected)) {
+        // Only a note the user can see: one that the listing shows, or the
+        // one the editor shows, though an edit, the filter or another window
+        // took it out of the listing.
+        if (!selected.isNull() && (isListed(selected) || editorShows(selected))) {
             m_model->deleteNote(selected);
         }
         return true;
@@ -228,6 +230,11 @@ bool AllNotesWindowController::handleKey(const QKeyEvent* event)
 bool AllNotesWindowController::isListed(const QUuid& id) const
 {
     return m_model->listed().indexOf(id) >= 0;
+}
+
+bool AllNotesWindowController::editorShows(const QUuid& id) const
+{
+    return m_model->isEditorPresented() && m_model->store()->note(id).has_value();
 }
 
 bool AllNotesWindowController::firstResponderIsButton() const

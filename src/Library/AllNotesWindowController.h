@@ -26,9 +26,9 @@ class ScreenCatalog;
 // level that shows the library over its model. It shows the window on request
 // with a sensible selection, writes the editor's drafts when the window closes
 // or stops being active, and answers three keys typed in this window only:
-// Ctrl+Delete deletes the selected note when it is listed, Escape closes the editor overlay,
-// Return or Enter opens the selected note in its own window. One window serves
-// the whole run: closing it only hides it.
+// Ctrl+Delete deletes the selected note when it is listed or in the editor,
+// Escape closes the editor overlay, Return or Enter opens the selected note in
+// its own window. One window serves the whole run: closing it only hides it.
 class AllNotesWindowController : public QObject {
     Q_OBJECT
 public:
@@ -63,6 +63,8 @@ private:
     bool firstResponderIsTextInput() const;
     // Whether the current filters and search list the note.
     bool isListed(const QUuid& id) const;
+    // Whether the editor overlay shows the note.
+    bool editorShows(const QUuid& id) const;
     bool firstResponderIsButton() const;
     bool isOwnWidget(QObject* object) const;
     void showAndActivate();

@@ -107,12 +107,19 @@ void LibraryCardGrid::setReduceMotion(bool reduceMotion)
 void LibraryCardGrid::refresh()
 {
     m_positions.clear();
+    m_shownVersion = m_model.listingVersion();
     m_selected = m_model.selectedID();
     updateScrollRange();
     placeCards();
-    if (QAccessible::isActive()) {
-        QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
-        QAccessible::updateAccessibility(&reordered);
+    if (!QAccessible::isActive()) {
+        m_announcePending = false;
+        return;
+    }
+    QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reordered);
+    // Told after the new listing, with the selection's place in it.
+    if (m_announcePending || indexOf(m_selected) != m_announcedIndex) {
+        announceSelection();
     }
 }
 
@@ -120,6 +127,12 @@ void LibraryCardGrid::refreshSelection()
 {
     m_selected = m_model.selectedID();
     placeCards();
+    if (m_model.listingVersion() != m_shownVersion) {
+        // The listing changed and its refresh is on its way: assistive
+        // technology hears of the selection once it knows the new listing.
+        m_announcePending = true;
+        return;
+    }
     announceSelection();
 }
 
@@ -134,6 +147,10 @@ qsizetype LibraryCardGrid::indexOf(const QUuid& id) const
         return -1;
     }
     const LibraryModel::Listing notes = listed();
+    if (m_positionsVersion != m_model.listingVersion()) {
+        m_positions.clear();
+        m_positionsVersion = m_model.listingVersion();
+    }
     if (m_positions.isEmpty() && !notes.isEmpty()) {
         m_positions.reserve(notes.size());
         for (qsizetype i = 0; i < notes.size(); ++i) {
@@ -276,13 +293,30 @@ void LibraryCardGrid::focusOutEvent(QFocusEvent* event)
     viewport()->update();
 }
 
+void LibraryCardGrid::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        redrawCards();
+    }
+}
+
+void LibraryCardGrid::redrawCards()
+{
+    for (LibraryStickyCard* card : std::as_const(m_order)) {
+        card->redraw();
+    }
+    for (LibraryStickyCard* card : std::as_const(m_spare)) {
+        card->redraw();
+    }
+}
+
 void LibraryCardGrid::announceSelection()
 {
-    if (!QAccessible::isActive()) {
-        return;
-    }
+    m_announcePending = false;
     const qsizetype index = indexOf(m_selected);
-    if (index < 0) {
+    m_announcedIndex = index;
+    if (!QAccessible::isActive() || index < 0) {
         return;
     }
     QAccessibleEvent selection(this, QAccessible::Selection);
@@ -314,8 +348,27 @@ bool LibraryCardGrid::viewportEvent(QEvent* event)
     return QAbstractScrollArea::viewportEvent(event);
 }
 
+void LibraryCardGrid::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    // The cards draw in the application's fonts. Under the grid's style sheet
+    // neither they nor, after a first change, the grid hear of a new one;
+    // the window always does.
+    QWidget* shownIn = window();
+    if (shownIn != m_window) {
+        if (m_window) {
+            m_window->removeEventFilter(this);
+        }
+        m_window = shownIn;
+        m_window->installEventFilter(this);
+    }
+}
+
 bool LibraryCardGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_window && event->type() == QEvent::ApplicationFontChange) {
+        redrawCards();
+    }
     // The pointer moving over a card, in viewport coordinates.
     if (event->type() == QEvent::MouseMove && watched->isWidgetType()) {
         auto* card = static_cast<QWidget*>(watched);

@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QUuid>
 
 #include <optional>
@@ -90,11 +91,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refreshSelection();
+    // Every card draws itself anew (the fonts or the style changed).
+    void redrawCards();
     // Selects the listed note at `index` and brings it into view.
     void selectIndex(qsizetype index);
     // Every card in view lifts when the last known pointer position is over it.
@@ -110,14 +115,24 @@ private:
     LibraryGridColumns m_columns;
     Clock& m_clock;
     bool m_reduceMotion = false;
-    // The position of each listed note, built when first asked for.
+    // The position of each listed note, built when first asked for, and the
+    // model's listing version it was built for.
     mutable QHash<QUuid, qsizetype> m_positions;
+    mutable quint64 m_positionsVersion = 0;
+    // The listing version of the last refresh; a selection that changes
+    // before the refresh of a newer listing is announced by that refresh.
+    quint64 m_shownVersion = 0;
+    bool m_announcePending = false;
+    // The selected note's position as last announced.
+    qsizetype m_announcedIndex = -1;
     QUuid m_selected;
     // Cards in view by note id, and in list order.
     QHash<QUuid, LibraryStickyCard*> m_bound;
     QList<LibraryStickyCard*> m_order;
     // Hidden cards, ready to show another note.
     QList<LibraryStickyCard*> m_spare;
+    // The window the grid was last shown in, watched for font changes.
+    QPointer<QWidget> m_window;
     // Where the pointer was last seen over the grid, in viewport coordinates.
     std::optional<QPointF> m_pointer;
 };

@@ -1,5 +1,7 @@
 #include "LibraryColorDot.h"
 
+#include "FocusRing.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -32,6 +34,15 @@ void LibraryColorDot::setMarkColor(const QColor& color)
         m_look.markColor = color;
         update();
     }
+}
+
+void LibraryColorDot::paintFocusRing(QPainter& painter, const QColor& color) const
+{
+    // The marking ring reaches 2.5 beyond the circle and is 0.5 from the
+    // button's edge; the focus ring keeps its gap beyond that.
+    const double inset = padding - (2.5 + 0.5 - FocusRing::gap);
+    const QRectF around = QRectF(geometry()).adjusted(inset, inset, -inset, -inset);
+    FocusRing::paintAround(painter, around, around.width() / 2, color);
 }
 
 void LibraryColorDot::paintEvent(QPaintEvent*)

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QColor>
 
+class QPainter;
+
 namespace pindory {
 
 // A round colour button of the library: a circle of the colour's paper fill
@@ -33,6 +35,9 @@ public:
     bool isMarked() const { return m_marked; }
     void setMarked(bool marked);
     void setMarkColor(const QColor& color);
+    // The focus ring around the dot, clear of the ring that marks it, painted
+    // by the parent (it reaches beyond the button) in the parent's coordinates.
+    void paintFocusRing(QPainter& painter, const QColor& color) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

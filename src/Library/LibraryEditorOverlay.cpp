@@ -1,6 +1,7 @@
 #include "LibraryEditorOverlay.h"
 
 #include "DropShadow.h"
+#include "LibraryButtonKeys.h"
 #include "LibraryColorDot.h"
 #include "LibraryGhostButton.h"
 #include "LibraryModel.h"
@@ -43,7 +44,7 @@ void styleField(QLineEdit* field, const QColor& text)
 
 LibraryGhostButton::Look ghostLook(const QColor& ink)
 {
-    return { ink, LibraryStyle::withOpacity(ink, 0.1), LibraryStyle::font(11.5, QFont::DemiBold), 10, 6, 8 };
+    return { ink, LibraryStyle::withOpacity(ink, 0.1), LibraryStyle::font(11.5, QFont::DemiBold), 10, 6, 8, ink };
 }
 
 // The action bar: a hairline in ink along its top.
@@ -62,11 +63,17 @@ protected:
 
 } // namespace
 
-// The paper card: takes every click over it, so none reaches the backdrop.
+// The paper card: takes every click over it, so none reaches the backdrop,
+// and keeps Tab and Shift+Tab among its own controls.
 class LibraryEditorOverlay::Card : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit Card(LibraryEditorOverlay& overlay)
+        : QWidget(&overlay)
+        , m_overlay(overlay)
+    {
+    }
     NoteColor color = NoteColor::yellow;
+    QList<QAbstractButton*> dots;
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -74,8 +81,22 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         LibraryPaperFill::paint(painter, QRectF(rect()), color);
+        // A colour dot's focus ring lies around it, on the card.
+        for (const QAbstractButton* dot : std::as_const(dots)) {
+            if (dot->hasFocus()) {
+                static_cast<const LibraryColorDot*>(dot)->paintFocusRing(painter, NoteColors::ink(color));
+            }
+        }
     }
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    bool focusNextPrevChild(bool next) override
+    {
+        // A card on its way out lets the focus go as any widget does.
+        return m_overlay.moveFocus(next) || QWidget::focusNextPrevChild(next);
+    }
+
+private:
+    LibraryEditorOverlay& m_overlay;
 };
 
 // The dimmed area around the card: one button, "Close editor", that closes
@@ -127,7 +148,7 @@ LibraryEditorOverlay::~LibraryEditorOverlay() = default;
 
 void LibraryEditorOverlay::build(Workspace& workspace)
 {
-    m_card = new Card(this);
+    m_card = new Card(*this);
     m_card->setObjectName(QStringLiteral("editorCard"));
     m_card->setAccessibleName(QStringLiteral("Edit note"));
     auto* stack = new QVBoxLayout(m_card);
@@ -147,6 +168,7 @@ void LibraryEditorOverlay::build(Workspace& workspace)
         const QString name = LibraryStyle::capitalized(NoteColors::rawValue(color));
         dot->setToolTip(name);
         dot->setAccessibleName(name);
+        dot->setFocusPolicy(Qt::TabFocus);
         connect(dot, &QAbstractButton::clicked, this, [this, color] {
             const QUuid id = m_model.selectedID();
             if (!id.isNull()) {
@@ -156,10 +178,12 @@ void LibraryEditorOverlay::build(Workspace& workspace)
         dots->addWidget(dot);
         m_dots.append(dot);
     }
+    m_card->dots = m_dots;
     header->addLayout(dots);
     header->addStretch(1);
     auto* pin = new LibrarySymbolButton(QSize(18, 18), 12, m_card);
     pin->setObjectName(QStringLiteral("pinButton"));
+    pin->setFocusPolicy(Qt::TabFocus);
     connect(pin, &QAbstractButton::clicked, this, [this] { m_model.togglePin(); });
     header->addWidget(pin);
     m_pin = pin;
@@ -169,6 +193,7 @@ void LibraryEditorOverlay::build(Workspace& workspace)
     m_title = new QLineEdit(m_card);
     m_title->setObjectName(QStringLiteral("titleField"));
     m_title->setPlaceholderText(QStringLiteral("Title"));
+    m_title->setAccessibleName(QStringLiteral("Title"));
     m_title->setFrame(false);
     m_title->setFont(NoteBodyFont::titleFont(m_model.bodyFont(), 20, QFont::DemiBold));
     m_title->setTextMargins(0, 0, 0, 0);
@@ -182,6 +207,7 @@ void LibraryEditorOverlay::build(Workspace& workspace)
     m_tags = new QLineEdit(m_card);
     m_tags->setObjectName(QStringLiteral("tagsField"));
     m_tags->setPlaceholderText(QStringLiteral("Tags, comma-separated"));
+    m_tags->setAccessibleName(QStringLiteral("Tags"));
     m_tags->setFrame(false);
     m_tags->setFont(LibraryStyle::font(12.5, QFont::Normal));
     m_tags->setTextMargins(0, 0, 0, 0);
@@ -194,6 +220,7 @@ void LibraryEditorOverlay::build(Workspace& workspace)
 
     m_body = new NoteTextView(workspace, m_card);
     m_body->setObjectName(QStringLiteral("bodyEditor"));
+    m_body->textView()->setAccessibleName(QStringLiteral("Body"));
     NoteTextView::Inputs inputs;
     inputs.text = m_model.draftBody();
     inputs.font = m_model.bodyFont();
@@ -231,11 +258,43 @@ void LibraryEditorOverlay::build(Workspace& workspace)
     stack->addWidget(bar);
     m_actionBar = bar;
 
-    // Escape closes the editor wherever the focus is inside it.
-    for (QWidget* field : { static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_tags),
-             static_cast<QWidget*>(m_body->textView()), static_cast<QWidget*>(this) }) {
-        field->installEventFilter(this);
+    for (QAbstractButton* button : { m_archive, m_delete, m_close, m_open }) {
+        button->setFocusPolicy(Qt::TabFocus);
     }
+
+    // Escape closes the editor wherever the focus is inside it; the buttons
+    // also take Return, the body Ctrl+Tab.
+    for (QWidget* stop : focusChain()) {
+        stop->installEventFilter(this);
+    }
+    installEventFilter(this);
+}
+
+QList<QWidget*> LibraryEditorOverlay::focusChain() const
+{
+    QList<QWidget*> stops;
+    for (QAbstractButton* dot : m_dots) {
+        stops << dot;
+    }
+    stops << m_pin << m_title << m_tags << m_body->textView() << m_archive << m_delete << m_close << m_open;
+    return stops;
+}
+
+bool LibraryEditorOverlay::moveFocus(bool forward)
+{
+    const QList<QWidget*> stops = focusChain();
+    const qsizetype count = stops.size();
+    const qsizetype current = stops.indexOf(window()->focusWidget());
+    for (qsizetype step = 1; step <= count; ++step) {
+        const qsizetype index
+            = current < 0 ? (forward ? step - 1 : count - step) : (current + (forward ? step : count - step)) % count;
+        QWidget* stop = stops.at(index);
+        if (stop->isVisible() && stop->isEnabled()) {
+            stop->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 QWidget* LibraryEditorOverlay::card() const
@@ -319,9 +378,11 @@ void LibraryEditorOverlay::refresh()
     for (QAbstractButton* button : { m_archive, m_delete, m_close }) {
         static_cast<LibraryGhostButton*>(button)->setLook(ghostLook(ink));
     }
+    pin->setFocusRingColor(ink);
     LibraryGhostButton::Look openLook = ghostLook(ink);
     openLook.text = NoteColors::fill(note->color);
     openLook.background = ink;
+    openLook.focusRing = NoteColors::fill(note->color);
     static_cast<LibraryGhostButton*>(m_open)->setLook(openLook);
     m_actionBar->update();
     m_card->update();
@@ -348,10 +409,24 @@ bool LibraryEditorOverlay::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() == Qt::Key_Escape && held == Qt::NoModifier) {
             m_model.closeEditor();
             return true;
         }
+        // Tab types in the body; with Ctrl it leaves, as from any text editor.
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (watched == m_body->textView() && tab && (held & ~Qt::ShiftModifier) == Qt::ControlModifier) {
+            moveFocus(key->key() == Qt::Key_Tab && !(held & Qt::ShiftModifier));
+            return true;
+        }
+        if (LibraryButtonKeys::press(qobject_cast<QAbstractButton*>(watched), event)) {
+            return true;
+        }
+    }
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        && m_dots.contains(qobject_cast<QAbstractButton*>(watched))) {
+        m_card->update();
     }
     return QWidget::eventFilter(watched, event);
 }

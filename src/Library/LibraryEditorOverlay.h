@@ -20,6 +20,13 @@ class Workspace;
 // action row ("Archive" or "Restore", "Delete", "Close", "Open as Sticky").
 // The texts are the model's drafts; the model writes them 0.25 s after the
 // last edit. A click on the dimmed area, "Close" or Escape closes the editor.
+//
+// While the editor shows, the keyboard stays in its card: Tab and Shift+Tab
+// go round the colour dots, the pin, the title, the tags, the body and the
+// action buttons, and back to the start; in the body Tab types a tab, and
+// Ctrl+Tab and Ctrl+Shift+Tab leave it. Each button takes the focus with the
+// focus ring in the note's ink (on "Open as Sticky", whose face is the ink, in
+// the paper colour) and is pressed by Space, Return or Enter.
 class LibraryEditorOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -53,6 +60,13 @@ public:
 
     // Re-reads the selected note and the drafts.
     void refresh();
+
+    // The card's focus stops in Tab order.
+    QList<QWidget*> focusChain() const;
+    // Moves the focus to the next (or previous) stop of the card, round from
+    // the last to the first; from outside the card, to its first (or last).
+    // False when no stop can take it (the card is hidden).
+    bool moveFocus(bool forward);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

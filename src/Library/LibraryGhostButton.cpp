@@ -52,7 +52,8 @@ void LibraryGhostButton::paintEvent(QPaintEvent*)
     painter.drawText(rect(), Qt::AlignCenter, text());
     if (hasFocus()) {
         painter.setOpacity(1);
-        FocusRing::paintInside(painter, QRectF(rect()), m_look.cornerRadius, LibraryChrome::ink());
+        const QColor ring = m_look.focusRing.isValid() ? m_look.focusRing : LibraryChrome::ink();
+        FocusRing::paintInside(painter, QRectF(rect()), m_look.cornerRadius, ring);
     }
 }
 

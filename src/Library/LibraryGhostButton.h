@@ -18,6 +18,8 @@ public:
         double horizontalPadding = 10;
         double verticalPadding = 6;
         double cornerRadius = 8;
+        // The focus ring drawn inside the bounds; invalid: the library's light ink.
+        QColor focusRing = QColor();
     };
 
     LibraryGhostButton(const QString& text, const Look& look, QWidget* parent = nullptr);

@@ -67,6 +67,7 @@ void LibraryModel::notify(Change change)
     // Told at once when no operation runs.
     Operation operation(*this);
     if (change == Change::filteredNotes) {
+        ++m_listingVersion;
         m_ordered.reset();
         m_listed.reset();
         m_searched.reset();

@@ -112,6 +112,10 @@ public:
     };
     // The listed notes; filteredNotesChanged tells when they may differ.
     Listing listed() const;
+    // Counts the changes of what the listing depends on: a listener of
+    // another signal that sees a count other than the one it last saw knows
+    // that the listing changed and that filteredNotesChanged is still to come.
+    quint64 listingVersion() const { return m_listingVersion; }
     // The same, copied.
     QList<Note> filteredNotes() const;
     // What an empty list shows; read it only when filteredNotes() is empty.
@@ -219,6 +223,7 @@ private:
     // letter typed) looks only at the notes it lists.
     mutable std::shared_ptr<const std::vector<qsizetype>> m_searched;
     mutable QString m_searchedQuery;
+    quint64 m_listingVersion = 0;
     int m_operations = 0;
     std::vector<Change> m_changes;
 };

@@ -141,6 +141,8 @@ void LibraryRootView::refreshOverlay()
     if (shown == m_overlay->isVisibleTo(this)) {
         return;
     }
+    // The grid lies behind the editor: no key reaches it while the editor shows.
+    m_grid->setFocusPolicy(shown ? Qt::NoFocus : Qt::StrongFocus);
     if (shown) {
         m_overlay->setGeometry(m_content->rect());
         m_overlay->show();

@@ -269,6 +269,12 @@ QString LibraryStickyCard::dateText() const
     return LibraryRelativeDate::text(m_note.updatedAt, m_clock.now());
 }
 
+void LibraryStickyCard::redraw()
+{
+    m_picture = QImage();
+    update();
+}
+
 void LibraryStickyCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -53,6 +53,9 @@ public:
     void setReduceMotion(bool reduceMotion);
     // Pointer over the card, as from the pointer entering or leaving its shape.
     void setHovered(bool hovered);
+    // Draws the card anew, as after a change of the application's fonts or
+    // style: its picture at rest is not kept.
+    void redraw();
 
     // The card without the hover lift, in this widget's coordinates.
     QRectF cardRect() const;

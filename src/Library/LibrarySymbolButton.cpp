@@ -12,6 +12,7 @@ namespace pindory {
 LibrarySymbolButton::LibrarySymbolButton(const QSize& frame, double pointSize, QWidget* parent)
     : QAbstractButton(parent)
     , m_pointSize(pointSize)
+    , m_focusRing(LibraryChrome::ink())
 {
     setFixedSize(frame);
     setFocusPolicy(Qt::NoFocus);
@@ -35,6 +36,14 @@ void LibrarySymbolButton::setBackground(const QColor& fill, const QColor& border
     update();
 }
 
+void LibrarySymbolButton::setFocusRingColor(const QColor& color)
+{
+    if (color != m_focusRing) {
+        m_focusRing = color;
+        update();
+    }
+}
+
 void LibrarySymbolButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -47,7 +56,7 @@ void LibrarySymbolButton::paintEvent(QPaintEvent*)
     Icons::paint(painter, frame, m_symbol, m_pointSize, m_color);
     if (hasFocus()) {
         painter.setOpacity(1);
-        FocusRing::paintInside(painter, frame, m_cornerRadius, LibraryChrome::ink());
+        FocusRing::paintInside(painter, frame, m_cornerRadius, m_focusRing);
     }
 }
 

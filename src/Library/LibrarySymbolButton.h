@@ -17,6 +17,8 @@ public:
     void setSymbol(const QString& symbol, const QColor& color);
     // Background and border; invalid colours draw nothing.
     void setBackground(const QColor& fill, const QColor& border, double cornerRadius);
+    // The focus ring drawn inside the frame; the library's light ink unless set.
+    void setFocusRingColor(const QColor& color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,6 +30,7 @@ private:
     QColor m_fill;
     QColor m_border;
     double m_cornerRadius = 0;
+    QColor m_focusRing;
 };
 
 } // namespace pindory

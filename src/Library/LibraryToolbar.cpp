@@ -2,6 +2,7 @@
 
 #include "FocusRing.h"
 #include "Icons.h"
+#include "LibraryButtonKeys.h"
 #include "LibraryChrome.h"
 #include "LibraryColorDot.h"
 #include "LibraryGhostButton.h"
@@ -14,7 +15,6 @@
 #include <QActionGroup>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -204,6 +204,7 @@ LibraryToolbar::LibraryToolbar(LibraryModel& model, ScreenCatalog& screens, QWid
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setFrame(false);
     m_search->setPlaceholderText(QStringLiteral("Search titles, bodies, tags"));
+    m_search->setAccessibleName(QStringLiteral("Search"));
     m_search->setFont(LibraryStyle::font(12.5, QFont::Normal));
     QPalette searchPalette = m_search->palette();
     searchPalette.setColor(QPalette::Text, LibraryChrome::ink());
@@ -373,14 +374,8 @@ bool LibraryToolbar::eventFilter(QObject* watched, QEvent* event)
         // A colour dot's ring lies around it, on the toolbar.
         update();
     }
-    if (button && event->type() == QEvent::KeyPress) {
-        // Return and Enter press a focused button, as Space does.
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            button->click();
-            return true;
-        }
+    if (LibraryButtonKeys::press(button, event)) {
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -390,13 +385,10 @@ void LibraryToolbar::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), LibraryStyle::withOpacity(LibraryChrome::matrix2(), 0.92));
     painter.fillRect(QRectF(0, height() - 1, width(), 1), LibraryChrome::hair());
-    // The focused colour dot: the ring clear of the dot's own chosen ring,
-    // which reaches 2.5 beyond the circle.
+    // The focused colour dot's ring lies around it, on the toolbar.
     for (const QAbstractButton* dot : std::as_const(m_dots)) {
         if (dot->hasFocus()) {
-            const double inset = LibraryColorDot::padding - (2.5 + 0.5 - FocusRing::gap);
-            const QRectF around = QRectF(dot->geometry()).adjusted(inset, inset, -inset, -inset);
-            FocusRing::paintAround(painter, around, around.width() / 2, LibraryChrome::ink());
+            static_cast<const LibraryColorDot*>(dot)->paintFocusRing(painter, LibraryChrome::ink());
         }
     }
 }

@@ -13,9 +13,13 @@
 #include "WindowLevels.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
+
+#include <functional>
 
 namespace pindory::test {
 namespace {
@@ -31,6 +35,38 @@ protected:
 
     QWidget* grid() const { return controller->rootView()->grid(); }
     QLineEdit* search() const { return controller->rootView()->toolbar()->searchField(); }
+    LibraryEditorOverlay* overlay() const { return controller->rootView()->overlay(); }
+
+    // The window shown and active with the editor on the note, its entrance finished.
+    LibraryEditorOverlay& editNote(const QUuid& id)
+    {
+        if (!controller) {
+            make();
+        }
+        controller->reveal();
+        controller->window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(controller->window()));
+        controller->model().setSelectedID(id);
+        controller->model().setEditorPresented(true);
+        if (LibraryTransition* coming = LibraryTransition::of(overlay())) {
+            coming->finish();
+        }
+        QCoreApplication::processEvents();
+        overlay()->titleField()->setFocus(Qt::OtherFocusReason);
+        return *overlay();
+    }
+
+    // Presses Tab (Ctrl+Tab in a text editor, where Tab types) until the
+    // widget has the focus; false when it never comes.
+    static bool tabTo(const QWidget* target)
+    {
+        for (int press = 0; press < 20 && QApplication::focusWidget() != target; ++press) {
+            QWidget* focus = QApplication::focusWidget();
+            const bool typesTabs = qobject_cast<QPlainTextEdit*>(focus) != nullptr;
+            QTest::keyClick(focus, Qt::Key_Tab, typesTabs ? Qt::ControlModifier : Qt::NoModifier);
+        }
+        return QApplication::focusWidget() == target;
+    }
 
     void TearDown() override
     {
@@ -224,6 +260,233 @@ TEST_F(AllNotesWindowControllerTest, EscapeFromTheEditorLeavesTheFocusOnTheGridS
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(opener->calls, QStringList { QStringLiteral("openNote ") + first.toString(QUuid::WithoutBraces) });
     EXPECT_EQ(search()->text(), QString());
+}
+
+TEST_F(AllNotesWindowControllerTest, TheEditorKeepsTheFocusAndTabCyclesItsFieldsAndButtons)
+{
+    const QUuid id = add(QStringLiteral("Cycle"), NoteColor::yellow, QStringLiteral("body"));
+    LibraryEditorOverlay& editor = editNote(id);
+    QWidget* title = editor.titleField();
+    QWidget* tags = editor.tagsField();
+    QWidget* body = editor.bodyEditor()->textView();
+    QWidget* pin = editor.pinButton();
+    QWidget* yellow = editor.colorDot(NoteColor::yellow);
+    QWidget* grey = editor.colorDot(NoteColor::grey);
+    QWidget* archive = editor.archiveButton();
+    QWidget* close = editor.closeButton();
+    QWidget* open = editor.openButton();
+
+    struct Case {
+        const char* what;
+        QWidget* start;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QWidget* focused;
+    };
+    const Case cases[] = {
+        { "title Tab", title, Qt::Key_Tab, {}, tags },
+        { "title Shift+Tab", title, Qt::Key_Backtab, Qt::ShiftModifier, pin },
+        { "tags Tab", tags, Qt::Key_Tab, {}, body },
+        { "tags Shift+Tab", tags, Qt::Key_Backtab, Qt::ShiftModifier, title },
+        { "body Tab types", body, Qt::Key_Tab, {}, body },
+        { "body Ctrl+Tab", body, Qt::Key_Tab, Qt::ControlModifier, archive },
+        { "body Ctrl+Shift+Tab", body, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, tags },
+        { "body Ctrl+Shift+Tab as Tab", body, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, tags },
+        { "archive Tab", archive, Qt::Key_Tab, {}, editor.deleteButton() },
+        { "archive Shift+Tab", archive, Qt::Key_Backtab, Qt::ShiftModifier, body },
+        { "close Tab", close, Qt::Key_Tab, {}, open },
+        { "open Tab", open, Qt::Key_Tab, {}, yellow },
+        { "yellow Shift+Tab", yellow, Qt::Key_Backtab, Qt::ShiftModifier, open },
+        { "yellow Tab", yellow, Qt::Key_Tab, {}, editor.colorDot(NoteColor::green) },
+        { "grey Tab", grey, Qt::Key_Tab, {}, pin },
+        { "pin Tab", pin, Qt::Key_Tab, {}, title },
+        { "pin Shift+Tab", pin, Qt::Key_Backtab, Qt::ShiftModifier, grey },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.start->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), c.start);
+        QTest::keyClick(c.start, c.key, c.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), c.focused) << QApplication::focusWidget()->objectName().toStdString();
+        EXPECT_TRUE(controller->model().isEditorPresented());
+    }
+    EXPECT_TRUE(editor.bodyEditor()->text().contains(QLatin1Char('\t'))) << "Tab in the body types a tab";
+
+    // Round and round, either way (Ctrl with it to leave the body): never a
+    // widget behind the editor.
+    for (const bool forward : { true, false }) {
+        title->setFocus(Qt::OtherFocusReason);
+        QList<QWidget*> visited;
+        for (int press = 0; press < 40; ++press) {
+            QWidget* from = QApplication::focusWidget();
+            Qt::KeyboardModifiers modifiers = forward ? Qt::NoModifier : Qt::ShiftModifier;
+            if (from == body) {
+                modifiers |= Qt::ControlModifier;
+            }
+            QTest::keyClick(from, forward ? Qt::Key_Tab : Qt::Key_Backtab, modifiers);
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(editor.card()->isAncestorOf(focus)) << press << " " << focus->objectName().toStdString();
+            if (!visited.contains(focus)) {
+                visited << focus;
+            }
+        }
+        // Seven dots, the pin, three fields and four buttons.
+        EXPECT_EQ(visited.size(), 15);
+    }
+    EXPECT_TRUE(controller->model().isEditorPresented());
+}
+
+TEST_F(AllNotesWindowControllerTest, SpaceAndReturnPressEachEditorButtonReachedByTab)
+{
+    struct Case {
+        const char* what;
+        std::function<QAbstractButton*(LibraryEditorOverlay&)> button;
+        std::function<bool(const QUuid&)> done;
+    };
+    const Case cases[] = {
+        { "pink dot", [](LibraryEditorOverlay& e) { return e.colorDot(NoteColor::pink); },
+            [this](const QUuid& id) { return stored(id).color == NoteColor::pink; } },
+        { "pin", [](LibraryEditorOverlay& e) { return e.pinButton(); },
+            [this](const QUuid& id) { return stored(id).pinned; } },
+        { "archive", [](LibraryEditorOverlay& e) { return e.archiveButton(); },
+            [this](const QUuid& id) {
+                return stored(id).state == NoteState::archived && controller->model().isEditorPresented();
+            } },
+        { "delete", [](LibraryEditorOverlay& e) { return e.deleteButton(); },
+            [this](const QUuid& id) { return !store->note(id) && controller->rootView()->toast() != nullptr; } },
+        { "close", [](LibraryEditorOverlay& e) { return e.closeButton(); },
+            [this](const QUuid&) { return !controller->model().isEditorPresented(); } },
+        { "open as sticky", [](LibraryEditorOverlay& e) { return e.openButton(); },
+            [this](const QUuid& id) {
+                return opener->calls.contains(QStringLiteral("openNote ") + id.toString(QUuid::WithoutBraces));
+            } },
+    };
+    for (const Qt::Key key : { Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + QTest::toString(QKeySequence(key)));
+            const QUuid id = add(QStringLiteral("Press"));
+            LibraryEditorOverlay& editor = editNote(id);
+            QAbstractButton* button = c.button(editor);
+            ASSERT_TRUE(tabTo(button)) << "Tab reaches the button";
+            QTest::keyClick(button, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            EXPECT_TRUE(c.done(id));
+            controller->model().closeEditor();
+        }
+    }
+}
+
+TEST_F(AllNotesWindowControllerTest, AFocusedEditorButtonWearsTheRing)
+{
+    const QUuid id = add(QStringLiteral("Ring"), NoteColor::blue, QStringLiteral("body"));
+    LibraryEditorOverlay& editor = editNote(id);
+    QWidget* window = controller->window();
+    const QColor ink = NoteColors::ink(NoteColor::blue);
+    const QColor paper = NoteColors::fill(NoteColor::blue);
+    auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    // Where each ring shows: just inside a text button's or the pin's bounds,
+    // above a dot clear of the ring that marks the note's colour.
+    struct Case {
+        const char* what;
+        QWidget* button;
+        QPoint ring;
+        QColor colour;
+    };
+    QWidget* dot = editor.colorDot(NoteColor::green);
+    const Case cases[] = {
+        { "archive", editor.archiveButton(), QPoint(1, editor.archiveButton()->height() / 2), ink },
+        { "open as sticky", editor.openButton(), QPoint(1, editor.openButton()->height() / 2), paper },
+        { "pin", editor.pinButton(), QPoint(editor.pinButton()->width() / 2, 1), ink },
+        // The dot's ring is centred 1 outside its bounds.
+        { "dot", dot, QPoint(dot->width() / 2, -1), ink },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QPoint at = c.button->mapTo(window, c.ring);
+        editor.titleField()->setFocus(Qt::OtherFocusReason);
+        const QColor before = window->grab().toImage().pixelColor(at);
+        ASSERT_TRUE(tabTo(c.button));
+        const QImage picture = window->grab().toImage();
+        const QColor ring = picture.pixelColor(at);
+        EXPECT_LT(distance(ring, c.colour), 60) << ring.name().toStdString();
+        EXPECT_GT(distance(ring, before), 90) << "the ring shows only with the focus";
+    }
+    editor.titleField()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(tabTo(editor.archiveButton()));
+    const QImage shot(saveScreenshot(window, QStringLiteral("library-editor-focused-button")));
+    const QPoint at = editor.archiveButton()->mapTo(window, QPoint(1, editor.archiveButton()->height() / 2));
+    EXPECT_LT(distance(shot.pixelColor(at * shot.devicePixelRatio()), ink), 60);
+}
+
+TEST_F(AllNotesWindowControllerTest, CtrlDeleteDeletesTheNoteTheEditorShowsThoughItLeftTheListing)
+{
+    struct Case {
+        const char* what;
+        std::function<void(LibraryModel&)> before;
+        std::function<void(LibraryModel&, const QUuid&)> away;
+    };
+    const Case cases[] = {
+        { "search no longer matches", [](LibraryModel& m) { m.setQuery(QStringLiteral("one")); },
+            [this](LibraryModel& m, const QUuid&) {
+                m.setDraftBody(QStringLiteral("pear"));
+                m.scheduleAutosave();
+                clock.advance(LibraryModel::autosaveDelay);
+            } },
+        { "archived in its own window", [](LibraryModel& m) { m.setFilter(LibraryFilter::active); },
+            [this](LibraryModel&, const QUuid& id) { store->archive(id); } },
+        { "recoloured under a colour filter", [](LibraryModel& m) { m.toggleColor(NoteColor::yellow); },
+            [this](LibraryModel&, const QUuid& id) { store->updateColor(id, NoteColor::blue); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QUuid other = add(QStringLiteral("other one"));
+        const QUuid id = add(QString(), NoteColor::yellow, QStringLiteral("apple one"));
+        if (!controller) {
+            make();
+        }
+        LibraryModel& library = controller->model();
+        c.before(library);
+        ASSERT_GE(library.listed().indexOf(id), 0);
+        LibraryEditorOverlay& editor = editNote(id);
+        c.away(library, id);
+        ASSERT_LT(library.listed().indexOf(id), 0) << "the note has left the listing";
+        ASSERT_TRUE(editor.isVisible());
+        QWidget* body = editor.bodyEditor()->textView();
+        body->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(body, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_FALSE(store->note(id).has_value());
+        EXPECT_TRUE(store->note(other).has_value());
+        EXPECT_FALSE(library.isEditorPresented());
+        ASSERT_NE(controller->rootView()->toast(), nullptr) << "the undo toast";
+        ASSERT_TRUE(library.pendingDeleted().has_value());
+        EXPECT_EQ(library.pendingDeleted()->id, id);
+        library.undoDelete();
+        EXPECT_TRUE(store->note(id).has_value());
+        // The next case starts afresh.
+        library.setQuery(QString());
+        library.setFilter(LibraryFilter::all);
+        library.setColorFilter({});
+        store->deleteNote(id);
+        store->deleteNote(other);
+    }
+}
+
+TEST_F(AllNotesWindowControllerTest, EachFieldIsNamedByWhatItHolds)
+{
+    const QUuid id = add(QStringLiteral("Named"));
+    LibraryEditorOverlay& editor = editNote(id);
+    const std::pair<QWidget*, const char*> fields[] = {
+        { search(), "Search" },
+        { editor.titleField(), "Title" },
+        { editor.tagsField(), "Tags" },
+        { editor.bodyEditor()->textView(), "Body" },
+    };
+    for (const auto& [field, name] : fields) {
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(field);
+        ASSERT_NE(element, nullptr) << name;
+        EXPECT_EQ(element->text(QAccessible::Name), QLatin1String(name));
+    }
 }
 
 TEST_F(AllNotesWindowControllerTest, KeysOfOtherWindowsAreLeftAlone)

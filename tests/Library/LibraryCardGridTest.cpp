@@ -221,6 +221,56 @@ TEST_F(LibraryCardGridTest, TheGridIsAListOfEveryListedNoteWhateverCardsItHasBui
     platform->setActive(false);
 }
 
+TEST_F(LibraryCardGridTest, AfterASearchTheEventsNameTheNewSelectionInTheNewListing)
+{
+    for (int i = 1; i <= 6; ++i) {
+        add(QStringLiteral("Note %1").arg(i));
+    }
+    QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+    ASSERT_NE(platform, nullptr);
+    platform->setActive(true);
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(catchAccessibilityEvent);
+    show();
+    // Newest first: Note 6 to Note 1; Right selects the second card, Note 5.
+    QTest::keyClick(&grid(), Qt::Key_Right);
+    ASSERT_EQ(selectedIndex(), 1);
+
+    struct Search {
+        QString query;
+        int index;
+        QString name;
+    };
+    // A search that lists one note, then one that lists them all again with
+    // the selection kept (now further down).
+    const Search searches[] = {
+        { QStringLiteral("Note 2"), 0, QStringLiteral("Note 2") },
+        { QString(), 4, QStringLiteral("Note 2") },
+    };
+    for (const Search& search : searches) {
+        SCOPED_TRACE(search.query.toStdString());
+        told.clear();
+        model->setQuery(search.query);
+        ASSERT_EQ(selectedIndex(), search.index);
+        bool selection = false;
+        bool focus = false;
+        for (const Told& event : told) {
+            if (event.type != QAccessible::Selection && event.type != QAccessible::Focus) {
+                continue;
+            }
+            EXPECT_EQ(event.child, search.index);
+            EXPECT_EQ(event.name, search.name);
+            EXPECT_TRUE(event.state.selected);
+            selection = selection || event.type == QAccessible::Selection;
+            focus = focus || event.type == QAccessible::Focus;
+        }
+        EXPECT_TRUE(selection) << "the new selection is announced";
+        EXPECT_TRUE(focus) << "and focused, as the grid has the focus";
+    }
+
+    QAccessible::installUpdateHandler(previous);
+    platform->setActive(false);
+}
+
 TEST_F(LibraryCardGridTest, AFilterColourOrSortChangeStartsAtTheTopWithTheSelectionInView)
 {
     for (int i = 0; i < 60; ++i) {

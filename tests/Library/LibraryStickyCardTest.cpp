@@ -61,6 +61,40 @@ TEST_F(LibraryStickyCardTest, ClickSelectsAndOpensTheEditorAfterTheDoubleClickIn
     EXPECT_TRUE(opener->calls.isEmpty());
 }
 
+TEST_F(LibraryStickyCardTest, AnApplicationFontChangeRepaintsTheCard)
+{
+    const QUuid id = add(QStringLiteral("Font change"), NoteColor::yellow, QStringLiteral("Line one\nLine two"));
+    // The grid inside a window, as in the library: the window hears of the change.
+    QWidget window;
+    auto* inside = new LibraryCardGrid(*model, LibraryGridColumns {}, clock, &window);
+    inside->resize(900, 700);
+    window.resize(900, 700);
+    window.show();
+    ASSERT_NE(inside->card(id), nullptr);
+    LibraryStickyCard& card = *inside->card(id);
+    // What the card shows, and what it shows drawn afresh.
+    auto shown = [&card] { return card.grab().toImage(); };
+    auto fresh = [&card] {
+        card.redraw();
+        return card.grab().toImage();
+    };
+    const QImage before = shown();
+    const QFont original = QApplication::font();
+    QFont slanted = original;
+    slanted.setItalic(true);
+    // Twice over, the second change back: the change reaches the widgets as posted events.
+    for (const QFont& font : { slanted, original }) {
+        SCOPED_TRACE(font.italic() ? "slanted" : "upright");
+        QApplication::setFont(font);
+        QCoreApplication::sendPostedEvents();
+        const QImage now = shown();
+        EXPECT_EQ(now, fresh()) << "the card is drawn again in the new font";
+        if (font.italic()) {
+            EXPECT_NE(now, before);
+        }
+    }
+}
+
 TEST_F(LibraryStickyCardTest, DoubleClickOnlyOpensTheNoteWindow)
 {
     const QUuid id = add(QStringLiteral("Only"));
