@@ -76,9 +76,6 @@ public:
     // The termination sequence: hot keys, decks, note windows, the library's
     // drafts, then every change still waiting to be written.
     void applicationWillTerminate();
-    // The user asks the program to end: the status menu's "Quit Pindory" and
-    // Ctrl+Q in any window or menu of the application.
-    void requestQuit();
 
     // NoteOpening
     void openNote(const QUuid& id) override;
@@ -86,6 +83,9 @@ public:
     void openAllNotes() override;
     void openArchive() override;
     void openSettings() override;
+    // The one road by which the user ends the program: the "Quit Pindory" rows
+    // of the status and pill menus, and Ctrl+Q in any window or menu.
+    void requestQuit() override;
 
     // The display identifier of a screen ("%08X" of its number, else "0").
     static QString displayID(const Screen& screen);

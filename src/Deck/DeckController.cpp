@@ -20,7 +20,6 @@
 #include "WindowLevels.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QWidget>
@@ -603,7 +602,9 @@ void DeckController::menuToggleFullscreen()
 void DeckController::menuQuit()
 {
     // As the tray's Quit: the program ends, whatever window is open.
-    QCoreApplication::exit(0);
+    if (m_opener) {
+        m_opener->requestQuit();
+    }
 }
 
 } // namespace pindory

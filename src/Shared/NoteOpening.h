@@ -8,7 +8,8 @@
 namespace pindory {
 
 // What note windows, decks and the library ask of the application shell: show a
-// note, make one, show All Notes (or its archived view) or the settings. The
+// note, make one, show All Notes (or its archived view) or the settings, or end
+// the program. The
 // shell is the only implementation. Every user is given the shell when it is
 // made and keeps it as QPointer<NoteOpening>; once the shell is gone a request
 // does nothing. Each call returns after the request has been carried out.
@@ -28,6 +29,8 @@ public:
     // All Notes filtered to archived notes.
     virtual void openArchive() = 0;
     virtual void openSettings() = 0;
+    // The user asks the program to end (a menu's "Quit Pindory", Ctrl+Q).
+    virtual void requestQuit() = 0;
 };
 
 } // namespace pindory

@@ -657,6 +657,14 @@ TEST_F(DeckControllerTest, PillMenuRowsAndTheirActions)
     EXPECT_EQ(deck->panel()->level(), WindowLevels::deck);
 }
 
+TEST_F(DeckControllerTest, ThePillMenusQuitRowAsksTheShellToQuit)
+{
+    makeDeck();
+    std::unique_ptr<QMenu> menu(deck->makePillMenu(nullptr));
+    menuItem(menu.get(), QStringLiteral("Quit Pindory"))->trigger();
+    EXPECT_EQ(opener->calls, QStringList { QStringLiteral("requestQuit") });
+}
+
 TEST_F(DeckControllerTest, PillMenuShortcutsWorkWhileTheMenuIsOpen)
 {
     makeDeck();

@@ -88,20 +88,23 @@ protected:
         return {};
     }
 
+    static bool isAccent(QRgb pixel)
+    {
+        const QColor colour(pixel);
+        const QColor accent = SettingsStyle::accent();
+        return std::abs(colour.red() - accent.red()) + std::abs(colour.green() - accent.green())
+            + std::abs(colour.blue() - accent.blue())
+            < 40;
+    }
+
     // How many pixels of the widget's picture are the accent colour.
     static int accentPixels(QWidget* widget)
     {
         const QImage picture = widget->grab().toImage();
-        const QColor accent = SettingsStyle::accent();
         int count = 0;
         for (int y = 0; y < picture.height(); ++y) {
             for (int x = 0; x < picture.width(); ++x) {
-                const QColor colour = picture.pixelColor(x, y);
-                if (std::abs(colour.red() - accent.red()) + std::abs(colour.green() - accent.green())
-                        + std::abs(colour.blue() - accent.blue())
-                    < 40) {
-                    ++count;
-                }
+                count += isAccent(picture.pixel(x, y)) ? 1 : 0;
             }
         }
         return count;
@@ -334,13 +337,6 @@ TEST_F(SettingsKeyboardTest, ScreenshotOfTheFocusedSidebarAndControlsDrawnByTheS
     QCoreApplication::processEvents();
     const QImage picture(test::saveScreenshot(window(), QStringLiteral("settings-focus-sidebar")));
     ASSERT_FALSE(picture.isNull());
-    const QColor accent = SettingsStyle::accent();
-    auto isAccent = [&](QRgb pixel) {
-        const QColor colour(pixel);
-        return std::abs(colour.red() - accent.red()) + std::abs(colour.green() - accent.green())
-            + std::abs(colour.blue() - accent.blue())
-            < 40;
-    };
     SettingsSidebarRow* row = root()->sidebarRow(SettingsPane::deck);
     const QPoint rowTop = row->mapTo(window(), QPoint(row->width() / 2, 1));
     const QPoint rowBottom = row->mapTo(window(), QPoint(row->width() / 2, row->height() - 2));

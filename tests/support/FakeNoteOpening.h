@@ -9,7 +9,8 @@
 namespace pindory::test {
 
 // Records every request made of the shell, in order ("openNote <id>",
-// "createAndOpenNote <screen name>", "openAllNotes", "openArchive", "openSettings").
+// "createAndOpenNote <screen name>", "openAllNotes", "openArchive", "openSettings",
+// "requestQuit").
 class FakeNoteOpening : public NoteOpening {
 public:
     using NoteOpening::NoteOpening;
@@ -25,6 +26,7 @@ public:
     void openAllNotes() override { calls.append(QStringLiteral("openAllNotes")); }
     void openArchive() override { calls.append(QStringLiteral("openArchive")); }
     void openSettings() override { calls.append(QStringLiteral("openSettings")); }
+    void requestQuit() override { calls.append(QStringLiteral("requestQuit")); }
 
     QStringList calls;
 };
