@@ -23,6 +23,12 @@ namespace {
 
 constexpr std::size_t mebibyte = std::size_t { 1 } << 20;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+
 // Whether a block of 1 MiB gets a mapping of its own. The C library maps the
 // first block of that size, and once that block is freed it takes later ones
 // from the heap (it raises its threshold to the size freed); so one is
@@ -63,9 +69,9 @@ void writeNotes(const QString& path, SecretStore& secrets, int count)
 
 TEST(NoteStoreHeap, AfterOpeningFiftyThousandNotesALargeBlockIsAllocatedAsWithoutTheStore)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer has an allocator of its own";
-#else
+    if (addressSanitizer) {
+        GTEST_SKIP() << "the address sanitizer has an allocator of its own";
+    }
     constexpr int count = 50'000;
     test::TemporaryDataHome home;
     FakeSecretStore secrets;
@@ -78,5 +84,4 @@ TEST(NoteStoreHeap, AfterOpeningFiftyThousandNotesALargeBlockIsAllocatedAsWithou
     const NoteStore store(home.databasePath(), secrets, clock);
     ASSERT_EQ(store.notes().size(), count);
     EXPECT_EQ(aMebibyteIsMappedOnItsOwn(), withoutTheStore);
-#endif
 }
