@@ -36,11 +36,13 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace pindory;
 
@@ -267,25 +269,19 @@ struct Summary {
 };
 std::map<int, Summary> summaries;
 
-// Each iteration launches the program once and the bare program once, on the
-// same freshly copied database, and adds up both times.
-void LaunchToDeckMapped(benchmark::State& state)
+// Each iteration runs the program once and the bare program once (runOnce
+// returns their milliseconds, negative for one that mapped nothing); reports
+// the means of both and their ratio.
+template <typename RunOnce>
+std::optional<Summary> sideBySide(benchmark::State& state, const char* failure, RunOnce&& runOnce)
 {
-    const int count = static_cast<int>(state.range(0));
-    const DataHome& home = dataHome(count);
-    static MapWatcher watcher;
-    const QByteArray homePath = QFile::encodeName(home.dir.path());
-    const std::string database = QFile::encodeName(home.database).toStdString();
     double programTotal = 0;
     double floorTotal = 0;
     for (auto _ : state) {
-        home.restore();
-        const double program = watcher.launch(programPath(), std::string(), homePath);
-        home.restore();
-        const double floor = watcher.launch(LAUNCH_FLOOR_PROGRAM, database, homePath);
+        const auto [program, floor] = runOnce();
         if (program < 0 || floor < 0) {
-            state.SkipWithError("a program ended before it mapped a window");
-            return;
+            state.SkipWithError(failure);
+            return std::nullopt;
         }
         programTotal += program;
         floorTotal += floor;
@@ -295,7 +291,27 @@ void LaunchToDeckMapped(benchmark::State& state)
     state.counters["pindory_ms"] = programTotal / iterations;
     state.counters["floor_ms"] = floorTotal / iterations;
     state.counters["ratio"] = programTotal / floorTotal;
-    summaries[count] = { programTotal / iterations, floorTotal / iterations };
+    return Summary { programTotal / iterations, floorTotal / iterations };
+}
+
+// Each iteration launches the program once and the bare program once, on the
+// same freshly copied database, and adds up both times.
+void LaunchToDeckMapped(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const DataHome& home = dataHome(count);
+    static MapWatcher watcher;
+    const QByteArray homePath = QFile::encodeName(home.dir.path());
+    const std::string database = QFile::encodeName(home.database).toStdString();
+    const std::optional<Summary> summary = sideBySide(state, "a program ended before it mapped a window", [&] {
+        home.restore();
+        const double program = watcher.launch(programPath(), std::string(), homePath);
+        home.restore();
+        return std::pair(program, watcher.launch(LAUNCH_FLOOR_PROGRAM, database, homePath));
+    });
+    if (summary) {
+        summaries[count] = *summary;
+    }
 }
 BENCHMARK(LaunchToDeckMapped)
     ->Arg(0)
@@ -350,29 +366,18 @@ void HotKeyToNoteMapped(benchmark::State& state)
     static MapWatcher watcher;
     const QByteArray homePath = QFile::encodeName(home.dir.path());
     const QString floorDatabase = home.dir.filePath(QStringLiteral("floor.sqlite"));
-    double programTotal = 0;
-    double floorTotal = 0;
-    for (auto _ : state) {
+    const std::optional<Summary> summary = sideBySide(state, "a program mapped no window for the hot key", [&] {
         home.restore();
         const double program = hotKeySession(watcher, programPath(), std::string(), homePath);
         for (const char* suffix : { "", "-wal", "-shm" }) {
             QFile::remove(floorDatabase + QLatin1String(suffix));
         }
-        const double floor
-            = hotKeySession(watcher, HOTKEY_FLOOR_PROGRAM, QFile::encodeName(floorDatabase).toStdString(), homePath);
-        if (program < 0 || floor < 0) {
-            state.SkipWithError("a program mapped no window for the hot key");
-            return;
-        }
-        programTotal += program;
-        floorTotal += floor;
-        state.SetIterationTime((program + floor) / 1000.0);
+        return std::pair(program,
+            hotKeySession(watcher, HOTKEY_FLOOR_PROGRAM, QFile::encodeName(floorDatabase).toStdString(), homePath));
+    });
+    if (summary) {
+        hotKeySummary = *summary;
     }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["pindory_ms"] = programTotal / iterations;
-    state.counters["floor_ms"] = floorTotal / iterations;
-    state.counters["ratio"] = programTotal / floorTotal;
-    hotKeySummary = { programTotal / iterations, floorTotal / iterations };
 }
 BENCHMARK(HotKeyToNoteMapped)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -78,6 +78,8 @@ protected:
             store->updateTitle(id, QStringLiteral("Note %1").arg(index + 1));
             ids.prepend(id);
         }
+        // The turn ends: the store writes them.
+        clock.advance(0);
         return ids;
     }
 

@@ -21,6 +21,7 @@ protected:
         settings = std::make_shared<AppSettings>(store, loginItems);
         first = store->createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
         second = store->createNote(NoteColor::blue, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
+        clock.advance(0);
         model = std::make_unique<LibraryModel>(store, settings, opener.get(), clock);
         raw = std::make_unique<SQLite::Database>(home.databasePath().toStdString(), SQLite::OPEN_READWRITE);
     }

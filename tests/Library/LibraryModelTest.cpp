@@ -141,6 +141,8 @@ TEST_F(LibraryModelTest, AutosaveWritesOnceAQuarterSecondAfterTheLastEditAndOnly
     model->setDraftTags(QStringLiteral("a, b, c"));
     model->flush();
     EXPECT_EQ(stored(id).tags, QStringList({ "a", "b", "c" }));
+    // The turn ends, and the store writes the flush.
+    clock.advance(0);
     EXPECT_EQ(clock.pendingCount(), 0) << "flush cancels the pending autosave";
 }
 
@@ -576,6 +578,7 @@ TEST_F(LibraryModelTest, UndoWithinTenSecondsBringsTheNoteBack)
     EXPECT_EQ(model->selectedID(), deleted);
     EXPECT_EQ(model->draftBody(), QStringLiteral("last words"));
     EXPECT_FALSE(model->isEditorPresented()) << "undo does not reopen the editor";
+    clock.advance(0);
     EXPECT_EQ(clock.pendingCount(), 0);
     EXPECT_TRUE(store->note(older));
 }

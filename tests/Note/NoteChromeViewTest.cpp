@@ -168,9 +168,12 @@ TEST_F(NoteChromeViewTest, NothingTicksWhileNoSavedStatusShows)
     EXPECT_EQ(controller.chrome()->savedText()->text(), QStringLiteral("Saved • now"));
     EXPECT_EQ(clock.pendingCount(), 1);
     // With the saved status switched off, nothing is timed for it either.
+    // (The store writes each preference as the turn ends.)
     settings->setShowSavedLabel(false);
+    clock.advance(0);
     EXPECT_EQ(clock.pendingCount(), 0);
     settings->setShowSavedLabel(true);
+    clock.advance(0);
     EXPECT_EQ(clock.pendingCount(), 1);
 }
 

@@ -33,6 +33,7 @@ protected:
         store = std::make_shared<NoteStore>(databasePath(), secrets, clock);
         settings = std::make_shared<AppSettings>(store, loginItems);
         noteID = store->createNote(NoteColor::yellow, Rect { 100, 100, 280, 360 }, QStringLiteral("0")).id;
+        clock.advance(0);
         session = std::make_unique<NoteEditorSession>(noteID, store, settings, clock);
         raw = std::make_unique<SQLite::Database>(
             QFile::encodeName(databasePath()).toStdString(), SQLite::OPEN_READWRITE);

@@ -24,6 +24,8 @@ protected:
         noteID = store->createNote(NoteColor::yellow, Rect { 100, 100, 280, 360 }, QStringLiteral("0")).id;
         store->updateTitle(noteID, QStringLiteral("Shopping"));
         store->updateBody(noteID, QStringLiteral("- [ ] milk"));
+        // The set-up's own turn ends: its changes are written.
+        clock.advance(0);
         session = std::make_unique<NoteEditorSession>(noteID, store, settings, clock);
         writes = std::make_unique<QSignalSpy>(store.get(), &NoteStore::notesChanged);
     }
@@ -100,6 +102,8 @@ TEST_F(NoteEditorSessionTest, WritesOnlyWhatChanged)
     EXPECT_EQ(writes->count(), 1);
     EXPECT_EQ(stored().title, QStringLiteral("Groceries"));
     EXPECT_EQ(stored().body, QStringLiteral("- [ ] milk"));
+    EXPECT_FALSE(session->lastSavedAt()) << "saved once written, as the turn ends";
+    clock.advance(0);
     ASSERT_TRUE(session->lastSavedAt());
     const double firstSave = *session->lastSavedAt();
     EXPECT_EQ(saved.count(), 1);
@@ -112,6 +116,7 @@ TEST_F(NoteEditorSessionTest, WritesOnlyWhatChanged)
     session->setTitle(QStringLiteral("Weekend"));
     session->setBody(QStringLiteral("- [x] milk"));
     session->flush();
+    clock.advance(0);
     EXPECT_EQ(writes->count(), 2) << "title and body in one write";
     EXPECT_EQ(stored().title, QStringLiteral("Weekend"));
     EXPECT_EQ(stored().body, QStringLiteral("- [x] milk"));
@@ -123,8 +128,11 @@ TEST_F(NoteEditorSessionTest, ItsSignalsDuringAFlushFindTheWholeEditWritten)
     session->setTitle(QStringLiteral("Groceries"));
     session->setBody(QStringLiteral("- [x] milk"));
     QStringList early;
+    // The list holds the edit at every signal; it counts as saved once
+    // written, as the turn ends.
     const auto check = [&](const char* signal) {
-        if (stored().title != session->title() || stored().body != session->body() || !session->lastSavedAt()) {
+        if (stored().title != session->title() || stored().body != session->body()
+            || (qstrcmp(signal, "lastSavedAt") == 0 && !session->lastSavedAt())) {
             early.append(QString::fromLatin1(signal));
         }
     };
@@ -133,9 +141,12 @@ TEST_F(NoteEditorSessionTest, ItsSignalsDuringAFlushFindTheWholeEditWritten)
         session.get(), &NoteEditorSession::lastSavedAtChanged, session.get(), [&] { check("lastSavedAt"); });
     QSignalSpy fonts(session.get(), &NoteEditorSession::bodyFontChanged);
 
+    QSignalSpy saved(session.get(), &NoteEditorSession::lastSavedAtChanged);
     session->flush();
+    clock.advance(0);
     EXPECT_EQ(writes->count(), 1);
     EXPECT_GE(fonts.count(), 1);
+    EXPECT_EQ(saved.count(), 1);
     EXPECT_TRUE(early.isEmpty()) << early.join(QLatin1Char(' ')).toStdString();
 }
 
@@ -240,6 +251,7 @@ TEST_F(NoteEditorSessionTest, AFlushInBetweenLeavesThePendingAutosaveNothingToDo
     typeBody(QStringLiteral("eggs"));
     session->flush();
     EXPECT_EQ(writes->count(), 1);
+    clock.advance(0);
     EXPECT_EQ(clock.pendingCount(), 0);
     clock.advance(1);
     EXPECT_EQ(writes->count(), 1);
@@ -284,6 +296,7 @@ TEST_F(NoteEditorSessionTest, SavedLabelCountsSecondsMinutesAndHours)
 {
     session->setTitle(QStringLiteral("x"));
     session->flush();
+    clock.advance(0);
     ASSERT_TRUE(session->lastSavedAt());
     const double saved = *session->lastSavedAt();
     struct Case {

@@ -85,6 +85,8 @@ TEST_F(NoteWindowFailedSaveTest, EveryWayOfClosingKeepsTheTypedTextUntilTheDatab
             SCOPED_TRACE(std::string(failure.name) + ", " + road.name);
             const QUuid id = makeNote(NoteColor::yellow, Rect { 100, 200, 280, 360 }, QStringLiteral("Plan"));
             open(id);
+            // The turn ends: the new note is written.
+            clock.advance(0);
             const QStringList before = storedBody(id);
             other->exec(failure.begin);
 
