@@ -20,8 +20,8 @@ class CryptoBox;
 // (another program holds its lock, or the write failed), in the order they
 // were made. They are written all together, in that order, in one
 // transaction, so none is reordered or dropped. At quit the ones that still
-// cannot be written are kept in a recovery file beside the database (owner
-// only, bodies sealed as in the database), which the next start writes first.
+// cannot be written are kept in a RecoveryFile beside the database, which the
+// next start writes first.
 class PendingWrites {
 public:
     struct Change {
@@ -33,14 +33,20 @@ public:
         Kind kind = Kind::save;
         // save: the whole note as its row is to hold it.
         Note note;
+        // save: the note had no row when the change was made (created, or
+        // put back after a delete).
+        bool creates = false;
         // save and remove.
         QUuid id;
+        // save and remove: when the change was made (a save's is its note's
+        // update time).
+        double madeAt = 0;
         // setting.
         QString key;
         QString value;
 
-        static Change save(const Note& note);
-        static Change remove(const QUuid& id);
+        static Change save(const Note& note, bool creates = false);
+        static Change remove(const QUuid& id, double madeAt);
         static Change setting(const QString& key, const QString& value);
     };
 
@@ -48,7 +54,8 @@ public:
     qsizetype size() const { return m_changes.size(); }
     const QList<Change>& changes() const { return m_changes; }
     // Appends the change. A save of the note (or a value of the key) that was
-    // the last change before it is replaced: it would be overwritten at once.
+    // the last change before it is replaced: it would be overwritten at once
+    // (a save that creates the note still creates it).
     void add(Change change);
     void clear() { m_changes.clear(); }
     // Whether a change of that note waits.
@@ -59,15 +66,6 @@ public:
     // Writes every change, in order, in one write transaction; throws
     // SQLite::Exception or CipherError, and then nothing was written.
     void writeTo(SQLite::Database& db, const CryptoBox& crypto) const;
-
-    // The recovery file beside a database file.
-    static QString recoveryFilePath(const QString& databasePath);
-    // Writes the changes to a new file at path (owner-only, written whole and
-    // then renamed into place). Throws std::exception.
-    void saveRecoveryFile(const QString& path, const CryptoBox& crypto) const;
-    // The changes of a recovery file, bodies opened with crypto. Throws
-    // std::exception for a file that cannot be read or opened.
-    static PendingWrites loadRecoveryFile(const QString& path, const CryptoBox& crypto);
 
 private:
     QList<Change> m_changes;
