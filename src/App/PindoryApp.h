@@ -77,6 +77,12 @@ public:
     // drafts, then every change still waiting to be written.
     void applicationWillTerminate();
 
+    // The menus' Quit Pindory: writes what waits to be written (the windows
+    // stay as they are) and, when changes remain that neither the database
+    // nor the recovery file took, asks whether to quit anyway; then asks the
+    // event loop to end (exitRequested). Keep Running changes nothing.
+    void requestQuit();
+
     // NoteOpening
     void openNote(const QUuid& id) override;
     void createAndOpenNote(const Screen& screen) override;
@@ -130,6 +136,8 @@ private:
     // Made on first use and kept for the run.
     AllNotesWindowController* ensureAllNotesWindow();
     void terminate(int exitCode);
+    // "Some changes could not be saved: ...": true for Quit, false for Keep Running.
+    static bool askQuitAnyway();
 
     std::optional<Screen> screenFor(const QString& noteDisplayID) const;
     QList<Rect> occupiedFrames(const Screen& screen, const std::optional<QUuid>& excluding) const;

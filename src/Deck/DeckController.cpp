@@ -20,7 +20,6 @@
 #include "WindowLevels.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QWidget>
@@ -594,8 +593,8 @@ void DeckController::menuToggleFullscreen()
 
 void DeckController::menuQuit()
 {
-    // As the tray's Quit: the program ends, whatever window is open.
-    QCoreApplication::exit(0);
+    // As the tray's Quit: the shell ends the program, whatever window is open.
+    Q_EMIT quitRequested();
 }
 
 } // namespace pindory

@@ -80,6 +80,10 @@ public:
     void handleScroll(double scrollingDeltaY) override;
     void showPillMenu(const QPoint& globalPosition) override;
 
+Q_SIGNALS:
+    // The pill menu's Quit Pindory: the shell's quit request, as the tray's.
+    void quitRequested();
+
 private:
     // Every window closing and every menu opening and closing of the
     // application, handed over by the event router; never consumes.
