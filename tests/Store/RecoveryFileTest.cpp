@@ -112,7 +112,8 @@ void setSavedField(const QString& path, const QString& field, const QJsonValue& 
 }
 
 // A store over a database file in a temporary data home; its recovery file
-// is made by quitting while the database refuses writes (a trigger).
+// is made by quitting while every write fails (a trigger that fails as a full
+// disk would: not a refusal of the change itself, so the changes wait).
 class RecoveryFileTest : public ::testing::Test {
 protected:
     void SetUp() override { SystemLog::setSinkForTesting(&logCapture); }
@@ -139,11 +140,10 @@ protected:
 
     void refuseWrites()
     {
-        raw().exec("CREATE TRIGGER refuse_insert BEFORE INSERT ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END;"
-                   "CREATE TRIGGER refuse_update BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END;"
-                   "CREATE TRIGGER refuse_delete BEFORE DELETE ON notes BEGIN SELECT RAISE(ABORT, 'refused'); END;"
-                   "CREATE TRIGGER refuse_setting BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'refused'); "
-                   "END;");
+        raw().exec("CREATE TRIGGER refuse_insert BEFORE INSERT ON notes BEGIN SELECT json('not json'); END;"
+                   "CREATE TRIGGER refuse_update BEFORE UPDATE ON notes BEGIN SELECT json('not json'); END;"
+                   "CREATE TRIGGER refuse_delete BEFORE DELETE ON notes BEGIN SELECT json('not json'); END;"
+                   "CREATE TRIGGER refuse_setting BEFORE INSERT ON settings BEGIN SELECT json('not json'); END;");
     }
 
     void takeWrites()
