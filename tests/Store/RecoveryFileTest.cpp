@@ -350,6 +350,61 @@ TEST_F(RecoveryFileTest, AFileTheStartCannotUseIsSetAsideUnreadAndTheNextQuitUnd
     }
 }
 
+TEST_F(RecoveryFileTest, WhatIsWrittenIsReadBackWholeWithEveryColumn)
+{
+    Note full;
+    full.id = QUuid::createUuid();
+    full.title = QStringLiteral("Shopping");
+    full.body = QStringLiteral("- [ ] oat milk\nhttps://example.org/\u00e9");
+    full.color = NoteColor::purple;
+    full.font = QStringLiteral("Serif");
+    full.fontSize = 15.5;
+    full.tags = { QStringLiteral("a/b"), QStringLiteral("x") };
+    full.state = NoteState::archived;
+    full.pinned = true;
+    full.sortOrder = -3.25;
+    full.frame = Rect { 10.5, -20, 280, 360 };
+    full.displayID = QStringLiteral("0A1B2C3D");
+    full.createdAt = 1'700'000'000.123;
+    full.updatedAt = 1'700'000'100.987;
+    Note plain = full;
+    plain.id = QUuid::createUuid();
+    plain.font.reset();
+    plain.fontSize.reset();
+    plain.tags.clear();
+    const QList<PendingWrites::Change> written = {
+        PendingWrites::Change::save(full, true),
+        PendingWrites::Change::save(plain),
+        PendingWrites::Change::remove(full.id, 1'700'000'200.5),
+        PendingWrites::Change::setting(QStringLiteral("edge"), QStringLiteral("left")),
+    };
+    QDir().mkpath(folder());
+    const CryptoBox crypto(secrets);
+    RecoveryFile(file()).write(written, crypto);
+
+    const RecoveryFile::Contents read = RecoveryFile(file()).read(crypto);
+    EXPECT_TRUE(read.present);
+    EXPECT_TRUE(read.problem.isEmpty()) << read.problem.toStdString();
+    EXPECT_TRUE(read.refused.isEmpty()) << read.refused.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(read.changes.size(), written.size());
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        SCOPED_TRACE(i);
+        const PendingWrites::Change& before = written[i];
+        const PendingWrites::Change& after = read.changes[i];
+        EXPECT_EQ(after.kind, before.kind);
+        EXPECT_EQ(after.note, before.note);
+        EXPECT_EQ(after.creates, before.creates);
+        EXPECT_EQ(after.id, before.id);
+        EXPECT_EQ(after.madeAt, before.madeAt);
+        EXPECT_EQ(after.key, before.key);
+        EXPECT_EQ(after.value, before.value);
+    }
+    struct stat status = {};
+    ASSERT_EQ(::lstat(QFile::encodeName(file()).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file is left";
+}
+
 TEST_F(RecoveryFileTest, AFifoInItsPlaceDoesNotHoldTheStart)
 {
     QDir().mkpath(folder());
