@@ -13,6 +13,7 @@
 #include "LibraryModel.h"
 #include "LoginItemService.h"
 #include "NoteDisplayID.h"
+#include "NoteEditorSession.h"
 #include "NotePanel.h"
 #include "NotePlacement.h"
 #include "NoteStore.h"
@@ -34,6 +35,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include <exception>
 
@@ -309,7 +312,33 @@ void PindoryApp::applicationWillTerminate()
 
 void PindoryApp::requestQuit()
 {
+    if (m_store) {
+        // What the windows hold goes to the store first; they stay open, so
+        // that Keep Running keeps everything as it was.
+        for (const RegistryEntry& entry : std::as_const(m_noteWindows)) {
+            entry.controller->session().flush();
+        }
+        if (m_allNotesWindow) {
+            m_allNotesWindow->model().flush();
+        }
+        m_store->finishPendingWrites();
+        if (m_store->hasUnkeptChanges() && !askQuitAnyway()) {
+            return;
+        }
+    }
     terminate(0);
+}
+
+bool PindoryApp::askQuitAnyway()
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Pindory"),
+        QStringLiteral("Some changes could not be saved: the disk is full. Quit anyway?"), QMessageBox::NoButton);
+    QPushButton* quit = box.addButton(QStringLiteral("Quit"), QMessageBox::DestructiveRole);
+    QPushButton* keep = box.addButton(QStringLiteral("Keep Running"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == quit;
 }
 
 void PindoryApp::terminate(int exitCode)

@@ -84,7 +84,11 @@ public:
     void openArchive() override;
     void openSettings() override;
     // The one road by which the user ends the program: the "Quit Pindory" rows
-    // of the status and pill menus, and Ctrl+Q in any window or menu.
+    // of the status and pill menus, and Ctrl+Q in any window or menu. Writes
+    // what waits to be written (the windows stay as they are) and, when
+    // changes remain that neither the database nor the recovery file took,
+    // asks whether to quit anyway; then asks the event loop to end
+    // (exitRequested). Keep Running changes nothing.
     void requestQuit() override;
 
     // The display identifier of a screen ("%08X" of its number, else "0").
@@ -134,6 +138,8 @@ private:
     // Made on first use and kept for the run.
     AllNotesWindowController* ensureAllNotesWindow();
     void terminate(int exitCode);
+    // "Some changes could not be saved: ...": true for Quit, false for Keep Running.
+    static bool askQuitAnyway();
 
     std::optional<Screen> screenFor(const QString& noteDisplayID) const;
     QList<Rect> occupiedFrames(const Screen& screen, const std::optional<QUuid>& excluding) const;

@@ -1,6 +1,7 @@
 #include "NoteRecord.h"
 
 #include "CryptoBox.h"
+#include "NoteColumns.h"
 #include "PindoryStoreError.h"
 #include "TagsJSON.h"
 #include "Utf8Text.h"
@@ -18,25 +19,95 @@ namespace pindory {
 namespace {
 
 // Column order of every statement below, the order of the table.
-constexpr const char* columnList = "id, title, body_ciphertext, body_nonce, color, font, font_size, tags_json, state, "
-                                   "pinned, sort_order, pos_x, pos_y, width, height, display_id, created_at, "
-                                   "updated_at, tombstone_at";
-
-QString textColumn(SQLite::Statement& row, int index)
+std::string columnList()
 {
-    return Utf8Text::read(row.getColumn(index));
+    std::string list;
+    NoteColumns::forEach(
+        [&](const auto& column, int index) { list += (index > 0 ? ", " : "") + std::string(column.name); });
+    return list;
 }
 
-QByteArray blobColumn(SQLite::Statement& row, int index)
+// "title = ?2, body_ciphertext = ?3, ...": every column but the id, each
+// bound to its place.
+std::string assignmentList()
+{
+    std::string list;
+    NoteColumns::forEach([&](const auto& column, int index) {
+        if (index > 0) {
+            list += (index > 1 ? ", " : "") + std::string(column.name) + " = ?" + std::to_string(index + 1);
+        }
+    });
+    return list;
+}
+
+void bindField(SQLite::Statement& statement, int index, const QString& text)
+{
+    Utf8Text::bind(statement, index, text);
+}
+
+void bindField(SQLite::Statement& statement, int index, const QByteArray& bytes)
+{
+    statement.bind(index, bytes.constData(), static_cast<int>(bytes.size()));
+}
+
+void bindField(SQLite::Statement& statement, int index, bool value)
+{
+    statement.bind(index, value ? 1 : 0);
+}
+
+void bindField(SQLite::Statement& statement, int index, double value)
+{
+    statement.bind(index, value);
+}
+
+void bindField(SQLite::Statement& statement, int index, std::int64_t value)
+{
+    statement.bind(index, static_cast<int64_t>(value));
+}
+
+template <typename T> void bindField(SQLite::Statement& statement, int index, const std::optional<T>& value)
+{
+    if (value) {
+        bindField(statement, index, *value);
+    } else {
+        statement.bind(index);
+    }
+}
+
+void readField(SQLite::Statement& row, int index, QString& text)
+{
+    text = Utf8Text::read(row.getColumn(index));
+}
+
+void readField(SQLite::Statement& row, int index, QByteArray& bytes)
 {
     const SQLite::Column column = row.getColumn(index);
     const auto* blob = static_cast<const char*>(column.getBlob());
-    return QByteArray(blob, column.getBytes());
+    bytes = QByteArray(blob, column.getBytes());
 }
 
-void bindBlob(SQLite::Statement& statement, int index, const QByteArray& bytes)
+void readField(SQLite::Statement& row, int index, bool& value)
 {
-    statement.bind(index, bytes.constData(), static_cast<int>(bytes.size()));
+    value = row.getColumn(index).getInt64() != 0;
+}
+
+void readField(SQLite::Statement& row, int index, double& value)
+{
+    value = row.getColumn(index).getDouble();
+}
+
+void readField(SQLite::Statement& row, int index, std::int64_t& value)
+{
+    value = row.getColumn(index).getInt64();
+}
+
+template <typename T> void readField(SQLite::Statement& row, int index, std::optional<T>& value)
+{
+    if (row.isColumnNull(index)) {
+        value.reset();
+    } else {
+        readField(row, index, value.emplace());
+    }
 }
 
 // Rows whose id SQLite's NOCASE takes for the same as ?1, found through the
@@ -192,59 +263,32 @@ Note NoteRecord::asNote(const CryptoBox& crypto) const
 
 void NoteRecord::bindColumns(SQLite::Statement& statement) const
 {
-    Utf8Text::bind(statement, 1, id);
-    Utf8Text::bind(statement, 2, title);
-    bindBlob(statement, 3, bodyCiphertext);
-    bindBlob(statement, 4, bodyNonce);
-    Utf8Text::bind(statement, 5, color);
-    if (font) {
-        Utf8Text::bind(statement, 6, *font);
-    } else {
-        statement.bind(6);
-    }
-    if (fontSize) {
-        statement.bind(7, *fontSize);
-    } else {
-        statement.bind(7);
-    }
-    Utf8Text::bind(statement, 8, tagsJson);
-    Utf8Text::bind(statement, 9, state);
-    statement.bind(10, pinned ? 1 : 0);
-    statement.bind(11, sortOrder);
-    statement.bind(12, posX);
-    statement.bind(13, posY);
-    statement.bind(14, width);
-    statement.bind(15, height);
-    Utf8Text::bind(statement, 16, displayId);
-    statement.bind(17, static_cast<int64_t>(createdAt));
-    statement.bind(18, static_cast<int64_t>(updatedAt));
-    if (tombstoneAt) {
-        statement.bind(19, static_cast<int64_t>(*tombstoneAt));
-    } else {
-        statement.bind(19);
-    }
+    NoteColumns::forEach([&](const auto& column, int index) { bindField(statement, index + 1, this->*column.field); });
 }
 
 void NoteRecord::save(SQLite::Database& db) const
 {
     // Every column but the id; ?1 names the row.
-    static const std::string assignments
-        = "title = ?2, body_ciphertext = ?3, body_nonce = ?4, color = ?5, font = ?6, font_size = ?7, "
-          "tags_json = ?8, state = ?9, pinned = ?10, sort_order = ?11, pos_x = ?12, pos_y = ?13, width = ?14, "
-          "height = ?15, display_id = ?16, created_at = ?17, updated_at = ?18, tombstone_at = ?19";
+    static const std::string assignments = assignmentList();
     // The row written with this very id text (found through the key's index);
     // else a row whose id is the same UUID written in another case (by another
     // writer or a tool), which keeps its id text, so that the note is never
     // forked into two rows; else a new row.
     static const std::string sameText = "UPDATE notes SET " + assignments + " WHERE id = ?1";
-    static const std::string sameUuid = "UPDATE notes SET " + assignments + " WHERE " + sameUuidCondition(20);
-    static const std::string insert = std::string("INSERT INTO notes (") + columnList
-        + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)";
+    static const std::string sameUuid
+        = "UPDATE notes SET " + assignments + " WHERE " + sameUuidCondition(NoteColumns::count + 1);
+    static const std::string insert = [] {
+        std::string places;
+        for (int index = 1; index <= NoteColumns::count; ++index) {
+            places += (index > 1 ? ", ?" : "?") + std::to_string(index);
+        }
+        return "INSERT INTO notes (" + columnList() + ") VALUES (" + places + ")";
+    }();
     for (const std::string* sql : { &sameText, &sameUuid, &insert }) {
         SQLite::Statement statement(db, *sql);
         bindColumns(statement);
         if (sql == &sameUuid) {
-            bindSameUuidRanges(statement, 20, id);
+            bindSameUuidRanges(statement, NoteColumns::count + 1, id);
         }
         if (statement.exec() > 0) {
             return;
@@ -277,37 +321,13 @@ std::optional<Note> NoteRecord::fetchLiveNote(SQLite::Database& db, const Crypto
 
 std::string NoteRecord::liveRowsQuery()
 {
-    return std::string("SELECT ") + columnList + " FROM notes WHERE tombstone_at IS NULL";
+    return "SELECT " + columnList() + " FROM notes WHERE tombstone_at IS NULL";
 }
 
 NoteRecord NoteRecord::fromRow(SQLite::Statement& row)
 {
     NoteRecord record;
-    record.id = textColumn(row, 0);
-    record.title = textColumn(row, 1);
-    record.bodyCiphertext = blobColumn(row, 2);
-    record.bodyNonce = blobColumn(row, 3);
-    record.color = textColumn(row, 4);
-    if (!row.isColumnNull(5)) {
-        record.font = textColumn(row, 5);
-    }
-    if (!row.isColumnNull(6)) {
-        record.fontSize = row.getColumn(6).getDouble();
-    }
-    record.tagsJson = textColumn(row, 7);
-    record.state = textColumn(row, 8);
-    record.pinned = row.getColumn(9).getInt64() != 0;
-    record.sortOrder = row.getColumn(10).getDouble();
-    record.posX = row.getColumn(11).getDouble();
-    record.posY = row.getColumn(12).getDouble();
-    record.width = row.getColumn(13).getDouble();
-    record.height = row.getColumn(14).getDouble();
-    record.displayId = textColumn(row, 15);
-    record.createdAt = row.getColumn(16).getInt64();
-    record.updatedAt = row.getColumn(17).getInt64();
-    if (!row.isColumnNull(18)) {
-        record.tombstoneAt = row.getColumn(18).getInt64();
-    }
+    NoteColumns::forEach([&](const auto& column, int index) { readField(row, index, record.*column.field); });
     return record;
 }
 

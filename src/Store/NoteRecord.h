@@ -100,7 +100,7 @@ private:
     // SELECT of every column of the rows that are not tombstones.
     static std::string liveRowsQuery();
     static NoteRecord fromRow(SQLite::Statement& row);
-    // Binds the fields to ?1 ... ?19 in column order.
+    // Binds the fields to ?1, ?2, ... in column order (NoteColumns).
     void bindColumns(SQLite::Statement& statement) const;
 };
 

@@ -6,6 +6,7 @@
 #include "NoteRecord.h"
 #include "PindoryDatabase.h"
 #include "PindoryStoreError.h"
+#include "RecoveryFile.h"
 #include "SystemLog.h"
 #include "Utf8Text.h"
 
@@ -28,7 +29,7 @@ namespace pindory {
 
 QString NoteStore::recoveryFilePath(const QString& databasePath)
 {
-    return PendingWrites::recoveryFilePath(databasePath);
+    return RecoveryFile::pathBeside(databasePath);
 }
 
 NoteStore::NoteStore(const QString& databasePath, SecretStore& secrets, Clock& clock)
@@ -115,7 +116,7 @@ Note NoteStore::createNote(NoteColor color, const Rect& frame, const QString& di
     note.displayID = displayID;
     note.createdAt = now;
     note.updatedAt = now;
-    persist(PendingWrites::Change::save(note), "createNote");
+    persist(PendingWrites::Change::save(note, true), "createNote");
     m_index.insert(note.id, m_notes.size());
     m_notes.append(note);
     listChanged({ note.id }, everything);
@@ -191,7 +192,7 @@ void NoteStore::restore(const QUuid& id)
 
 void NoteStore::deleteNote(const QUuid& id)
 {
-    persist(PendingWrites::Change::remove(id), "deleteNote");
+    persist(PendingWrites::Change::remove(id, m_clock.now()), "deleteNote");
     if (m_notes.removeIf([&](const Note& n) { return n.id == id; }) > 0) {
         reindex();
     }
@@ -202,7 +203,7 @@ void NoteStore::reinsert(const Note& note)
 {
     Note copy = note;
     copy.updatedAt = m_clock.now();
-    persist(PendingWrites::Change::save(copy), "reinsert");
+    persist(PendingWrites::Change::save(copy, true), "reinsert");
     replace(copy, everything);
 }
 
@@ -330,23 +331,51 @@ void NoteStore::finishPendingWrites()
     if (writePending(quitWaitMs, "finish")) {
         return;
     }
-    m_retryTask.reset();
     if (m_recoveryFile.isEmpty()) {
+        m_retryTask.reset();
         SystemLog::write(
             QStringLiteral("Pindory: NoteStore could not write %1 changes to the in-memory database").arg(count));
         return;
     }
+    RecoveryFile file(m_recoveryFile);
+    // What is there and not ours (a file the start could not use, or one that
+    // came since) is kept under a name of its own; when it cannot be moved,
+    // the changes take a name of their own instead.
+    if (!m_recoveryFileInUse && file.isPresent() && !setAsideRecoveryFile(QStringLiteral("was in the way"))) {
+        file = RecoveryFile(file.freeAsideName(m_clock.now()));
+    }
     try {
-        m_pending.saveRecoveryFile(m_recoveryFile, *m_crypto);
+        file.write(m_pending.changes(), *m_crypto);
+        m_retryTask.reset();
         m_keptInRecoveryFile = true;
-        m_recoveryFileInUse = true;
+        m_recoveryFileInUse = file.path() == m_recoveryFile;
         SystemLog::write(
             QStringLiteral("Pindory: the database could not be written (locked by another program or "
                            "failing); %1 unsaved changes were kept in %2 and are written at the next start")
-                .arg(QString::number(count), m_recoveryFile));
+                .arg(QString::number(count), file.path()));
     } catch (const std::exception& error) {
+        // They stay pending, and are tried again for as long as the program runs.
         SystemLog::write(QStringLiteral("Pindory: %1 unsaved changes could not be kept in %2: %3")
-                             .arg(QString::number(count), m_recoveryFile, QString::fromUtf8(error.what())));
+                             .arg(QString::number(count), file.path(), QString::fromUtf8(error.what())));
+    }
+}
+
+bool NoteStore::hasUnkeptChanges() const
+{
+    return !m_pending.isEmpty() && !m_keptInRecoveryFile;
+}
+
+bool NoteStore::setAsideRecoveryFile(const QString& why)
+{
+    try {
+        const QString aside = RecoveryFile(m_recoveryFile).setAside(m_clock.now());
+        SystemLog::write(QStringLiteral("Pindory: the recovery file %1 %2; it was moved to %3 and left as it is")
+                             .arg(m_recoveryFile, why, aside));
+        return true;
+    } catch (const std::exception& error) {
+        SystemLog::write(QStringLiteral("Pindory: the recovery file %1 %2, and could not be moved aside: %3")
+                             .arg(m_recoveryFile, why, QString::fromUtf8(error.what())));
+        return false;
     }
 }
 
@@ -398,17 +427,38 @@ void NoteStore::takeBack(const QList<PendingWrites::Refusal>& refusals)
 
 void NoteStore::takeUpRecoveryFile()
 {
-    if (!QFileInfo::exists(m_recoveryFile)) {
+    const RecoveryFile file(m_recoveryFile);
+    RecoveryFile::Contents contents = file.read(*m_crypto);
+    if (!contents.present) {
         return;
     }
-    try {
-        m_pending = PendingWrites::loadRecoveryFile(m_recoveryFile, *m_crypto);
-    } catch (const std::exception& error) {
-        SystemLog::write(QStringLiteral("Pindory: the recovery file %1 could not be read, and was left in place: %2")
-                             .arg(m_recoveryFile, QString::fromUtf8(error.what())));
+    if (!contents.problem.isEmpty()) {
+        setAsideRecoveryFile(contents.problem);
         return;
     }
-    m_recoveryFileInUse = true;
+    QStringList notWritten = contents.refused;
+    notWritten += RecoveryFile::dropOutdated(contents.changes, m_database->connection());
+    for (const QString& line : std::as_const(notWritten)) {
+        SystemLog::write(QStringLiteral("Pindory: a change kept in %1 is not written: %2").arg(m_recoveryFile, line));
+    }
+    if (notWritten.isEmpty()) {
+        if (contents.changes.isEmpty()) {
+            file.remove();
+            SystemLog::write(
+                QStringLiteral("Pindory: the recovery file %1 held no changes and was removed").arg(m_recoveryFile));
+            return;
+        }
+        // Removed once every change it holds is written.
+        m_recoveryFileInUse = true;
+    } else {
+        setAsideRecoveryFile(QStringLiteral("holds changes that are not written"));
+    }
+    for (PendingWrites::Change& change : contents.changes) {
+        m_pending.add(std::move(change));
+    }
+    if (m_pending.isEmpty()) {
+        return;
+    }
     const qsizetype count = m_pending.size();
     if (writePending(m_waitMs, "recovery")) {
         SystemLog::write(QStringLiteral("Pindory: wrote %1 changes kept in %2 at the last quit")

@@ -122,6 +122,9 @@ public:
     // another program's lock; what still cannot be written is kept in the
     // recovery file. Also run when the store is destroyed.
     void finishPendingWrites();
+    // Changes wait that neither the database nor the recovery file took
+    // (finishPendingWrites() failed at both); they are tried again.
+    bool hasUnkeptChanges() const;
     // The recovery file beside a database file.
     static QString recoveryFilePath(const QString& databasePath);
 
@@ -151,8 +154,12 @@ private:
     // Logs the changes that the database refused for good, and shows their
     // notes as stored again.
     void takeBack(const QList<PendingWrites::Refusal>& refusals);
-    // Puts the changes of a recovery file of the last run ahead of everything.
+    // Puts the changes of a recovery file of the last run ahead of everything;
+    // a file that cannot be used, or holds changes not written, is set aside.
     void takeUpRecoveryFile();
+    // Moves the file at the recovery file's path to a name of its own and
+    // logs why; false (logged too) when it cannot be moved.
+    bool setAsideRecoveryFile(const QString& why);
     // The pending changes, as the list shows them over the rows just loaded.
     void applyPendingToList();
     // Puts the note in place of the one with its id, else appends it; notifies.

@@ -22,8 +22,8 @@ class CryptoBox;
 // all together, in that order, in one transaction, so none is reordered; a
 // change that the database refuses for good is left out alone, and only a
 // wait (a lock, a full disk, an I/O error) holds the others. At quit the ones that still
-// cannot be written are kept in a recovery file beside the database (owner
-// only, bodies sealed as in the database), which the next start writes first.
+// cannot be written are kept in a RecoveryFile beside the database, which the
+// next start writes first.
 class PendingWrites {
 public:
     struct Change {
@@ -35,14 +35,20 @@ public:
         Kind kind = Kind::save;
         // save: the whole note as its row is to hold it.
         Note note;
+        // save: the note had no row when the change was made (created, or
+        // put back after a delete).
+        bool creates = false;
         // save and remove.
         QUuid id;
+        // save and remove: when the change was made (a save's is its note's
+        // update time).
+        double madeAt = 0;
         // setting.
         QString key;
         QString value;
 
-        static Change save(const Note& note);
-        static Change remove(const QUuid& id);
+        static Change save(const Note& note, bool creates = false);
+        static Change remove(const QUuid& id, double madeAt);
         static Change setting(const QString& key, const QString& value);
     };
 
@@ -50,7 +56,8 @@ public:
     qsizetype size() const { return m_changes.size(); }
     const QList<Change>& changes() const { return m_changes; }
     // Appends the change. A save of the note (or a value of the key) that was
-    // the last change before it is replaced: it would be overwritten at once.
+    // the last change before it is replaced: it would be overwritten at once
+    // (a save that creates the note still creates it).
     void add(Change change);
     void clear() { m_changes.clear(); }
     // Whether a change of that note waits.
@@ -74,15 +81,6 @@ public:
     // false for a wait (a lock, a full disk, an I/O error, the database
     // itself failing), after which the same change may be written.
     static bool refusesForGood(int resultCode);
-
-    // The recovery file beside a database file.
-    static QString recoveryFilePath(const QString& databasePath);
-    // Writes the changes to a new file at path (owner-only, written whole and
-    // then renamed into place). Throws std::exception.
-    void saveRecoveryFile(const QString& path, const CryptoBox& crypto) const;
-    // The changes of a recovery file, bodies opened with crypto. Throws
-    // std::exception for a file that cannot be read or opened.
-    static PendingWrites loadRecoveryFile(const QString& path, const CryptoBox& crypto);
 
 private:
     QList<Change> m_changes;

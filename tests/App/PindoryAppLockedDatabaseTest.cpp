@@ -1,4 +1,5 @@
 #include "AllNotesWindowController.h"
+#include "DeckController.h"
 #include "LibraryModel.h"
 #include "NoteBodyTextView.h"
 #include "NoteChromeView.h"
@@ -7,11 +8,16 @@
 #include "NoteTextView.h"
 #include "NoteWindowController.h"
 #include "ShellFixture.h"
+#include "StatusItemController.h"
 #include "StoreTestSupport.h"
 #include "TerminationSignals.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -22,10 +28,48 @@
 #include <algorithm>
 #include <csignal>
 
+#include <sys/resource.h>
+
 namespace pindory::test {
 namespace {
 
 constexpr double maxStoreCall = 0.5;
+
+// A disk that takes nothing more, for as long as it lives: no file of this
+// process grows beyond its first byte (the database's log and the recovery
+// file alike), and the signal of a file grown too large is ignored.
+class FullDisk {
+public:
+    FullDisk()
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_limit);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit full = m_limit;
+        full.rlim_cur = 1;
+        ::setrlimit(RLIMIT_FSIZE, &full);
+    }
+    ~FullDisk()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_limit);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    struct rlimit m_limit = {};
+    void (*m_signal)(int) = nullptr;
+};
+
+QAction* actionNamed(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) {
+            return action;
+        }
+    }
+    return nullptr;
+}
 
 // The shell over a store on a database file, while another program (here a
 // second connection) holds the database's write lock.
@@ -154,6 +198,117 @@ TEST_F(
     EXPECT_FALSE(QFileInfo::exists(file));
     ASSERT_FALSE(logLines.isEmpty());
     EXPECT_TRUE(logLines[0].contains(file)) << logLines[0].toStdString();
+}
+
+TEST_F(PindoryAppLockedDatabaseTest, AQuitFromTheMenusOnAFullDiskAsksAndKeepRunningKeepsTheText)
+{
+    const QUuid id = addNote(NoteColor::yellow, Rect { 100, 200, 280, 360 });
+    launch();
+    app->openNote(id);
+    const QStringList before = storedRow(id);
+
+    // Answers the question the quit asks, and notes what it asked.
+    QStringList asked;
+    const auto answerWith = [&](const QString& button) {
+        QTimer::singleShot(0, app.get(), [&asked, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                return;
+            }
+            QStringList buttons;
+            QAbstractButton* chosen = nullptr;
+            for (QAbstractButton* each : box->buttons()) {
+                buttons.append(each->text());
+                chosen = each->text() == button ? each : chosen;
+            }
+            buttons.sort();
+            asked.append(box->text() + QStringLiteral(" [") + buttons.join(QLatin1Char('/')) + QLatin1Char(']'));
+            if (chosen) {
+                chosen->click();
+            }
+        });
+    };
+    std::unique_ptr<QMenu> pillMenu(app->decks().first()->makePillMenu(nullptr));
+    const std::pair<const char*, QAction*> quitRows[] = {
+        { "tray", actionNamed(app->statusItem()->menu(), QStringLiteral("Quit Pindory")) },
+        { "pill", actionNamed(pillMenu.get(), QStringLiteral("Quit Pindory")) },
+    };
+    const QString question
+        = QStringLiteral("Some changes could not be saved: the disk is full. Quit anyway? [Keep Running/Quit]");
+
+    int typed = 0;
+    for (const auto& [name, quit] : quitRows) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(quit, nullptr);
+        asked.clear();
+        const QString text = QStringLiteral("typed on a full disk %1").arg(++typed);
+        {
+            const FullDisk full;
+            // The last words are still in the editor: the autosave has not run.
+            QTest::keyClicks(bodyOf(id), QStringLiteral(" %1").arg(text));
+            answerWith(QStringLiteral("Keep Running"));
+            quit->trigger();
+            runPending();
+        }
+        EXPECT_EQ(asked, QStringList { question });
+        EXPECT_TRUE(exitCodes.isEmpty());
+        ASSERT_NE(app->noteWindow(id), nullptr);
+        EXPECT_TRUE(bodyOf(id)->toPlainText().endsWith(text));
+        EXPECT_TRUE(store->note(id)->body.endsWith(text));
+        EXPECT_EQ(storedRow(id), before);
+        EXPECT_FALSE(QFileInfo::exists(NoteStore::recoveryFilePath(home.databasePath())));
+    }
+
+    // With room again, the changes that waited are written by the next try.
+    clock.advance(NoteStore::longestRetryDelay);
+    EXPECT_FALSE(store->hasPendingWrites());
+    EXPECT_NE(storedRow(id), before);
+
+    // Quit anyway: the program ends.
+    {
+        const FullDisk full;
+        QTest::keyClicks(bodyOf(id), QStringLiteral(" and the last words"));
+        asked.clear();
+        answerWith(QStringLiteral("Quit"));
+        quitRows[0].second->trigger();
+        runPending();
+    }
+    EXPECT_EQ(asked, QStringList { question });
+    EXPECT_EQ(exitCodes, QList<int> { 0 });
+
+    // With everything written, a quit asks nothing.
+    exitCodes.clear();
+    asked.clear();
+    clock.advance(NoteStore::longestRetryDelay);
+    answerWith(QStringLiteral("Keep Running"));
+    quitRows[0].second->trigger();
+    runPending();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(exitCodes, QList<int> { 0 });
+}
+
+TEST_F(PindoryAppLockedDatabaseTest, TerminationOnAFullDiskAsksNothingAndSaysWhatWasLost)
+{
+    const QUuid id = addNote(NoteColor::yellow, Rect { 100, 200, 280, 360 });
+    launch();
+    app->openNote(id);
+    bool asked = false;
+    QTimer::singleShot(0, app.get(), [&asked] {
+        if (QApplication::activeModalWidget()) {
+            asked = true;
+            QApplication::activeModalWidget()->close();
+        }
+    });
+    {
+        const FullDisk full;
+        QTest::keyClicks(bodyOf(id), QStringLiteral("typed at the end"));
+        app->applicationWillTerminate();
+    }
+    runPending();
+    EXPECT_FALSE(asked);
+    const QString log = logLines.join(QLatin1Char('\n'));
+    EXPECT_TRUE(log.contains(QLatin1String("could not be kept"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("typed"))) << log.toStdString();
 }
 
 TEST_F(PindoryAppLockedDatabaseTest, LibraryDraftsTypedInTheLastQuarterSecondAreWrittenAtQuit)

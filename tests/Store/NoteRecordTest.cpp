@@ -3,6 +3,7 @@
 #include "CryptoBox.h"
 #include "CryptoBoxError.h"
 #include "FakeSecretStore.h"
+#include "NoteColumns.h"
 #include "PindoryDatabase.h"
 #include "PindoryStoreError.h"
 #include "StoreTestSupport.h"
@@ -474,4 +475,14 @@ TEST_F(NoteRecordTest, NotesReadStraightFromTheRowsAreTheNotesOfTheirRecords)
         note.id = QUuid::createUuid();
         NoteRecord::fromNote(note, crypto).save(db);
     }
+}
+
+TEST_F(NoteRecordTest, TheColumnTableNamesTheTablesColumnsInOrder)
+{
+    QStringList named;
+    NoteColumns::forEach(
+        [&](const auto& column, int) { named.append(QString::fromLatin1(column.name.data(), column.name.size())); });
+    EXPECT_EQ(named, rows(db, QStringLiteral("SELECT name FROM pragma_table_info('notes') ORDER BY cid")));
+    EXPECT_EQ(NoteColumns::count, named.size());
+    EXPECT_EQ(NoteColumns::index("updated_at"), named.indexOf(QStringLiteral("updated_at")));
 }

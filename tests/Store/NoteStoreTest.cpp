@@ -12,6 +12,7 @@
 #include "StoreTestSupport.h"
 #include "SystemLog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -1031,4 +1032,69 @@ TEST_F(NoteStoreTest, ANoteForkedIntoTwoRowsByTheCaseOfItsIdLoadsOnceAndIsDelete
     s.deleteNote(note.id);
     clock.advance(0);
     EXPECT_EQ(rows(raw(), QStringLiteral("SELECT count(*) FROM notes")), QStringList { QStringLiteral("0") });
+}
+
+TEST_F(NoteStoreTest, AnOldRecoveryFileNeverReplacesANewerRowNorBringsBackADeletedNote)
+{
+    // Run 1: A, B and C are written; then, the database refusing every
+    // write, each is edited, D is created, and all of it goes to the
+    // recovery file at quit.
+    QUuid a, b, c, d;
+    {
+        NoteStore& s = open();
+        a = s.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
+        b = s.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
+        c = s.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
+        raw().exec("CREATE TRIGGER refuse_insert BEFORE INSERT ON notes BEGIN SELECT json('not json'); END;"
+                   "CREATE TRIGGER refuse_update BEFORE UPDATE ON notes BEGIN SELECT json('not json'); END;");
+        clock.advance(1.0);
+        s.updateTitle(a, QStringLiteral("old A"));
+        s.updateTitle(b, QStringLiteral("old B"));
+        s.updateTitle(c, QStringLiteral("old C"));
+        d = s.createNote(NoteColor::blue, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
+        s.finishPendingWrites();
+    }
+    store.reset();
+    raw().exec("DROP TRIGGER refuse_insert; DROP TRIGGER refuse_update");
+    const QString file = NoteStore::recoveryFilePath(home.databasePath());
+    const QString away = home.path() + QStringLiteral("/away.json");
+    ASSERT_TRUE(QFile::rename(file, away));
+
+    // Run 2 does not see the file (it could not read it): A is edited later
+    // than the file's change, B is deleted, C is left alone.
+    clock.advance(10.0);
+    {
+        NoteStore& s = open();
+        s.updateTitle(a, QStringLiteral("new A"));
+        s.deleteNote(b);
+    }
+    store.reset();
+
+    // Run 3 sees the file again: only what is newer than the rows is written.
+    ASSERT_TRUE(QFile::rename(away, file));
+    clock.advance(10.0);
+    logLines.clear();
+    NoteStore& s = open();
+    ASSERT_TRUE(s.note(a));
+    EXPECT_EQ(s.note(a)->title, QStringLiteral("new A"));
+    EXPECT_FALSE(s.note(b)) << "a deleted note stays deleted";
+    ASSERT_TRUE(s.note(c));
+    EXPECT_EQ(s.note(c)->title, QStringLiteral("old C"));
+    EXPECT_TRUE(s.note(d)) << "a note created but never written is written";
+    EXPECT_FALSE(s.hasPendingWrites());
+    EXPECT_EQ(rows(raw(), QStringLiteral("SELECT title FROM notes WHERE id = '%1'").arg(NoteRecord::idText(a))),
+        QStringList { QStringLiteral("new A") });
+    EXPECT_TRUE(rowOf(b).isEmpty());
+
+    // What was skipped is said, by id and never by content; the file is kept
+    // under a name of its own, as it was.
+    const QString log = logLines.join(QLatin1Char('\n'));
+    EXPECT_TRUE(log.contains(NoteRecord::idText(a))) << log.toStdString();
+    EXPECT_TRUE(log.contains(NoteRecord::idText(b))) << log.toStdString();
+    EXPECT_FALSE(log.contains(NoteRecord::idText(c))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("old "))) << log.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    const QStringList aside
+        = QDir(home.path() + QStringLiteral("/Pindory")).entryList({ QStringLiteral("pindory-recovery-*.json") });
+    EXPECT_EQ(aside.size(), 1) << log.toStdString();
 }
