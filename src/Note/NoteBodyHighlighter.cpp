@@ -4,7 +4,10 @@
 #include "NoteBodyTextView.h"
 
 #include <QFontMetricsF>
+#include <QTextBlock>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace pindory {
 
@@ -21,23 +24,30 @@ constexpr qreal markerCharacterWidths[] = { 5.25, 5.5, 5.25 };
 
 } // namespace
 
-NoteBodyHighlighter::NoteBodyHighlighter(QTextDocument* document)
-    : QSyntaxHighlighter(document)
+NoteBodyHighlighter::NoteBodyHighlighter(NoteBodyTextView* view)
+    : QSyntaxHighlighter(view->document())
+    , m_view(view)
 {
 }
 
 void NoteBodyHighlighter::highlightBlock(const QString& text)
 {
-    // Links and checklist prefixes never span a line break, so each block is
-    // decorated on its own.
+    // Links are those of the whole line, which may be held in several blocks.
     QTextCharFormat link;
     link.setFontUnderline(true);
     link.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-    for (const NoteBodyTextView::Link& found : NoteBodyTextView::links(text)) {
-        setFormat(int(found.range.start), int(found.range.length), link);
+    const QTextBlock block = currentBlock();
+    const qsizetype blockStart = block.position();
+    const qsizetype blockEnd = blockStart + text.size();
+    for (const NoteBodyTextView::Link& found : m_view->lineLinks(block)) {
+        const qsizetype from = std::max(found.range.start, blockStart);
+        const qsizetype to = std::min(found.range.end(), blockEnd);
+        if (from < to) {
+            setFormat(int(from - blockStart), int(to - from), link);
+        }
     }
-    // A piece of a long line does not start a line: no checklist prefix there.
-    if (NoteBodyTextView::isContinuation(currentBlock())) {
+    // A checklist prefix stands only where a line starts.
+    if (!NoteBodyTextView::startsLine(block)) {
         return;
     }
     // Each character after the hyphen gets a fixed advance: its own advance in

@@ -4,6 +4,8 @@
 
 namespace pindory {
 
+class NoteBodyTextView;
+
 // Display-only formats of a note body: links underlined, the bracketed marker of
 // every checklist prefix invisible (a box is painted in its place), and the
 // prefix after its hyphen set in fixed widths, so that ticking a box moves no
@@ -13,10 +15,14 @@ namespace pindory {
 class NoteBodyHighlighter : public QSyntaxHighlighter {
     Q_OBJECT
 public:
-    explicit NoteBodyHighlighter(QTextDocument* document);
+    // Decorates the view's document with the links the view finds.
+    explicit NoteBodyHighlighter(NoteBodyTextView* view);
 
 protected:
     void highlightBlock(const QString& text) override;
+
+private:
+    NoteBodyTextView* m_view;
 };
 
 } // namespace pindory
