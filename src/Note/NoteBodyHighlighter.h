@@ -15,8 +15,13 @@ class NoteBodyTextView;
 class NoteBodyHighlighter : public QSyntaxHighlighter {
     Q_OBJECT
 public:
-    // Decorates the view's document with the links the view finds.
     explicit NoteBodyHighlighter(NoteBodyTextView* view);
+
+    // How far into the pieces next to it a piece of a long line is read for
+    // the links that go on across its cuts: back (the rest is in the previous
+    // piece's block state, whether a link runs on at its end) and ahead.
+    static constexpr qsizetype lookBehind = 9;
+    static constexpr qsizetype lookAhead = 64;
 
 protected:
     void highlightBlock(const QString& text) override;

@@ -191,9 +191,14 @@ bool NoteBodyTextView::takeEdit()
     return std::exchange(m_edited, false);
 }
 
-void NoteBodyTextView::noteContentsChange()
+void NoteBodyTextView::noteContentsChange(int from)
 {
     m_lineLinks.reset();
+    // The decorations of a piece read the start of the next one.
+    const QTextBlock block = document()->findBlock(from);
+    if (m_highlighter && isContinuation(block) && from - block.position() < NoteBodyHighlighter::lookAhead) {
+        m_highlighter->rehighlightBlock(block.previous());
+    }
     if (!m_isMarking) {
         m_edited = true;
     }
@@ -368,6 +373,14 @@ QList<NoteBodyTextView::Link> NoteBodyTextView::links(const QString& text)
         }
     }
     return result;
+}
+
+qsizetype NoteBodyTextView::linkTextEnd(QStringView text, qsizetype from)
+{
+    static const QRegularExpression separator(
+        QStringLiteral("[\\s<>()]"), QRegularExpression::UseUnicodePropertiesOption);
+    const qsizetype end = text.indexOf(separator, from);
+    return from + trimmedLinkText(text.mid(from, (end < 0 ? text.size() : end) - from).toString()).size();
 }
 
 void NoteBodyTextView::openLink(const QVariant& link, Workspace& workspace)
@@ -569,8 +582,8 @@ void NoteBodyTextView::deleteCharacter(bool forward)
 {
     const QTextDocument* document = this->document();
     QTextCursor cursor = textCursor();
-    // Qt's own one-character deletions, where they do what the text needs,
-    // join the undo steps of the deletions next to them as in any editor.
+    // Qt's own deletion of a single character joins the undo steps of the
+    // deletions next to it as in any editor.
     bool own = true;
     int from = 0;
     int to = 0;
@@ -586,7 +599,6 @@ void NoteBodyTextView::deleteCharacter(bool forward)
         to = next.position();
         if (splitsPair(document, to)) {
             ++to;
-            own = false;
         }
         // Combining marks after a cut belong to the character before it.
         const QTextBlock after = document->findBlock(to + 1);
@@ -595,7 +607,6 @@ void NoteBodyTextView::deleteCharacter(bool forward)
             while (to < after.position() + after.length() - 1 && document->characterAt(to).isMark()) {
                 ++to;
             }
-            own = false;
         }
     } else {
         while (cursor.atBlockStart() && isContinuation(cursor.block())) {
@@ -608,6 +619,9 @@ void NoteBodyTextView::deleteCharacter(bool forward)
         own = !splitsPair(document, to - 1);
         from = own ? to - 1 : to - 2;
     }
+    // A deletion of more than one character is one step however the document
+    // holds those characters.
+    own = own && to - from == 1;
     if (own) {
         if (forward) {
             cursor.deleteChar();

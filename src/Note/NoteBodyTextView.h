@@ -77,6 +77,9 @@ public:
     // "www." at a word boundary up to white space or one of < > ( ), less
     // trailing punctuation; "www." addresses open with "https://" in front.
     static QList<Link> links(const QString& text);
+    // Where a link text that starts at `from` ends: at the first white space
+    // or < > ( ), less trailing punctuation.
+    static qsizetype linkTextEnd(QStringView text, qsizetype from);
     // The links of the whole line that holds the block (which may be held in
     // several blocks), in document positions; kept until the text changes.
     const QList<Link>& lineLinks(const QTextBlock& block) const;
@@ -169,7 +172,7 @@ private:
     void insertBreak(QTextCursor& cursor, QStringView breakText);
     // Replaces the selection through insertText: one undo step.
     void replaceSelection(const QString& text, bool inBulk);
-    void noteContentsChange();
+    void noteContentsChange(int from);
 
     QColor m_inkColor;
     QFont m_bodyFont;
