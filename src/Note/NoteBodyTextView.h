@@ -80,9 +80,6 @@ public:
     // Where a link text that starts at `from` ends: at the first white space
     // or < > ( ), less trailing punctuation.
     static qsizetype linkTextEnd(QStringView text, qsizetype from);
-    // The links of the whole line that holds the block (which may be held in
-    // several blocks), in document positions; kept until the text changes.
-    const QList<Link>& lineLinks(const QTextBlock& block) const;
     // Opens a link value with the workspace: a QUrl as it is, a text made into an
     // address the way links() does; anything else is ignored.
     static void openLink(const QVariant& link, Workspace& workspace);
@@ -150,6 +147,9 @@ private:
     // Checklist items of the blocks on screen, or of those within an area of the viewport.
     QList<ChecklistSyntax::Match> visibleItems(const QRect& area = QRect()) const;
 
+    // The links of the whole line that holds the block (which may be held in
+    // several blocks), in document positions; kept until the text changes.
+    const QList<Link>& lineLinks(const QTextBlock& block) const;
     // Extends a selected word over the cuts of a line held in pieces.
     void selectWholeWord();
     // Backspace (or Delete when forward) without a selection: one character of

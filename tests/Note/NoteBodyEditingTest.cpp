@@ -531,29 +531,14 @@ TEST_F(NoteBodyEditingTest, RandomEditsMatchAPlainTextModel)
         }
         return at;
     };
-    // The text indices where each break that ends a block starts, with its length.
-    auto breakEndingAt = [&](qsizetype index) -> qsizetype {
+    // The length of the break between blocks that starts (or ends) at a text index; 0 for none.
+    auto breakAround = [&](qsizetype index, bool ending) -> qsizetype {
         qsizetype at = 0;
         const QTextBlock first = body->document()->firstBlock();
         for (QTextBlock block = first; block.isValid(); block = block.next()) {
             if (block != first) {
                 const qsizetype length = NoteBodyTextView::breakBefore(block).size();
-                at += length;
-                if (length > 0 && at == index) {
-                    return length;
-                }
-            }
-            at += block.length() - 1;
-        }
-        return 0;
-    };
-    auto breakStartingAt = [&](qsizetype index) -> qsizetype {
-        qsizetype at = 0;
-        const QTextBlock first = body->document()->firstBlock();
-        for (QTextBlock block = first; block.isValid(); block = block.next()) {
-            if (block != first) {
-                const qsizetype length = NoteBodyTextView::breakBefore(block).size();
-                if (length > 0 && at == index) {
+                if (length > 0 && (ending ? at + length : at) == index) {
                     return length;
                 }
                 at += length;
@@ -562,6 +547,8 @@ TEST_F(NoteBodyEditingTest, RandomEditsMatchAPlainTextModel)
         }
         return 0;
     };
+    auto breakEndingAt = [&](qsizetype index) { return breakAround(index, true); };
+    auto breakStartingAt = [&](qsizetype index) { return breakAround(index, false); };
     auto nextBreak = [&](qsizetype index) {
         for (qsizetype at = index; at < model.size(); ++at) {
             if (breakStartingAt(at) > 0) {
