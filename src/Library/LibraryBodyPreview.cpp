@@ -39,7 +39,7 @@ QList<LibraryBodyPreview::Line> LibraryBodyPreview::lines(const QString& body, b
             break;
         }
         qsizetype end = start;
-        while (end < size && !NotePlacement::isLineBreak(body.at(end))) {
+        while (end < size && NotePlacement::lineBreakLength(body, end) == 0) {
             ++end;
         }
         const QString line = trimmedWith(body.mid(start, end - start), &NotePlacement::isTrimmable);
@@ -61,9 +61,7 @@ QList<LibraryBodyPreview::Line> LibraryBodyPreview::lines(const QString& body, b
         if (end >= size) {
             break;
         }
-        // A carriage return followed by a line feed ends one line.
-        const bool pair = body.at(end) == QLatin1Char('\r') && end + 1 < size && body.at(end + 1) == QLatin1Char('\n');
-        start = end + (pair ? 2 : 1);
+        start = end + NotePlacement::lineBreakLength(body, end);
         ++number;
     }
     return result;

@@ -4,7 +4,10 @@
 #include "NoteBodyTextView.h"
 
 #include <QFontMetricsF>
+#include <QTextBlock>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace pindory {
 
@@ -19,25 +22,67 @@ namespace {
 constexpr qreal spaceWidth = 3;
 constexpr qreal markerCharacterWidths[] = { 5.25, 5.5, 5.25 };
 
+// Block states: whether a link runs on past the end of the block.
+constexpr int noLink = 0;
+constexpr int linkRunsOn = 1;
+
 } // namespace
 
-NoteBodyHighlighter::NoteBodyHighlighter(QTextDocument* document)
-    : QSyntaxHighlighter(document)
+NoteBodyHighlighter::NoteBodyHighlighter(NoteBodyTextView* view)
+    : QSyntaxHighlighter(view->document())
+    , m_view(view)
 {
 }
 
 void NoteBodyHighlighter::highlightBlock(const QString& text)
 {
-    // Links and checklist prefixes never span a line break, so each block is
-    // decorated on its own.
+    // Links are those of the whole line, which may be held in several blocks:
+    // a piece is read with the end of the piece before it and the start of
+    // the one after it, and its block state says whether a link runs on past
+    // its end.
     QTextCharFormat link;
     link.setFontUnderline(true);
     link.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-    for (const NoteBodyTextView::Link& found : NoteBodyTextView::links(text)) {
-        setFormat(int(found.range.start), int(found.range.length), link);
+    const QTextBlock block = currentBlock();
+    const bool continues = !NoteBodyTextView::startsLine(block);
+    QString context;
+    bool partWord = false;
+    if (continues) {
+        const QString previous = block.previous().text();
+        context = previous.right(lookBehind) + NoteBodyTextView::breakBefore(block);
+        partWord = previous.size() > lookBehind;
     }
-    // A piece of a long line does not start a line: no checklist prefix there.
-    if (NoteBodyTextView::isContinuation(currentBlock())) {
+    const qsizetype offset = context.size();
+    context += text;
+    const qsizetype blockEnd = context.size();
+    const QTextBlock next = block.next();
+    if (next.isValid() && !NoteBodyTextView::startsLine(next)) {
+        context += NoteBodyTextView::breakBefore(next) + next.text().left(lookAhead);
+    }
+    QList<std::pair<qsizetype, qsizetype>> ranges;
+    if (continues && previousBlockState() == linkRunsOn) {
+        ranges.append({ offset, NoteBodyTextView::linkTextEnd(context, offset) });
+    }
+    for (const NoteBodyTextView::Link& found : NoteBodyTextView::links(context)) {
+        // The first character read may stand inside a longer word.
+        if (found.range.start > 0 || !partWord) {
+            ranges.append({ found.range.start, found.range.end() });
+        }
+    }
+    int state = continues && text.isEmpty() ? previousBlockState() : noLink;
+    for (const auto& [start, end] : std::as_const(ranges)) {
+        const qsizetype from = std::max(start, offset);
+        const qsizetype to = std::min(end, blockEnd);
+        if (from < to) {
+            setFormat(int(from - offset), int(to - from), link);
+        }
+        if (start < blockEnd && end >= blockEnd && blockEnd < context.size() && !text.isEmpty()) {
+            state = linkRunsOn;
+        }
+    }
+    setCurrentBlockState(state);
+    // A checklist prefix stands only where a line starts.
+    if (!NoteBodyTextView::startsLine(block)) {
         return;
     }
     // Each character after the hyphen gets a fixed advance: its own advance in

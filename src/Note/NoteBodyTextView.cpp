@@ -1,12 +1,14 @@
 #include "NoteBodyTextView.h"
 
 #include "KeyboardState.h"
+#include "NoteBodyBlocks.h"
 #include "NoteBodyHighlighter.h"
 #include "Workspace.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -25,87 +27,11 @@ namespace pindory {
 
 namespace {
 
-// The block format property that tells which line break stands before the
-// block in the text. Absent is "\n"; a continuation has none (a piece of a
-// long line).
+// The character format property of a block separator that holds the break
+// standing there in the text (absent: "\n"; empty: a cut between the pieces
+// of a long line). The break lives on the separator itself, so a deletion
+// keeps the breaks it does not remove and undo brings back those it does.
 constexpr int breakProperty = QTextFormat::UserProperty + 0x50;
-enum BreakKind : int {
-    lineFeed = 0,
-    continuation = 1,
-    crLf = 2,
-    carriageReturn = 3,
-    paragraphSeparator = 4,
-    frameStart = 5,
-    frameEnd = 6,
-};
-
-QStringView breakText(int kind)
-{
-    switch (kind) {
-    case continuation:
-        return u"";
-    case crLf:
-        return u"\r\n";
-    case carriageReturn:
-        return u"\r";
-    case paragraphSeparator:
-        return u"\u2029";
-    case frameStart:
-        return u"\uFDD0";
-    case frameEnd:
-        return u"\uFDD1";
-    default:
-        return u"\n";
-    }
-}
-
-int breakKind(const QTextBlock& block)
-{
-    return block.blockFormat().intProperty(breakProperty);
-}
-
-// The line break that starts at text[at], read as Qt's plain-text insertion
-// reads it: its kind and its length, or length 0 when there is none.
-std::pair<int, qsizetype> breakAt(QStringView text, qsizetype at)
-{
-    switch (text[at].unicode()) {
-    case u'\n':
-        return { lineFeed, 1 };
-    case u'\r':
-        return at + 1 < text.size() && text[at + 1] == u'\n' ? std::pair<int, qsizetype> { crLf, 2 }
-                                                             : std::pair<int, qsizetype> { carriageReturn, 1 };
-    case 0x2029:
-        return { paragraphSeparator, 1 };
-    case 0xFDD0:
-        return { frameStart, 1 };
-    case 0xFDD1:
-        return { frameEnd, 1 };
-    default:
-        return { lineFeed, 0 };
-    }
-}
-
-// Where the piece of a long line that starts at `from` ends: at most
-// pieceLength on, after a white space in its last stretch when there is one,
-// never inside a surrogate pair or before a combining mark.
-qsizetype pieceEnd(QStringView line, qsizetype from)
-{
-    constexpr qsizetype cutWindow = 256;
-    const qsizetype end = from + NoteBodyTextView::pieceLength;
-    if (end >= line.size()) {
-        return line.size();
-    }
-    for (qsizetype at = end; at > end - cutWindow; --at) {
-        if (line[at - 1].isSpace()) {
-            return at;
-        }
-    }
-    qsizetype cut = end;
-    while (cut > from + 1 && (line[cut].isLowSurrogate() || line[cut].isMark())) {
-        --cut;
-    }
-    return cut;
-}
 
 // Growth of a marker's rectangle for box clicks: left and right, top and bottom.
 constexpr qreal boxSlopX = 3;
@@ -145,6 +71,28 @@ std::optional<QUrl> addressFor(const QString& text)
     return url;
 }
 
+// The character format of a separator that stands for a break.
+QTextCharFormat separatorFormat(QStringView breakText)
+{
+    QTextCharFormat format;
+    if (breakText != u"\n") {
+        format.setProperty(breakProperty, breakText.toString());
+    }
+    return format;
+}
+
+// True when a position lies between the two halves of a surrogate pair.
+bool splitsPair(const QTextDocument* document, int position)
+{
+    return position > 0 && document->characterAt(position).isLowSurrogate()
+        && document->characterAt(position - 1).isHighSurrogate();
+}
+
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_');
+}
+
 constexpr Qt::KeyboardModifiers caretModifiers
     = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
@@ -174,8 +122,11 @@ NoteBodyTextView::NoteBodyTextView(QWidget* parent)
     document()->setDocumentMargin(2);
     setViewportMargins(0, 2, 0, 2);
 
-    m_highlighter = new NoteBodyHighlighter(document());
+    // Before the highlighter's own: the links it reads are those of the changed text.
     connect(document(), &QTextDocument::contentsChange, this, &NoteBodyTextView::noteContentsChange);
+    m_highlighter = new NoteBodyHighlighter(this);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &NoteBodyTextView::keepCursorOffPairs);
+    connect(this, &QPlainTextEdit::selectionChanged, this, &NoteBodyTextView::keepCursorOffPairs);
     applyAppearance(m_bodyFont, m_inkColor);
     // The margin is a format change of the document: not something to undo.
     document()->clearUndoRedoStacks();
@@ -192,92 +143,47 @@ QString NoteBodyTextView::text() const
         raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
         return raw;
     }
-    QString result;
-    result.reserve(document()->characterCount());
-    const QTextBlock first = document()->firstBlock();
-    for (QTextBlock block = first; block.isValid(); block = block.next()) {
-        if (block != first) {
-            result += breakText(breakKind(block));
-        }
-        result += block.text();
-    }
-    return result;
+    return textBetween(0, document()->characterCount() - 1);
 }
 
 void NoteBodyTextView::setText(const QString& text)
 {
-    // The document is given "\n" for every line break and for every cut between
-    // the pieces of a long line; the blocks after other breaks and after cuts
-    // are then marked.
-    const QStringView view(text);
-    bool plain = true;
-    qsizetype lineStart = 0;
-    for (qsizetype at = 0; at <= view.size() && plain; ++at) {
-        const bool end = at == view.size();
-        if (!end && breakAt(view, at).second == 0) {
-            continue;
-        }
-        plain = at - lineStart <= longLineLength && (end || view[at] == u'\n');
-        lineStart = at + 1;
-    }
-    QList<std::pair<int, int>> marks;
+    // The document is given "\n" for every break; the separators of the other
+    // breaks and of the cuts are then marked.
+    const QList<NoteBodyBlocks::Block> blocks = NoteBodyBlocks::split(text, true);
+    const bool plain = std::all_of(blocks.begin() + 1, blocks.end(),
+        [](const NoteBodyBlocks::Block& block) { return block.breakBefore == u"\n"; });
     QString shown;
     if (!plain) {
-        shown.reserve(text.size() + text.size() / pieceLength + 1);
-        int block = 0;
-        auto addLine = [&](QStringView line) {
-            if (line.size() <= longLineLength) {
-                shown += line;
-                return;
+        shown.reserve(text.size() + blocks.size());
+        for (qsizetype i = 0; i < blocks.size(); ++i) {
+            if (i > 0) {
+                shown += QLatin1Char('\n');
             }
-            for (qsizetype from = 0; from < line.size();) {
-                const qsizetype end = pieceEnd(line, from);
-                if (from > 0) {
-                    shown += QLatin1Char('\n');
-                    marks.append({ ++block, continuation });
-                }
-                shown += line.mid(from, end - from);
-                from = end;
-            }
-        };
-        lineStart = 0;
-        for (qsizetype at = 0; at < view.size();) {
-            const auto [kind, length] = breakAt(view, at);
-            if (length == 0) {
-                ++at;
-                continue;
-            }
-            addLine(view.mid(lineStart, at - lineStart));
-            shown += QLatin1Char('\n');
-            ++block;
-            if (kind != lineFeed) {
-                marks.append({ block, kind });
-            }
-            at += length;
-            lineStart = at;
+            shown += blocks[i].text;
         }
-        addLine(view.mid(lineStart));
     }
 
     m_isMarking = true;
     setPlainText(plain ? text : shown);
-    if (!marks.isEmpty()) {
+    if (!plain) {
         QTextCursor cursor(document());
         cursor.beginEditBlock();
-        for (const auto& [number, kind] : marks) {
-            const QTextBlock block = document()->findBlockByNumber(number);
-            QTextBlockFormat format = block.blockFormat();
-            format.setProperty(breakProperty, kind);
-            cursor.setPosition(block.position());
-            cursor.setBlockFormat(format);
+        QTextBlock block = document()->firstBlock();
+        for (const NoteBodyBlocks::Block& piece : blocks) {
+            if (block.blockNumber() > 0 && piece.breakBefore != u"\n") {
+                cursor.setPosition(block.position() - 1);
+                cursor.setPosition(block.position(), QTextCursor::KeepAnchor);
+                cursor.setCharFormat(separatorFormat(piece.breakBefore));
+            }
+            block = block.next();
         }
         cursor.endEditBlock();
         document()->clearUndoRedoStacks();
     }
     m_isMarking = false;
-    m_hasMarks = !marks.isEmpty();
+    m_hasMarks = !plain;
     m_edited = false;
-    m_editStart = m_editEnd = -1;
 }
 
 bool NoteBodyTextView::takeEdit()
@@ -285,120 +191,95 @@ bool NoteBodyTextView::takeEdit()
     return std::exchange(m_edited, false);
 }
 
-void NoteBodyTextView::noteContentsChange(int from, int removed, int added)
+void NoteBodyTextView::noteContentsChange(int from)
 {
-    Q_UNUSED(removed);
-    if (m_isMarking) {
-        return;
+    m_lineLinks.reset();
+    // The decorations of a piece read the start of the next one.
+    const QTextBlock block = document()->findBlock(from);
+    if (m_highlighter && isContinuation(block) && from - block.position() < NoteBodyHighlighter::lookAhead) {
+        m_highlighter->rehighlightBlock(block.previous());
     }
-    m_edited = true;
-    m_editStart = m_editStart < 0 ? from : std::min<qsizetype>(m_editStart, from);
-    m_editEnd = std::max<qsizetype>(m_editEnd, from + added);
+    if (!m_isMarking) {
+        m_edited = true;
+    }
+}
+
+QString NoteBodyTextView::breakBefore(const QTextBlock& block)
+{
+    if (!block.isValid() || !block.previous().isValid()) {
+        return QString();
+    }
+    const QVariant value = block.charFormat().property(breakProperty);
+    return value.isValid() ? value.toString() : QStringLiteral("\n");
 }
 
 bool NoteBodyTextView::isContinuation(const QTextBlock& block)
 {
-    return block.isValid() && breakKind(block) == continuation;
+    return block.isValid() && block.previous().isValid() && breakBefore(block).isEmpty();
 }
 
-void NoteBodyTextView::tidyEditedLines()
+bool NoteBodyTextView::startsLine(const QTextBlock& block)
 {
-    if (m_editStart < 0) {
+    return block.isValid() && (!block.previous().isValid() || NoteBodyBlocks::endsLine(breakBefore(block)));
+}
+
+void NoteBodyTextView::keepCursorOffPairs()
+{
+    QTextCursor cursor = textCursor();
+    const int anchor = cursor.anchor();
+    const int position = cursor.position();
+    if (!splitsPair(document(), anchor) && !splitsPair(document(), position)) {
         return;
     }
-    const int last = document()->characterCount() - 1;
-    const QTextBlock first = document()->findBlock(int(std::clamp<qsizetype>(m_editStart, 0, last)));
-    const QTextBlock end = document()->findBlock(int(std::clamp<qsizetype>(m_editEnd, 0, last)));
-    m_editStart = m_editEnd = -1;
-    // Block numbers, from the last: each change leaves the blocks before it as they were.
-    QList<int> edited;
-    for (QTextBlock block = first; block.isValid(); block = block.next()) {
-        edited.prepend(block.blockNumber());
-        if (block == end) {
-            break;
-        }
-    }
-    for (const int number : std::as_const(edited)) {
-        const QTextBlock block = document()->findBlockByNumber(number);
-        if (block.length() - 1 > longLineLength) {
-            splitLongBlock(block);
-        } else if (block.length() == 1 && (isContinuation(block) || isContinuation(block.next()))) {
-            // An empty piece would show as an empty line: the break goes.
-            m_isMarking = true;
-            QTextCursor cursor(document());
-            cursor.joinPreviousEditBlock();
-            cursor.setPosition(isContinuation(block) ? block.position() - 1 : block.position());
-            cursor.deleteChar();
-            cursor.endEditBlock();
-            m_isMarking = false;
-        }
-    }
+    cursor.setPosition(anchor + (splitsPair(document(), anchor) ? 1 : 0));
+    cursor.setPosition(position + (splitsPair(document(), position) ? 1 : 0), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
 }
 
-void NoteBodyTextView::splitLongBlock(const QTextBlock& block)
+void NoteBodyTextView::insertBreak(QTextCursor& cursor, QStringView breakText)
 {
-    const QString content = block.text();
-    QList<qsizetype> cuts;
-    for (qsizetype from = 0; from < content.size();) {
-        from = pieceEnd(content, from);
-        if (from < content.size()) {
-            cuts.prepend(from);
-        }
-    }
-    m_isMarking = true;
-    QTextCursor cursor(document());
-    cursor.joinPreviousEditBlock();
-    for (const qsizetype cut : std::as_const(cuts)) {
-        cursor.setPosition(int(block.position() + cut));
-        insertBreak(cursor, continuation);
-    }
-    cursor.endEditBlock();
-    m_isMarking = false;
-}
-
-void NoteBodyTextView::insertBreak(QTextCursor& cursor, int kind)
-{
-    // A new block takes the format of the block it is split from; its break
-    // is the one inserted.
-    QTextBlockFormat format = cursor.blockFormat();
-    if (kind == lineFeed) {
-        format.clearProperty(breakProperty);
-    } else {
-        format.setProperty(breakProperty, kind);
+    if (breakText != u"\n") {
         m_hasMarks = true;
     }
-    cursor.insertBlock(format);
+    cursor.insertBlock(QTextBlockFormat(), separatorFormat(breakText));
 }
 
-void NoteBodyTextView::insertPlainText(QTextCursor& cursor, QStringView text)
+void NoteBodyTextView::insertText(QTextCursor& cursor, QStringView text, bool inBulk)
 {
-    auto insertLine = [&](QStringView line) {
-        if (line.size() <= longLineLength) {
-            cursor.insertText(line.toString());
-            return;
+    const int firstBlock = cursor.blockNumber();
+    const QList<NoteBodyBlocks::Block> blocks = NoteBodyBlocks::split(text, inBulk);
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        if (i > 0) {
+            insertBreak(cursor, blocks[i].breakBefore);
         }
-        for (qsizetype from = 0; from < line.size();) {
-            const qsizetype end = pieceEnd(line, from);
-            if (from > 0) {
-                insertBreak(cursor, continuation);
-            }
-            cursor.insertText(line.mid(from, end - from).toString());
-            from = end;
+        if (!blocks[i].text.isEmpty()) {
+            cursor.insertText(blocks[i].text.toString(), QTextCharFormat());
         }
-    };
-    qsizetype lineStart = 0;
-    for (qsizetype at = 0; at < text.size();) {
-        const auto [kind, length] = breakAt(text, at);
-        if (length == 0) {
-            ++at;
+    }
+    if (!inBulk) {
+        return;
+    }
+    // The text around the insertion joins its first and last piece: those
+    // that became too long are cut too (the cursor moves with the text).
+    for (int number = cursor.blockNumber(); number >= firstBlock; --number) {
+        const QTextBlock block = document()->findBlockByNumber(number);
+        if (block.length() - 1 <= NoteBodyBlocks::longLineLength) {
             continue;
         }
-        insertLine(text.mid(lineStart, at - lineStart));
-        insertBreak(cursor, kind);
-        at += length;
-        lineStart = at;
+        const QString content = block.text();
+        QList<qsizetype> cuts;
+        for (qsizetype from = 0; from < content.size();) {
+            from = NoteBodyBlocks::pieceEnd(content, from);
+            if (from < content.size()) {
+                cuts.prepend(from);
+            }
+        }
+        QTextCursor cutter(document());
+        for (const qsizetype cut : std::as_const(cuts)) {
+            cutter.setPosition(int(block.position() + cut));
+            insertBreak(cutter, u"");
+        }
     }
-    insertLine(text.mid(lineStart));
 }
 
 QString NoteBodyTextView::textBetween(qsizetype start, qsizetype end) const
@@ -408,12 +289,12 @@ QString NoteBodyTextView::textBetween(qsizetype start, qsizetype end) const
     for (; block.isValid() && block.position() <= end; block = block.next()) {
         const qsizetype blockStart = block.position();
         if (blockStart > start) {
-            result += breakText(breakKind(block));
+            result += breakBefore(block);
         }
         const qsizetype from = std::max(start, blockStart) - blockStart;
         const qsizetype to = std::min<qsizetype>(end, blockStart + block.length() - 1) - blockStart;
         if (to > from) {
-            result += block.text().mid(from, to - from);
+            result += QStringView(block.text()).mid(from, to - from);
         }
     }
     return result;
@@ -432,10 +313,15 @@ void NoteBodyTextView::insertFromMimeData(const QMimeData* source)
     if (!source || !source->hasText()) {
         return;
     }
+    replaceSelection(source->text(), true);
+}
+
+void NoteBodyTextView::replaceSelection(const QString& text, bool inBulk)
+{
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    insertPlainText(cursor, source->text());
+    insertText(cursor, text, inBulk);
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
@@ -489,6 +375,14 @@ QList<NoteBodyTextView::Link> NoteBodyTextView::links(const QString& text)
     return result;
 }
 
+qsizetype NoteBodyTextView::linkTextEnd(QStringView text, qsizetype from)
+{
+    static const QRegularExpression separator(
+        QStringLiteral("[\\s<>()]"), QRegularExpression::UseUnicodePropertiesOption);
+    const qsizetype end = text.indexOf(separator, from);
+    return from + trimmedLinkText(text.mid(from, (end < 0 ? text.size() : end) - from).toString()).size();
+}
+
 void NoteBodyTextView::openLink(const QVariant& link, Workspace& workspace)
 {
     if (link.typeId() == QMetaType::QUrl) {
@@ -505,10 +399,10 @@ NoteBodyTextView::LineBounds NoteBodyTextView::lineAt(qsizetype position) const
     const int at = int(std::clamp<qsizetype>(position, 0, document()->characterCount() - 1));
     QTextBlock first = document()->findBlock(at);
     QTextBlock last = first;
-    while (isContinuation(first) && first.previous().isValid()) {
+    while (!startsLine(first)) {
         first = first.previous();
     }
-    while (isContinuation(last.next())) {
+    while (last.next().isValid() && !startsLine(last.next())) {
         last = last.next();
     }
     return { first.position(), last.position() + last.length() - 1 };
@@ -521,7 +415,7 @@ void NoteBodyTextView::replaceRange(qsizetype start, qsizetype end, const QStrin
     cursor.setPosition(int(end), QTextCursor::KeepAnchor);
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    insertPlainText(cursor, replacement);
+    insertText(cursor, replacement, false);
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
@@ -600,7 +494,7 @@ bool NoteBodyTextView::handleChecklistReturn()
         QTextCursor cursor(document());
         cursor.setPosition(int(caret));
         cursor.beginEditBlock();
-        insertPlainText(cursor, u"\n- [ ] ");
+        insertText(cursor, u"\n- [ ] ", false);
         cursor.endEditBlock();
         cursor.setPosition(int(lineAt(cursor.position()).contentEnd));
         setTextCursor(cursor);
@@ -623,26 +517,45 @@ void NoteBodyTextView::keyPressEvent(QKeyEvent* event)
         }
         // Every plain, Shift or Alt Return starts a new line ("\n"), never a soft
         // line separator.
-        QTextCursor cursor = textCursor();
-        cursor.beginEditBlock();
-        cursor.removeSelectedText();
-        insertBreak(cursor, lineFeed);
-        cursor.endEditBlock();
+        replaceSelection(QStringLiteral("\n"), false);
+        event->accept();
+        return;
+    }
+    // A key that types a line break (U+2029 from a desktop's typing tool) puts
+    // it in as every other way of entering text does.
+    if (!commandLike && NoteBodyBlocks::containsBreak(event->text())) {
+        replaceSelection(event->text(), false);
+        event->accept();
+        return;
+    }
+    QTextCursor cursor = textCursor();
+    // A selection of nothing but cuts selects no text: the keys act at the caret.
+    constexpr int shortSelection = 8;
+    if (cursor.hasSelection() && cursor.selectionEnd() - cursor.selectionStart() <= shortSelection
+        && textBetween(cursor.selectionStart(), cursor.selectionEnd()).isEmpty()) {
+        cursor.clearSelection();
         setTextCursor(cursor);
-        ensureCursorVisible();
+    }
+    const bool backspace = event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
+    const bool forwardDelete = event->matches(QKeySequence::Delete);
+    if (!cursor.hasSelection() && (backspace || forwardDelete)) {
+        deleteCharacter(forwardDelete);
         event->accept();
         return;
     }
     // Between two pieces of a long line the document holds a break that the
-    // text has not: a deletion takes the character beyond it, and the caret
-    // steps over it together with the character next to it.
-    QTextCursor cursor = textCursor();
+    // text has not: a word deletion starts beyond it, and the caret steps over
+    // it together with the character next to it.
     if (!cursor.hasSelection()) {
-        if (event->key() == Qt::Key_Backspace && cursor.atBlockStart() && isContinuation(cursor.block())) {
-            cursor.movePosition(QTextCursor::PreviousCharacter);
+        if (event->matches(QKeySequence::DeleteStartOfWord)) {
+            while (cursor.atBlockStart() && isContinuation(cursor.block())) {
+                cursor.setPosition(cursor.position() - 1);
+            }
             setTextCursor(cursor);
-        } else if (event->key() == Qt::Key_Delete && cursor.atBlockEnd() && isContinuation(cursor.block().next())) {
-            cursor.movePosition(QTextCursor::NextCharacter);
+        } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+            while (cursor.atBlockEnd() && isContinuation(cursor.block().next())) {
+                cursor.setPosition(cursor.position() + 1);
+            }
             setTextCursor(cursor);
         }
     }
@@ -665,6 +578,87 @@ void NoteBodyTextView::keyPressEvent(QKeyEvent* event)
     }
 }
 
+void NoteBodyTextView::deleteCharacter(bool forward)
+{
+    const QTextDocument* document = this->document();
+    QTextCursor cursor = textCursor();
+    // Qt's own deletion of a single character joins the undo steps of the
+    // deletions next to it as in any editor.
+    bool own = true;
+    int from = 0;
+    int to = 0;
+    if (forward) {
+        while (cursor.atBlockEnd() && isContinuation(cursor.block().next())) {
+            cursor.setPosition(cursor.position() + 1);
+        }
+        from = cursor.position();
+        QTextCursor next = cursor;
+        if (!next.movePosition(QTextCursor::NextCharacter)) {
+            return;
+        }
+        to = next.position();
+        if (splitsPair(document, to)) {
+            ++to;
+        }
+        // Combining marks after a cut belong to the character before it.
+        const QTextBlock after = document->findBlock(to + 1);
+        if (after.position() == to + 1 && isContinuation(after) && document->characterAt(to + 1).isMark()) {
+            to += 2;
+            while (to < after.position() + after.length() - 1 && document->characterAt(to).isMark()) {
+                ++to;
+            }
+        }
+    } else {
+        while (cursor.atBlockStart() && isContinuation(cursor.block())) {
+            cursor.setPosition(cursor.position() - 1);
+        }
+        to = cursor.position();
+        if (to == 0) {
+            return;
+        }
+        own = !splitsPair(document, to - 1);
+        from = own ? to - 1 : to - 2;
+    }
+    // A deletion of more than one character is one step however the document
+    // holds those characters.
+    own = own && to - from == 1;
+    if (own) {
+        if (forward) {
+            cursor.deleteChar();
+        } else {
+            cursor.deletePreviousChar();
+        }
+    } else {
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void NoteBodyTextView::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!NoteBodyBlocks::containsBreak(event->commitString())) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    // A commit that holds line breaks goes in as typed text with breaks does;
+    // the composition goes on as the event says.
+    QTextCursor cursor = textCursor();
+    if (event->replacementLength() > 0) {
+        const int at = cursor.position() + event->replacementStart();
+        cursor.setPosition(std::clamp(at, 0, document()->characterCount() - 1));
+        cursor.setPosition(
+            std::clamp(at + event->replacementLength(), 0, document()->characterCount() - 1), QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+    }
+    replaceSelection(event->commitString(), false);
+    QInputMethodEvent composition(event->preeditString(), event->attributes());
+    QPlainTextEdit::inputMethodEvent(&composition);
+    event->accept();
+}
+
 QList<ChecklistSyntax::Match> NoteBodyTextView::visibleItems(const QRect& area) const
 {
     QList<ChecklistSyntax::Match> result;
@@ -675,7 +669,7 @@ QList<ChecklistSyntax::Match> NoteBodyTextView::visibleItems(const QRect& area) 
         const qreal top = offset.y();
         offset.ry() += blockBoundingRect(block).height();
         // A box may reach a few points beyond its line.
-        if (isContinuation(block) || offset.y() + boxSide < within.top() || top - boxSide > within.bottom()) {
+        if (!startsLine(block) || offset.y() + boxSide < within.top() || top - boxSide > within.bottom()) {
             continue;
         }
         // A checklist prefix stands at the start of its line, so within its first block.
@@ -793,14 +787,45 @@ std::optional<NoteBodyTextView::Link> NoteBodyTextView::linkAtIndex(qsizetype in
     if (!block.isValid() || index < 0 || index >= block.position() + block.length() - 1) {
         return std::nullopt;
     }
-    const qsizetype relative = index - block.position();
-    for (Link found : links(block.text())) {
-        if (relative >= found.range.start && relative < found.range.end()) {
-            found.range.start += block.position();
+    for (const Link& found : lineLinks(block)) {
+        if (index >= found.range.start && index < found.range.end()) {
             return found;
         }
     }
     return std::nullopt;
+}
+
+const QList<NoteBodyTextView::Link>& NoteBodyTextView::lineLinks(const QTextBlock& block) const
+{
+    const qsizetype at = block.position();
+    if (m_lineLinks && at >= m_lineLinks->line.start && at <= m_lineLinks->line.contentEnd) {
+        return m_lineLinks->links;
+    }
+    const LineBounds line = lineAt(at);
+    // The line's text, and where each of its blocks starts in it and in the document.
+    QString text;
+    QList<std::pair<qsizetype, qsizetype>> starts;
+    for (QTextBlock piece = document()->findBlock(int(line.start));
+         piece.isValid() && piece.position() <= line.contentEnd; piece = piece.next()) {
+        if (piece.position() > line.start) {
+            text += breakBefore(piece);
+        }
+        starts.append({ text.size(), piece.position() });
+        text += piece.text();
+    }
+    auto position = [&starts](qsizetype offset) {
+        const auto after = std::upper_bound(starts.cbegin(), starts.cend(), offset,
+            [](qsizetype value, const std::pair<qsizetype, qsizetype>& start) { return value < start.first; });
+        const auto& [textStart, documentStart] = *std::prev(after);
+        return documentStart + (offset - textStart);
+    };
+    QList<Link> found = links(text);
+    for (Link& link : found) {
+        const qsizetype start = position(link.range.start);
+        link.range = ChecklistSyntax::Range { start, position(link.range.end()) - start };
+    }
+    m_lineLinks = LineLinks { line, std::move(found) };
+    return m_lineLinks->links;
 }
 
 std::optional<std::pair<NoteBodyTextView::Link, int>> NoteBodyTextView::link(const QPointF& point) const
@@ -916,6 +941,44 @@ void NoteBodyTextView::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     QPlainTextEdit::mouseDoubleClickEvent(event);
+    selectWholeWord();
+}
+
+void NoteBodyTextView::selectWholeWord()
+{
+    QTextCursor selection = textCursor();
+    if (!selection.hasSelection()) {
+        return;
+    }
+    // A word goes on across a cut when letters stand on both sides of it.
+    const QTextDocument* document = this->document();
+    auto joins = [document](int cut) {
+        return cut > 0 && isContinuation(document->findBlock(cut + 1))
+            && isWordCharacter(document->characterAt(cut - 1)) && isWordCharacter(document->characterAt(cut + 1));
+    };
+    int start = selection.selectionStart();
+    int end = selection.selectionEnd();
+    QTextCursor word(this->document());
+    while (document->findBlock(start).position() == start && joins(start - 1)) {
+        word.setPosition(start - 1);
+        word.select(QTextCursor::WordUnderCursor);
+        if (word.selectionStart() >= start - 1) {
+            break;
+        }
+        start = word.selectionStart();
+    }
+    while (end + 1 < document->characterCount() && document->findBlock(end + 1).position() == end + 1 && joins(end)) {
+        word.setPosition(end + 1);
+        word.select(QTextCursor::WordUnderCursor);
+        if (word.selectionEnd() <= end + 1) {
+            break;
+        }
+        end = word.selectionEnd();
+    }
+    const bool forward = selection.anchor() <= selection.position();
+    selection.setPosition(forward ? start : end);
+    selection.setPosition(forward ? end : start, QTextCursor::KeepAnchor);
+    setTextCursor(selection);
 }
 
 void NoteBodyTextView::contextMenuEvent(QContextMenuEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChecklistSyntax.h"
+#include "NoteBodyBlocks.h"
 
 #include <QColor>
 #include <QFont>
@@ -26,15 +27,14 @@ class Workspace;
 // continues or ends checklists on Return. Decorations are display-only: they
 // never change the text and never become undo steps.
 //
-// The text round trip is lossless. The document keeps one kind of line break;
-// each block records in its format the break that stood before it in the text
-// ("\n", "\r\n", "\r", U+2029, U+FDD0, U+FDD1), and so keeps it through edits
-// elsewhere, undo and redo. A line longer than longLineLength is held in blocks
-// of at most pieceLength characters, each after the first marked as the same
-// line's continuation: Qt lays out and re-lays out a block whole, so one huge
-// block would take seconds to open and to type into. Such a line shows a
-// shorter visual line where one piece ends; lines of ordinary notes are never
-// split and look as they always did.
+// The text round trip is lossless: text goes into the document and comes out
+// of it as NoteBodyBlocks holds it, whether it is opened, typed, pasted or
+// committed by an input method. The separator between two blocks carries the
+// break that stood there in the text, so edits elsewhere, deletions around it,
+// undo and redo keep it. A line that arrives longer than longLineLength (opened
+// or pasted) is held in pieces; typing never cuts a line, so each edit stays
+// one undo step. A line in pieces shows a shorter visual line where one piece
+// ends; lines of ordinary notes are never cut and look as they always did.
 class NoteBodyTextView : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -45,9 +45,9 @@ public:
         bool operator==(const Link&) const = default;
     };
 
-    // Lines longer than this are split into pieces of at most pieceLength.
-    static constexpr qsizetype longLineLength = 4096;
-    static constexpr qsizetype pieceLength = 2048;
+    // Lines that arrive longer than this are held in pieces of at most pieceLength.
+    static constexpr qsizetype longLineLength = NoteBodyBlocks::longLineLength;
+    static constexpr qsizetype pieceLength = NoteBodyBlocks::pieceLength;
 
     explicit NoteBodyTextView(QWidget* parent = nullptr);
     ~NoteBodyTextView() override;
@@ -59,8 +59,6 @@ public:
     // True once after each change of the text since the last call; changes of
     // display formats alone do not count.
     bool takeEdit();
-    // After an edit: keeps long lines in pieces and drops pieces left empty.
-    void tidyEditedLines();
 
     QColor inkColor() const { return m_inkColor; }
     QFont bodyFont() const { return m_bodyFont; }
@@ -79,6 +77,9 @@ public:
     // "www." at a word boundary up to white space or one of < > ( ), less
     // trailing punctuation; "www." addresses open with "https://" in front.
     static QList<Link> links(const QString& text);
+    // Where a link text that starts at `from` ends: at the first white space
+    // or < > ( ), less trailing punctuation.
+    static qsizetype linkTextEnd(QStringView text, qsizetype from);
     // Opens a link value with the workspace: a QUrl as it is, a text made into an
     // address the way links() does; anything else is ignored.
     static void openLink(const QVariant& link, Workspace& workspace);
@@ -95,9 +96,14 @@ public:
     // Viewport rectangle of the first line fragment of a checklist marker.
     QRectF markerRect(const ChecklistSyntax::Match& match) const;
 
-    // True when the block continues the line of the block before it (no line
-    // break between them in the text).
+    // True when the block continues the line of the block before it with no
+    // character between them in the text (a cut between pieces).
     static bool isContinuation(const QTextBlock& block);
+    // The line break that stands before the block in the text; empty where the
+    // block continues a line held in pieces.
+    static QString breakBefore(const QTextBlock& block);
+    // True when a line of the text starts with the block.
+    static bool startsLine(const QTextBlock& block);
 
 Q_SIGNALS:
     // A click without a drag on a link; modifiers are those held when the button went up.
@@ -111,6 +117,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -140,6 +147,17 @@ private:
     // Checklist items of the blocks on screen, or of those within an area of the viewport.
     QList<ChecklistSyntax::Match> visibleItems(const QRect& area = QRect()) const;
 
+    // The links of the whole line that holds the block (which may be held in
+    // several blocks), in document positions; kept until the text changes.
+    const QList<Link>& lineLinks(const QTextBlock& block) const;
+    // Extends a selected word over the cuts of a line held in pieces.
+    void selectWholeWord();
+    // Backspace (or Delete when forward) without a selection: one character of
+    // the text, a surrogate pair whole, never just a cut.
+    void deleteCharacter(bool forward);
+    // A caret or anchor inside a surrogate pair moves after it.
+    void keepCursorOffPairs();
+
     // Replaces a range through the editing path: one undo step, reported like
     // typing; the caret ends after the new text.
     void replaceRange(qsizetype start, qsizetype end, const QString& replacement);
@@ -148,13 +166,13 @@ private:
     std::pair<qsizetype, qsizetype> contentAt(const LineBounds& line) const;
     // The text between two document positions, line breaks as in the text.
     QString textBetween(qsizetype start, qsizetype end) const;
-    // Inserts plain text at the cursor, each line break as a block marked with
-    // its kind, long lines in pieces.
-    void insertPlainText(QTextCursor& cursor, QStringView text);
-    void insertBreak(QTextCursor& cursor, int kind);
-    // Splits a block longer than longLineLength into pieces.
-    void splitLongBlock(const QTextBlock& block);
-    void noteContentsChange(int from, int removed, int added);
+    // Puts text in at the cursor, breaks as NoteBodyBlocks holds them; text
+    // that arrives in bulk has its long lines held in pieces.
+    void insertText(QTextCursor& cursor, QStringView text, bool inBulk);
+    void insertBreak(QTextCursor& cursor, QStringView breakText);
+    // Replaces the selection through insertText: one undo step.
+    void replaceSelection(const QString& text, bool inBulk);
+    void noteContentsChange(int from);
 
     QColor m_inkColor;
     QFont m_bodyFont;
@@ -164,9 +182,11 @@ private:
     // Some block may carry a break other than "\n" or continue a line.
     bool m_hasMarks = false;
     bool m_edited = false;
-    // The span of the edits since the last tidy, in document positions.
-    qsizetype m_editStart = -1;
-    qsizetype m_editEnd = -1;
+    struct LineLinks {
+        LineBounds line;
+        QList<Link> links;
+    };
+    mutable std::optional<LineLinks> m_lineLinks;
     NoteBodyHighlighter* m_highlighter = nullptr;
     const CapsLockProbe* m_capsLockProbe = nullptr;
     std::optional<PendingLinkClick> m_pendingLinkClick;

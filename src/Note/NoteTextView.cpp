@@ -20,8 +20,8 @@ public:
     {
     }
 
-    // After every edit: keep long lines in pieces, expand the "[]" shortcut,
-    // then report. The highlighter has already redecorated the changed blocks.
+    // After every edit: expand the "[]" shortcut, then report. The highlighter has already redecorated the changed
+    // blocks.
     void textDidChange()
     {
         if (isReplacingText || !textView) {
@@ -33,7 +33,6 @@ public:
             return;
         }
         isMutating = true;
-        textView->tidyEditedLines();
         textView->expandBracketShortcutIfNeeded();
         isMutating = false;
         m_owner.m_textStale = true;

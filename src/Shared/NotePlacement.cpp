@@ -167,17 +167,18 @@ QString NotePlacement::displayTitle(const QString& title, const QString& body)
         return trimmedTitle;
     }
     qsizetype start = 0;
-    for (qsizetype i = 0; i <= body.size(); ++i) {
-        if (i < body.size() && !isLineBreak(body.at(i))) {
+    for (qsizetype i = 0; i <= body.size();) {
+        const qsizetype breakLength = i < body.size() ? lineBreakLength(body, i) : 1;
+        if (breakLength == 0) {
+            ++i;
             continue;
         }
-        // A carriage return and line feed pair only adds an empty line, which
-        // is skipped like any blank one.
         const QString line = trimmed(body.mid(start, i - start));
         if (!line.isEmpty()) {
             return line;
         }
-        start = i + 1;
+        i += breakLength;
+        start = i;
     }
     return QStringLiteral("Untitled");
 }
@@ -196,6 +197,14 @@ bool NotePlacement::isLineBreak(QChar c)
     default:
         return false;
     }
+}
+
+qsizetype NotePlacement::lineBreakLength(QStringView text, qsizetype at)
+{
+    if (!isLineBreak(text[at])) {
+        return 0;
+    }
+    return text[at] == QLatin1Char('\r') && at + 1 < text.size() && text[at + 1] == QLatin1Char('\n') ? 2 : 1;
 }
 
 bool NotePlacement::isTrimmable(QChar c)

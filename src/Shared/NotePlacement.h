@@ -85,6 +85,11 @@ public:
     static QString trimmed(const QString& text);
     // The characters that end a body line.
     static bool isLineBreak(QChar c);
+    // The length of the line end that starts at text[at]: 2 for a carriage
+    // return followed by a line feed, 1 for any other isLineBreak character,
+    // 0 when no line ends there. Every reader of body lines (the title, the
+    // library's previews, the editor) splits lines with it.
+    static qsizetype lineBreakLength(QStringView text, qsizetype at);
 };
 
 } // namespace pindory
