@@ -1045,6 +1045,7 @@ TEST_F(NoteStoreTest, AnOldRecoveryFileNeverReplacesANewerRowNorBringsBackADelet
         a = s.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
         b = s.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
         c = s.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
+        clock.advance(0);
         raw().exec("CREATE TRIGGER refuse_insert BEFORE INSERT ON notes BEGIN SELECT json('not json'); END;"
                    "CREATE TRIGGER refuse_update BEFORE UPDATE ON notes BEGIN SELECT json('not json'); END;");
         clock.advance(1.0);
@@ -1067,6 +1068,7 @@ TEST_F(NoteStoreTest, AnOldRecoveryFileNeverReplacesANewerRowNorBringsBackADelet
         NoteStore& s = open();
         s.updateTitle(a, QStringLiteral("new A"));
         s.deleteNote(b);
+        clock.advance(0);
     }
     store.reset();
 

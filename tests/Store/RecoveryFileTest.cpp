@@ -299,6 +299,7 @@ TEST_F(RecoveryFileTest, AFileTheStartCannotUseIsSetAsideUnreadAndTheNextQuitUnd
             NoteStore& s = open();
             note = s.createNote(NoteColor::yellow, Rect { 0, 0, 280, 360 }, QStringLiteral("0")).id;
             s.updateTitle(note, QStringLiteral("stored"));
+            clock.advance(0);
             refuseWrites();
             clock.advance(1);
             s.updateTitle(note, QStringLiteral("kept title"));
