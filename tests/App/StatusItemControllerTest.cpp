@@ -407,7 +407,8 @@ TEST_F(StatusItemOnThePanelTest, MalformedAndWronglyTypedCallsAnswerAnErrorAndRu
     const QVariant click = v(QDBusVariant(QString()));
     const MenuEvent clickNewNote { newNote, QStringLiteral("clicked"), QDBusVariant(QString()), 0 };
     QList<int> manyIds(200000, newNote);
-    const QList<MenuEvent> manyClicks(200000, clickNewNote);
+    // Fewer clicks than ids: each carries a variant, which takes the sender long to write.
+    const QList<MenuEvent> manyClicks(20000, clickNewNote);
 
     struct Case {
         const char* name;
@@ -439,7 +440,7 @@ TEST_F(StatusItemOnThePanelTest, MalformedAndWronglyTypedCallsAnswerAnErrorAndRu
         { "EventGroup a{is}", menu, menuInterface, eventGroup,
             { v(QMap<int, QString> { { newNote, QStringLiteral("clicked") } }) } },
         { "EventGroup av", menu, menuInterface, eventGroup, { variants } },
-        { "EventGroup 200000 clicks", menu, menuInterface, eventGroup, { v(manyClicks) } },
+        { "EventGroup 20000 clicks", menu, menuInterface, eventGroup, { v(manyClicks) } },
         { "AboutToShowGroup a(ii)", menu, menuInterface, QStringLiteral("AboutToShowGroup"), { pairs } },
         { "AboutToShowGroup 200000 ids", menu, menuInterface, QStringLiteral("AboutToShowGroup"), { v(manyIds) } },
         { "Event id as a string", menu, menuInterface, event,
