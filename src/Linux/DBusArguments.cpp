@@ -1,11 +1,47 @@
 #include "DBusArguments.h"
 
 #include <QDBusArgument>
+#include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QVariant>
 
 namespace pindory {
+
+const QString DBusArguments::propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+
+const DBusArguments::Method* DBusArguments::methodOf(
+    const QDBusMessage& call, const QString& interface, std::span<const Method> methods)
+{
+    static constexpr Method propertiesMethods[] = {
+        { QLatin1String("Get"), QLatin1String("ss") },
+        { QLatin1String("GetAll"), QLatin1String("s") },
+        { QLatin1String("Set"), QLatin1String("ssv") },
+    };
+    if (call.interface() == propertiesInterface) {
+        methods = propertiesMethods;
+    } else if (!call.interface().isEmpty() && call.interface() != interface) {
+        return nullptr;
+    }
+    for (const Method& method : methods) {
+        if (call.member() == method.name) {
+            return &method;
+        }
+    }
+    return nullptr;
+}
+
+bool DBusArguments::send(
+    const QDBusConnection& connection, const QDBusMessage& call, const std::optional<QDBusMessage>& answer)
+{
+    if (!answer) {
+        return false;
+    }
+    if (call.isReplyRequired()) {
+        connection.send(*answer);
+    }
+    return true;
+}
 
 QDBusMessage DBusArguments::wrongSignature(const QDBusMessage& call, QLatin1String expected)
 {

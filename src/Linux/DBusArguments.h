@@ -4,7 +4,9 @@
 #include <QList>
 
 #include <optional>
+#include <span>
 
+class QDBusConnection;
 class QDBusMessage;
 class QVariant;
 
@@ -16,6 +18,22 @@ namespace pindory {
 // shape is refused before it is read and a long one costs no more than a short.
 class DBusArguments {
 public:
+    // A method an exported object answers and the signature of its arguments.
+    struct Method {
+        QLatin1String name;
+        QLatin1String signature;
+    };
+    static const QString propertiesInterface;
+
+    // The method a call names: one of org.freedesktop.DBus.Properties (Get,
+    // GetAll, Set) for a call of that interface, else one of the object's
+    // `methods` for a call of its `interface` or of none; nullptr otherwise.
+    static const Method* methodOf(const QDBusMessage& call, const QString& interface, std::span<const Method> methods);
+    // Sends the answer to the call when there is one and the caller waits for
+    // it; whether there is one (else the call was not ours to answer).
+    static bool send(
+        const QDBusConnection& connection, const QDBusMessage& call, const std::optional<QDBusMessage>& answer);
+
     // The standard refusal (org.freedesktop.DBus.Error.InvalidArgs) of a call
     // whose arguments are not of the `expected` signature.
     static QDBusMessage wrongSignature(const QDBusMessage& call, QLatin1String expected);

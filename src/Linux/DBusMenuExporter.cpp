@@ -239,14 +239,8 @@ QVariantMap propertiesOf(const QAction* action, const std::function<QByteArray(c
     return properties;
 }
 
-const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
-
 // The methods of the menu's interface and the signature of their arguments.
-struct Method {
-    QLatin1String name;
-    QLatin1String signature;
-};
-constexpr Method menuMethods[] = {
+constexpr DBusArguments::Method menuMethods[] = {
     { QLatin1String("GetLayout"), QLatin1String("iias") },
     { QLatin1String("GetGroupProperties"), QLatin1String("aias") },
     { QLatin1String("GetProperty"), QLatin1String("is") },
@@ -255,21 +249,6 @@ constexpr Method menuMethods[] = {
     { QLatin1String("AboutToShow"), QLatin1String("i") },
     { QLatin1String("AboutToShowGroup"), QLatin1String("ai") },
 };
-constexpr Method propertiesMethods[] = {
-    { QLatin1String("Get"), QLatin1String("ss") },
-    { QLatin1String("GetAll"), QLatin1String("s") },
-    { QLatin1String("Set"), QLatin1String("ssv") },
-};
-
-template <std::size_t n> const Method* findMethod(const Method (&methods)[n], const QString& name)
-{
-    for (const Method& method : methods) {
-        if (name == method.name) {
-            return &method;
-        }
-    }
-    return nullptr;
-}
 
 // dbusmenu has a dozen properties; a client that asks for more names asks for nothing we have.
 constexpr qsizetype maxPropertyNames = 64;
@@ -426,24 +405,12 @@ bool DBusMenuExporter::handleMessage(const QDBusMessage& message, const QDBusCon
     if (message.path() != m_path || message.type() != QDBusMessage::MethodCallMessage) {
         return false;
     }
-    const std::optional<QDBusMessage> reply = answer(message);
-    if (!reply) {
-        return false;
-    }
-    if (message.isReplyRequired()) {
-        connection.send(*reply);
-    }
-    return true;
+    return DBusArguments::send(connection, message, answer(message));
 }
 
 std::optional<QDBusMessage> DBusMenuExporter::answer(const QDBusMessage& call)
 {
-    const QString member = call.member();
-    const bool ofProperties = call.interface() == propertiesInterface;
-    if (!ofProperties && !call.interface().isEmpty() && call.interface() != interfaceName) {
-        return std::nullopt;
-    }
-    const Method* method = ofProperties ? findMethod(propertiesMethods, member) : findMethod(menuMethods, member);
+    const DBusArguments::Method* method = DBusArguments::methodOf(call, interfaceName, menuMethods);
     if (!method) {
         return std::nullopt;
     }
@@ -451,7 +418,8 @@ std::optional<QDBusMessage> DBusMenuExporter::answer(const QDBusMessage& call)
         return DBusArguments::wrongSignature(call, method->signature);
     }
     const QList<QVariant> arguments = call.arguments();
-    if (ofProperties) {
+    const QString member = call.member();
+    if (call.interface() == DBusArguments::propertiesInterface) {
         return answerProperties(call, arguments);
     }
     if (member == QLatin1String("GetLayout")) {

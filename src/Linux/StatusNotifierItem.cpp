@@ -21,7 +21,6 @@
 
 #include <atomic>
 #include <optional>
-#include <span>
 
 namespace pindory::statusnotifier {
 
@@ -191,14 +190,7 @@ public:
         if (message.path() != itemPath || message.type() != QDBusMessage::MethodCallMessage) {
             return false;
         }
-        const std::optional<QDBusMessage> reply = answer(message);
-        if (!reply) {
-            return false;
-        }
-        if (message.isReplyRequired()) {
-            connection.send(*reply);
-        }
-        return true;
+        return DBusArguments::send(connection, message, answer(message));
     }
 
     // The answer to a call of the item's interface or of its properties,
@@ -206,34 +198,14 @@ public:
     // their signature is the method's.
     std::optional<QDBusMessage> answer(const QDBusMessage& message)
     {
-        struct Method {
-            QLatin1String name;
-            QLatin1String signature;
-        };
-        static constexpr Method propertiesMethods[] = {
-            { QLatin1String("Get"), QLatin1String("ss") },
-            { QLatin1String("GetAll"), QLatin1String("s") },
-            { QLatin1String("Set"), QLatin1String("ssv") },
-        };
-        static constexpr Method itemMethods[] = {
+        static constexpr DBusArguments::Method itemMethods[] = {
             { QLatin1String("Activate"), QLatin1String("ii") },
             { QLatin1String("ContextMenu"), QLatin1String("ii") },
             { QLatin1String("SecondaryActivate"), QLatin1String("ii") },
             { QLatin1String("Scroll"), QLatin1String("is") },
             { QLatin1String("XAyatanaSecondaryActivate"), QLatin1String("u") },
         };
-        const QString member = message.member();
-        const bool ofProperties = message.interface() == propertiesInterface;
-        if (!ofProperties && !message.interface().isEmpty() && message.interface() != itemInterface) {
-            return std::nullopt;
-        }
-        const Method* method = nullptr;
-        for (const Method& candidate :
-            ofProperties ? std::span<const Method>(propertiesMethods) : std::span<const Method>(itemMethods)) {
-            if (member == candidate.name) {
-                method = &candidate;
-            }
-        }
+        const DBusArguments::Method* method = DBusArguments::methodOf(message, itemInterface, itemMethods);
         if (!method) {
             return std::nullopt;
         }
@@ -241,7 +213,8 @@ public:
             return DBusArguments::wrongSignature(message, method->signature);
         }
         const QList<QVariant> arguments = message.arguments();
-        if (ofProperties) {
+        const QString member = message.member();
+        if (message.interface() == propertiesInterface) {
             const QString interface = arguments.at(0).toString();
             if (!interface.isEmpty() && interface != itemInterface) {
                 return message.createErrorReply(QDBusError::UnknownInterface, QStringLiteral("no such interface"));

@@ -1,6 +1,7 @@
 #include "StatusItemController.h"
 #include "AppSettings.h"
 #include "BundleInfo.h"
+#include "DBusIntPair.h"
 #include "DBusMenuExporter.h"
 #include "DesktopStatusItem.h"
 #include "FakeLoginItemService.h"
@@ -31,12 +32,8 @@
 namespace pindory::test {
 namespace {
 
-// Argument types that no method of the menu or the item takes, to send in
-// their place: (ii), (isvu) and (sisu).
-struct IntPair {
-    int first = 0;
-    int second = 0;
-};
+// Argument types to send to the menu: (isvu), which EventGroup takes a list
+// of, and (sisu), which no method takes.
 struct MenuEvent {
     int id = 0;
     QString eventId;
@@ -50,20 +47,6 @@ struct SwappedEvent {
     uint timestamp = 0;
 };
 
-QDBusArgument& operator<<(QDBusArgument& argument, const IntPair& pair)
-{
-    argument.beginStructure();
-    argument << pair.first << pair.second;
-    argument.endStructure();
-    return argument;
-}
-const QDBusArgument& operator>>(const QDBusArgument& argument, IntPair& pair)
-{
-    argument.beginStructure();
-    argument >> pair.first >> pair.second;
-    argument.endStructure();
-    return argument;
-}
 QDBusArgument& operator<<(QDBusArgument& argument, const MenuEvent& event)
 {
     argument.beginStructure();
@@ -96,7 +79,6 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, SwappedEvent& eve
 } // namespace
 } // namespace pindory::test
 
-Q_DECLARE_METATYPE(pindory::test::IntPair)
 Q_DECLARE_METATYPE(pindory::test::MenuEvent)
 Q_DECLARE_METATYPE(pindory::test::SwappedEvent)
 
@@ -401,8 +383,7 @@ TEST_F(StatusItemOnThePanelTest, TheNameBesideTheIconComesAndGoesWithThePreferen
 // runs a well-formed click afterwards.
 TEST_F(StatusItemOnThePanelTest, MalformedAndWronglyTypedCallsAnswerAnErrorAndRunNothing)
 {
-    qDBusRegisterMetaType<IntPair>();
-    qDBusRegisterMetaType<QList<IntPair>>();
+    DBusIntPair::registerDBusTypes();
     qDBusRegisterMetaType<MenuEvent>();
     qDBusRegisterMetaType<QList<MenuEvent>>();
     qDBusRegisterMetaType<SwappedEvent>();
@@ -419,14 +400,15 @@ TEST_F(StatusItemOnThePanelTest, MalformedAndWronglyTypedCallsAnswerAnErrorAndRu
 
     const auto v = [](auto value) { return QVariant::fromValue(value); };
     const QVariant noNames = QStringList();
-    const QVariant pairs = v(QList<IntPair> { { newNote, 1 }, { 2, 3 } });
+    const QVariant pairs = v(QList<DBusIntPair> { { newNote, 1 }, { 2, 3 } });
     const QVariant variants = QVariantList { newNote, 2 };
     const QVariant intMap = v(QMap<int, int> { { newNote, 1 } });
     const QVariant nested = v(QList<QList<int>> { { newNote }, { 2 } });
     const QVariant click = v(QDBusVariant(QString()));
     const MenuEvent clickNewNote { newNote, QStringLiteral("clicked"), QDBusVariant(QString()), 0 };
     QList<int> manyIds(200000, newNote);
-    const QList<MenuEvent> manyClicks(200000, clickNewNote);
+    // Fewer clicks than ids: each carries a variant, which takes the sender long to write.
+    const QList<MenuEvent> manyClicks(20000, clickNewNote);
 
     struct Case {
         const char* name;
@@ -458,7 +440,7 @@ TEST_F(StatusItemOnThePanelTest, MalformedAndWronglyTypedCallsAnswerAnErrorAndRu
         { "EventGroup a{is}", menu, menuInterface, eventGroup,
             { v(QMap<int, QString> { { newNote, QStringLiteral("clicked") } }) } },
         { "EventGroup av", menu, menuInterface, eventGroup, { variants } },
-        { "EventGroup 200000 clicks", menu, menuInterface, eventGroup, { v(manyClicks) } },
+        { "EventGroup 20000 clicks", menu, menuInterface, eventGroup, { v(manyClicks) } },
         { "AboutToShowGroup a(ii)", menu, menuInterface, QStringLiteral("AboutToShowGroup"), { pairs } },
         { "AboutToShowGroup 200000 ids", menu, menuInterface, QStringLiteral("AboutToShowGroup"), { v(manyIds) } },
         { "Event id as a string", menu, menuInterface, event,

@@ -1,13 +1,12 @@
 #include "PortalGlobalShortcutService.h"
+#include "DBusIntPair.h"
 #include "FakeDesktopPortal.h"
 #include "GlobalShortcutChoice.h"
 #include "PortalShortcutEntry.h"
 
 #include <QCoreApplication>
-#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDeadlineTimer>
 #include <QTest>
@@ -18,34 +17,6 @@
 #include <memory>
 
 using namespace pindory;
-
-namespace {
-
-// A structure no reader of the portal's signals takes, (ii).
-struct IntPair {
-    int first = 0;
-    int second = 0;
-};
-
-QDBusArgument& operator<<(QDBusArgument& argument, const IntPair& pair)
-{
-    argument.beginStructure();
-    argument << pair.first << pair.second;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, IntPair& pair)
-{
-    argument.beginStructure();
-    argument >> pair.first >> pair.second;
-    argument.endStructure();
-    return argument;
-}
-
-} // namespace
-
-Q_DECLARE_METATYPE(IntPair)
 
 namespace {
 
@@ -222,15 +193,14 @@ TEST_F(PortalGlobalShortcutServiceTest, ARefusedOrFailedBindIsAFailedRegistratio
 // fails the request; none crashes, binds or presses anything.
 TEST_F(PortalGlobalShortcutServiceTest, AMalformedResponseIsAFailedRequest)
 {
-    qDBusRegisterMetaType<IntPair>();
-    qDBusRegisterMetaType<QList<IntPair>>();
+    DBusIntPair::registerDBusTypes();
     const auto v = [](auto value) { return QVariant::fromValue(value); };
     const auto results = [](const char* key, const QVariant& value) {
         QVariantMap map;
         map.insert(QLatin1String(key), value);
         return QVariant(map);
     };
-    const QVariant pairs = v(QList<IntPair> { { 1, 2 } });
+    const QVariant pairs = v(QList<DBusIntPair> { { 1, 2 } });
     const QVariant ints = v(QList<int> { 1, 2 });
     const QString handle = QStringLiteral("/org/freedesktop/portal/desktop/session/x/y");
     struct Case {
