@@ -1,5 +1,5 @@
 # Settings from the tray menu: the edge switched to Left moves the pill to the
-# left edge; Launch at Login turned on writes the autostart entry.
+# left edge (of both monitors); Launch at Login turned on writes the autostart entry.
 source "$(dirname "$0")/lib.sh"
 trial_begin settings
 
@@ -16,7 +16,9 @@ read -r sx sy sw sh < <(geometry "$settings")
 click_at $((sx + 60)) $((sy + 52))
 click_at $((sx + 252)) $((sy + 169))
 wait_for "the deck on the left edge" deck_window left
-wait_for "the right edge empty" eval '! deck_window right'
+# On both monitors.
+wait_for "the deck on B's left edge" deck_window left B
+wait_for "the right edges empty" eval '[ -z "$(deck_windows right)" ]'
 wait_for "edge=left in the store" store_has '.settings.edge == "left"'
 deck=$(deck_window left)
 read -r px py pw ph < <(pill_rect "$deck" left) || fail "no pill on the left deck"
