@@ -259,10 +259,14 @@ void PindoryApp::bringBackStrandedNotes()
         if (!window || NotePlacement::isGrabbable(window->frame(), screenFrames)) {
             continue;
         }
-        const Rect placed = NotePlacement::frameForOpening(
-            window->frame(), main->visibleFrame, m_settings->edge(), occupiedFrames(*main, entry.id));
+        // Cut into the main screen first, so that the rules of an opening
+        // (lifted above the deck) see where it will stand: a later opening
+        // then leaves it where it is stored.
+        const Rect placed = NotePlacement::frameForOpening(NotePlacement::clamp(window->frame(), main->visibleFrame),
+            main->visibleFrame, m_settings->edge(), occupiedFrames(*main, entry.id));
         window->setFrame(placed);
-        m_store->updateFrame(entry.id, placed, displayID(*main));
+        // What the screen shows, in whole pixels.
+        m_store->updateFrame(entry.id, window->frame(), displayID(*main));
     }
 }
 

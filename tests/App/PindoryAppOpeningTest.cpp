@@ -186,11 +186,25 @@ TEST_F(PindoryAppOpeningTest, ANoteWhoseMonitorGoesAwayComesBackWholeOnTheMainSc
 
     screens->setScreens({ screenA() });
 
-    // Cut into A's visible frame (0, 0, 1440, 875): x = 1440 - 410 = 1030, y as it was.
-    EXPECT_EQ(app->noteWindow(onB)->window()->frame(), (Rect { 1030, 300, 410, 360 }));
-    EXPECT_EQ(store->note(onB)->frame, (Rect { 1030, 300, 410, 360 }));
+    // Cut into A's visible frame (0, 0, 1440, 875): x = 1440 - 410 = 1030. That
+    // is beside A's deck, so the note from B stands above the deck's top line,
+    // as an opening there puts it: closed and opened again, it stays where it
+    // is stored. The one that hung over is cascaded away from it.
+    const Rect visibleA = screenA().visibleFrame;
+    const Rect stored = store->note(onB)->frame;
+    EXPECT_EQ(app->noteWindow(onB)->window()->frame(), stored);
+    EXPECT_EQ(stored.x, 1030);
+    EXPECT_EQ(stored.width, 410);
+    EXPECT_GE(stored.minY(), visibleA.midY() + NotePlacement::deckTopOffset);
+    EXPECT_LE(stored.maxY(), visibleA.maxY());
     EXPECT_EQ(store->note(onB)->displayID, QStringLiteral("00000001"));
-    EXPECT_EQ(store->note(straddling)->frame, (Rect { 1030, 100, 410, 360 }));
+    const Rect hungOver = store->note(straddling)->frame;
+    EXPECT_EQ(app->noteWindow(straddling)->window()->frame(), hungOver);
+    EXPECT_TRUE(NotePlacement::isGrabbable(hungOver, { screenA().frame }));
+    app->noteWindow(onB)->close();
+    app->openNote(onB);
+    EXPECT_EQ(app->noteWindow(onB)->window()->frame(), stored);
+    EXPECT_EQ(store->note(onB)->frame, stored);
     EXPECT_EQ(app->noteWindow(onA)->window()->frame(), aBefore.frame);
     EXPECT_EQ(*store->note(onA), aBefore);
 }
